@@ -1,0 +1,83 @@
+#pragma once
+
+#include "MeterAccumulator.h"
+#include "ParameterIds.h"
+
+#include <mirrak/spectrum/SampleRing.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/**
+    The plug-in's audio processor: one stereo input bus "Input", one stereo output bus "Output",
+    no MIDI. Owns the parameter tree and every DSP object by value; parameters are polled once per
+    block (no listener). Always created on the heap (the two sample rings alone are 256 KiB).
+*/
+class CorvaneProcessor : public juce::AudioProcessor
+{
+public:
+    CorvaneProcessor();
+    ~CorvaneProcessor() override;
+
+    const juce::String getName() const override { return "Corvane"; }
+
+    void prepareToPlay (double rate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Maps the current parameter values to the DSP settings. Audio thread, or under the
+        player's lock from prepareToPlay. */
+    void updateParameters() noexcept;
+
+    /** The 45 parameters in creation order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Oversampling factors by "oversampleMode" index. */
+    static constexpr std::array<int, 4> userFactors { 1, 2, 4, 8 };
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    float harmonics[4] {};
+
+    juce::AudioBuffer<float> msScratch;
+    int msScratchCapacity = 0;
+    double baseRate = 44100.0;
+
+    MeterAccumulator inputMeter;
+    MeterAccumulator outputMeter;
+    mirrak::spectrum::SampleRing inputRing;
+    mirrak::spectrum::SampleRing outputRing;
+
+    /** The device rate given to the last prepareToPlay; read by the editor (relaxed). */
+    std::atomic<double> sampleRate { 44100.0 };
+    /** The oversampling factor in use (1, 2, 4 or 8); read by the editor (relaxed). */
+    std::atomic<int> effectiveFactor { 1 };
+
+private:
+    /** Raw value pointers of every parameter, looked up once, by creation order. */
+    std::array<std::atomic<float>*, paramIds::all.size()> raw {};
+
+    /** The current plain value of the parameter with the given creation index. */
+    float rawValue (std::size_t index) const noexcept { return raw[index]->load (std::memory_order_relaxed); }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
+};
