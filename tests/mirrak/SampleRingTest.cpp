@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -113,34 +114,37 @@ TEST (SampleRing, NoFrameBeforeEnoughSamplesOrOutOfRange)
 TEST (SampleRing, ConcurrentReaderSeesOnlyContiguousFrames)
 {
     auto ring = std::make_unique<SampleRing>();
-    constexpr std::uint64_t total = 4'000'000;
     constexpr std::uint64_t wrap = 1u << 22; // running numbers stay exact in float
-    std::atomic<bool> done { false };
+    std::atomic<bool> stop { false };
 
     std::thread writer ([&]
     {
         std::vector<float> block (64);
         const float* ptr = block.data();
-        for (std::uint64_t pos = 0; pos < total; pos += block.size())
+        for (std::uint64_t pos = 0; ! stop.load (std::memory_order_relaxed); pos += block.size())
         {
             for (std::size_t i = 0; i < block.size(); ++i)
                 block[i] = (float) ((pos + i) % wrap);
             ring->push (&ptr, 1, (int) block.size());
         }
-        done.store (true);
     });
 
     std::vector<float> frame (4096);
-    int accepted = 0;
-    while (! done.load())
+    int accepted = 0, attempts = 0;
+    bool contiguous = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (accepted < 2000 && contiguous && std::chrono::steady_clock::now() < deadline)
     {
+        ++attempts;
         std::uint64_t start = 0;
         if (! ring->copyNewest (frame.data(), (int) frame.size(), start))
             continue;
         ++accepted;
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            ASSERT_EQ (frame[i], (float) ((start + i) % wrap)) << "frame starting at " << start;
+        for (std::size_t i = 0; i < frame.size() && contiguous; ++i)
+            contiguous = frame[i] == (float) ((start + i) % wrap);
     }
+    stop.store (true);
     writer.join();
-    EXPECT_GT (accepted, 0);
+    EXPECT_TRUE (contiguous);
+    EXPECT_GT (accepted, 0) << attempts << " attempts";
 }
