@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the application need (Debian, as root).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends \
+    build-essential cmake ninja-build pkg-config git \
+    juce-modules-source libjack-jackd2-dev jackd2 \
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
+    libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev libgl-dev \
+    libgtest-dev googletest libbenchmark-dev \
+    xvfb imagemagick fonts-dejavu-core >/dev/null

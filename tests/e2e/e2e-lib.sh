@@ -1,0 +1,113 @@
+# Shared steps of the end-to-end tests: a private X server, a private JACK dummy server, the
+# standalone application with a prepared settings file, and cleanup of everything started.
+# Sourced by the test scripts; every function fails loudly.
+
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d /tmp/corvane-e2e.XXXXXX)
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$E2E_TMP/app.log" ]; then
+        echo "--- application output:" >&2
+        tail -n 30 "$E2E_TMP/app.log" >&2
+    fi
+    exit 1
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+    done
+}
+
+# Starts Xvfb on a free display and exports DISPLAY.
+e2e_start_xvfb() {
+    e2e_require Xvfb
+    local fifo="$E2E_TMP/displayfd"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+    E2E_PIDS+=($!)
+    for _ in $(seq 100); do [ -s "$fifo" ] && break; sleep 0.1; done
+    [ -s "$fifo" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$fifo")"
+}
+
+# Starts a JACK dummy server under a private name (exported as JACK_DEFAULT_SERVER).
+e2e_start_jack() {
+    e2e_require jackd jack_lsp
+    export JACK_DEFAULT_SERVER="corvane-e2e-$$"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -C 2 -P 2 >"$E2E_TMP/jackd.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && return 0; sleep 0.1; done
+    e2e_fail "jackd did not start: $(cat "$E2E_TMP/jackd.log")"
+}
+
+# Gives the application a private home whose settings open the JACK device with the input
+# unmuted. The settings file path is in E2E_SETTINGS.
+e2e_prepare_home() {
+    export HOME="$E2E_TMP/home"
+    mkdir -p "$HOME/.config"
+    E2E_SETTINGS="$HOME/.config/Corvane.settings"
+    cat >"$E2E_SETTINGS" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+}
+
+# Starts the application (path in $1) in the background; its PID is in E2E_APP_PID.
+e2e_start_app() {
+    "$1" >"$E2E_TMP/app.log" 2>&1 &
+    E2E_APP_PID=$!
+    E2E_PIDS+=($E2E_APP_PID)
+}
+
+# Waits until the application's four JACK ports exist.
+e2e_wait_ports() {
+    local ports
+    for _ in $(seq 200); do
+        ports=$(jack_lsp 2>/dev/null | grep '^Corvane:' | sort | tr '\n' ' ' || true)
+        [ "$ports" = "Corvane:in_1 Corvane:in_2 Corvane:out_1 Corvane:out_2 " ] && return 0
+        kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the application exited: $(cat "$E2E_TMP/app.log")"
+        sleep 0.1
+    done
+    e2e_fail "the application's JACK ports did not appear (found: ${ports:-none})"
+}
+
+# Closes the window as a window manager does (tool in $1) and waits for the process to end.
+e2e_close_app() {
+    "$1" --wait Corvane 20 || e2e_fail "no window titled Corvane"
+    "$1" Corvane || e2e_fail "could not send WM_DELETE_WINDOW"
+    for _ in $(seq 200); do
+        if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
+            local status=0
+            wait "$E2E_APP_PID" || status=$?
+            [ "$status" = 0 ] || e2e_fail "the application exited with status $status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_fail "the application did not quit after WM_DELETE_WINDOW"
+}
