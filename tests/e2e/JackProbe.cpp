@@ -1,0 +1,124 @@
+// Test helper: a JACK client that plays a sine into the application's two inputs, records the
+// application's two outputs and prints the gain from its sine to what came back, in dB, per
+// channel. Usage: jack_probe FREQ_HZ AMPLITUDE SECONDS
+// The first half of the recording is skipped (latency, filter settling).
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Probe
+{
+    jack_port_t* out[2] {};
+    jack_port_t* in[2] {};
+    double phase = 0.0, step = 0.0;
+    float amplitude = 0.0f;
+    std::vector<float> recorded[2];
+    std::atomic<size_t> frames { 0 };
+    size_t capacity = 0;
+};
+
+int process (jack_nframes_t n, void* arg)
+{
+    auto& p = *static_cast<Probe*> (arg);
+    float* o[2] = { (float*) jack_port_get_buffer (p.out[0], n), (float*) jack_port_get_buffer (p.out[1], n) };
+    const float* i[2] = { (const float*) jack_port_get_buffer (p.in[0], n),
+                          (const float*) jack_port_get_buffer (p.in[1], n) };
+    const size_t at = p.frames.load (std::memory_order_relaxed);
+    for (jack_nframes_t k = 0; k < n; ++k)
+    {
+        const float s = p.amplitude * (float) std::sin (p.phase);
+        p.phase += p.step;
+        if (p.phase > 2.0 * std::numbers::pi)
+            p.phase -= 2.0 * std::numbers::pi;
+        o[0][k] = o[1][k] = s;
+        if (at + k < p.capacity)
+            for (int c = 0; c < 2; ++c)
+                p.recorded[c][at + k] = i[c][k];
+    }
+    p.frames.store (at + n, std::memory_order_relaxed);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 4)
+    {
+        std::fprintf (stderr, "usage: jack_probe FREQ_HZ AMPLITUDE SECONDS\n");
+        return 2;
+    }
+    const double freq = std::atof (argv[1]);
+    const float amplitude = (float) std::atof (argv[2]);
+    const double seconds = std::atof (argv[3]);
+
+    jack_status_t status {};
+    jack_client_t* client = jack_client_open ("corvane_probe", JackNoStartServer, &status);
+    if (client == nullptr)
+    {
+        std::fprintf (stderr, "jack_probe: cannot connect to JACK\n");
+        return 1;
+    }
+    Probe p;
+    const double rate = jack_get_sample_rate (client);
+    p.step = 2.0 * std::numbers::pi * freq / rate;
+    p.amplitude = amplitude;
+    p.capacity = (size_t) (seconds * rate);
+    for (auto& r : p.recorded)
+        r.assign (p.capacity, 0.0f);
+    const char* outNames[] = { "out_1", "out_2" };
+    const char* inNames[] = { "in_1", "in_2" };
+    for (int c = 0; c < 2; ++c)
+    {
+        p.out[c] = jack_port_register (client, outNames[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        p.in[c] = jack_port_register (client, inNames[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    }
+    jack_set_process_callback (client, process, &p);
+    if (jack_activate (client) != 0)
+    {
+        std::fprintf (stderr, "jack_probe: cannot activate\n");
+        return 1;
+    }
+    const char* appIn[] = { "Corvane:in_1", "Corvane:in_2" };
+    const char* appOut[] = { "Corvane:out_1", "Corvane:out_2" };
+    for (int c = 0; c < 2; ++c)
+    {
+        if (jack_connect (client, jack_port_name (p.out[c]), appIn[c]) != 0
+            || jack_connect (client, appOut[c], jack_port_name (p.in[c])) != 0)
+        {
+            std::fprintf (stderr, "jack_probe: cannot connect to the application's ports\n");
+            return 1;
+        }
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds * 3 + 5);
+    while (p.frames.load() < p.capacity && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    jack_deactivate (client);
+    jack_client_close (client);
+    if (p.frames.load() < p.capacity)
+    {
+        std::fprintf (stderr, "jack_probe: recorded only %zu of %zu frames\n", p.frames.load(), p.capacity);
+        return 1;
+    }
+
+    const double reference = amplitude / std::sqrt (2.0);
+    for (int c = 0; c < 2; ++c)
+    {
+        double sum = 0.0;
+        const size_t from = p.capacity / 2;
+        for (size_t k = from; k < p.capacity; ++k)
+            sum += (double) p.recorded[c][k] * p.recorded[c][k];
+        const double rms = std::sqrt (sum / (double) (p.capacity - from));
+        std::printf ("%.4f%s", 20.0 * std::log10 (std::max (rms, 1e-12) / reference), c == 0 ? " " : "\n");
+    }
+    return 0;
+}
