@@ -89,21 +89,32 @@ TEST (EqPublication, SnapshotReflectsTheLiveDesignAfterPublication)
 
 TEST (EqPublication, ReaderOnlySeesCompleteDesigns)
 {
-    // The writer (the audio thread's role) alternates two designs and publishes each; the reader
-    // (the curve display's role) copies the published set and evaluates it, and must only ever
-    // see one design or the other, never a mixture.
+    // The writer (the audio thread's role) loads designs into the equaliser and publishes each;
+    // the reader (the curve display's role) copies the published set and evaluates it, and must
+    // only ever see one of the designs, never a mixture. The equaliser publishes only changes
+    // and the two slots are written in turn, so a strict a, b alternation would keep a in one
+    // slot and b in the other; a third design c (a, b, c, a, ...) makes each slot change.
     auto eq = std::make_unique<AnalogEQ>();
-    const EqSnapshot a = designA(), b = designB();
+    EqSnapshot c = designA();
+    c.rate = 88200.0;
+    for (auto& band : c.coeffs)
+        for (auto& stage : band)
+            stage.b1 += 0.125;
+    const EqSnapshot designs[3] = {designA(), designB(), c};
     const double probe = 3000.0;
-    const std::complex<double> ha = a.response (probe), hb = b.response (probe);
-    ASSERT_NE (ha, hb);
+    std::complex<double> responses[3];
+    for (int i = 0; i < 3; ++i)
+        responses[i] = designs[i].response (probe);
+    ASSERT_NE (responses[0], responses[1]);
+    ASSERT_NE (responses[0], responses[2]);
+    ASSERT_NE (responses[1], responses[2]);
 
-    loadInto (*eq, a);
+    loadInto (*eq, designs[0]);
     eq->publishSnapshot();
 
     std::atomic<bool> done{false};
     std::atomic<long> reads{0};
-    long mixed = 0, mixedResponse = 0, sawA = 0, sawB = 0;
+    long mixed = 0, mixedResponse = 0;
 
     std::thread reader (
         [&]
@@ -111,34 +122,71 @@ TEST (EqPublication, ReaderOnlySeesCompleteDesigns)
             while (!done.load (std::memory_order_acquire))
             {
                 const EqSnapshot s = eq->getPublishedSnapshot();
-                if (s == a)
-                    ++sawA;
-                else if (s == b)
-                    ++sawB;
-                else
+                if (s != designs[0] && s != designs[1] && s != designs[2])
                     ++mixed;
                 const std::complex<double> h = eq->getMagnitudeResponse (probe);
-                if (h != ha && h != hb)
+                if (h != responses[0] && h != responses[1] && h != responses[2])
                     ++mixedResponse;
                 reads.fetch_add (1, std::memory_order_relaxed);
             }
         });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-    long publications = 0;
-    while (publications < 200000 && (publications < 2000 || std::chrono::steady_clock::now() < deadline))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
+    long publications = 1;
+    while (std::chrono::steady_clock::now() < deadline
+           && (publications < 100000 || reads.load (std::memory_order_relaxed) < 100000))
     {
-        loadInto (*eq, (publications % 2) == 0 ? b : a);
+        loadInto (*eq, designs[publications % 3]);
         ASSERT_TRUE (eq->publishSnapshot());
         ++publications;
-        if (reads.load (std::memory_order_relaxed) > 20000 && publications > 20000)
-            break;
     }
     done.store (true, std::memory_order_release);
     reader.join();
 
     EXPECT_EQ (mixed, 0);
     EXPECT_EQ (mixedResponse, 0);
-    EXPECT_GT (sawA + sawB, 0);
+    EXPECT_GT (reads.load(), 0);
+}
+
+TEST (EqPublication, ExchangeUnderContentionNeverMixes)
+{
+    // The exchange alone, writer and reader both in tight loops, so that copies overlap rewrites
+    // as often as possible. The writer publishes a, b, b, a, a, b, ...: the two slots are written
+    // in turn, so this order makes each slot alternate between the designs (a strict a, b, a, b
+    // would leave a in one slot and b in the other for ever, and no overlap could mix them).
+    auto exchange = std::make_unique<dsp::EqSnapshotExchange>();
+    const EqSnapshot a = designA(), b = designB();
+    exchange->publish (a);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> reads{0};
+    long mixed = 0;
+    std::thread reader (
+        [&]
+        {
+            while (!done.load (std::memory_order_acquire))
+            {
+                const EqSnapshot s = exchange->read();
+                if (s != a && s != b)
+                    ++mixed;
+                reads.fetch_add (1, std::memory_order_relaxed);
+            }
+        });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
+    long publications = 0;
+    while (std::chrono::steady_clock::now() < deadline
+           && (publications < 300000 || reads.load (std::memory_order_relaxed) < 300000))
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            exchange->publish (((publications + 1) / 2) % 2 == 0 ? a : b);
+            ++publications;
+        }
+    }
+    done.store (true, std::memory_order_release);
+    reader.join();
+
+    EXPECT_EQ (mixed, 0);
     EXPECT_GT (reads.load(), 0);
 }
