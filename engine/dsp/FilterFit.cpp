@@ -294,86 +294,162 @@ double maxErrorDb (const Grid& grid, const Coeffs& c) noexcept
     return nan ? std::numeric_limits<double>::quiet_NaN() : worst;
 }
 
-double evaluate (const Grid& grid, const Params& params, double* residuals, double (*jacobian)[5]) noexcept
+namespace
 {
-    const double k1 = std::tanh (params.theta1);
-    const double a2 = std::tanh (params.theta2);
-    const double a1 = (1.0 + a2) * k1;
-    const double b0 = params.b0, b1 = params.b1, b2 = params.b2;
-    // Chain-rule factors of the reflection-coefficient form.
-    const double dA1dTheta1 = (1.0 - k1 * k1) * (1.0 + a2);
-    const double dA2dTheta2 = 1.0 - a2 * a2;
 
-    double cost = 0.0;
+/** The denominator and chain-rule factors of a parameter vector, worked out once per evaluation. */
+struct Denominator
+{
+    double k1, a1, a2;
+    double dA1dTheta1; // (1 - k1^2)(1 + a2)
+    double dA2dTheta2; // 1 - a2^2
+
+    explicit Denominator (const Params& p) noexcept
+    {
+        k1 = std::tanh (p.theta1);
+        a2 = std::tanh (p.theta2);
+        a1 = (1.0 + a2) * k1;
+        dA1dTheta1 = (1.0 - k1 * k1) * (1.0 + a2);
+        dA2dTheta2 = 1.0 - a2 * a2;
+    }
+};
+
+/** N and D at one grid point, their squared magnitudes and m = |N| / |D|. */
+struct PointValues
+{
+    double nr, ni, dr, di, nn, invD, m;
+};
+
+inline PointValues pointValues (const Grid& grid, int i, const Params& p, const Denominator& d) noexcept
+{
+    const double zr = grid.z[i].real(), zi = grid.z[i].imag();
+    const double z2r = grid.z2[i].real(), z2i = grid.z2[i].imag();
+    PointValues v;
+    v.nr = p.b0 + p.b1 * zr + p.b2 * z2r;
+    v.ni = p.b1 * zi + p.b2 * z2i;
+    v.dr = 1.0 + d.a1 * zr + d.a2 * z2r;
+    v.di = d.a1 * zi + d.a2 * z2i;
+    v.nn = v.nr * v.nr + v.ni * v.ni;
+    v.invD = 1.0 / (v.dr * v.dr + v.di * v.di);
+    v.m = std::sqrt (v.nn * v.invD);
+    return v;
+}
+
+/** Residual e = 20 log10((m + 0.001) / (t + 0.001)), with ln (t + 0.001) from the grid. */
+inline double residual (const Grid& grid, int i, double m) noexcept
+{
+    return dbPerNeper * (std::log (m + magFloor) - grid.logTarget[i]);
+}
+
+/** Jacobian row: K = 20/ln10 m/(m + 0.001); Re(x/N) = Re(x conj N)/|N|^2, likewise for D. */
+inline void jacobianRow (const Grid& grid, int i, const Denominator& d, const PointValues& v,
+                         double* row) noexcept
+{
+    const double zr = grid.z[i].real(), zi = grid.z[i].imag();
+    const double z2r = grid.z2[i].real(), z2i = grid.z2[i].imag();
+    const double k = dbPerNeper * v.m / (v.m + magFloor);
+    const double invN = v.nn > 0.0 ? 1.0 / v.nn : 0.0;
+    const double reZD = (zr * v.dr + zi * v.di) * v.invD;
+    const double reZ2D = (z2r * v.dr + z2i * v.di) * v.invD;
+    row[0] = k * (v.nr * invN);
+    row[1] = k * ((zr * v.nr + zi * v.ni) * invN);
+    row[2] = k * ((z2r * v.nr + z2i * v.ni) * invN);
+    row[3] = -k * d.dA1dTheta1 * reZD;
+    row[4] = -k * d.dA2dTheta2 * (d.k1 * reZD + reZ2D);
+}
+
+/** Fills the Jacobian alone (no logarithm): used after a step whose residuals are known. */
+void jacobianOnly (const Grid& grid, const Params& params, double (*jacobian)[5]) noexcept
+{
+    const Denominator d (params);
+    for (int i = 0; i < gridSize; ++i)
+        jacobianRow (grid, i, d, pointValues (grid, i, params, d), jacobian[i]);
+}
+
+/** The cost of a trial, stopping early once the partial sum reaches `bound`: the remaining
+    terms are not negative, so such a trial could not be accepted anyway and the value returned
+    (at least `bound`) leads to the same decision as the full sum. */
+double trialCost (const Grid& grid, const Params& params, double* residuals, double bound) noexcept
+{
+    // Magnitudes first, in a loop without calls that the compiler can vectorise; then the
+    // logarithms.
+    const Denominator d (params);
+    double m[gridSize];
     for (int i = 0; i < gridSize; ++i)
     {
         const double zr = grid.z[i].real(), zi = grid.z[i].imag();
         const double z2r = grid.z2[i].real(), z2i = grid.z2[i].imag();
-        const double nr = b0 + b1 * zr + b2 * z2r;
-        const double ni = b1 * zi + b2 * z2i;
-        const double dr = 1.0 + a1 * zr + a2 * z2r;
-        const double di = a1 * zi + a2 * z2i;
-        const double nn = nr * nr + ni * ni;
-        const double dd = dr * dr + di * di;
-        const double m = std::sqrt (nn / dd);
-        const double e = dbPerNeper * (std::log (m + magFloor) - grid.logTarget[i]);
+        const double nr = params.b0 + params.b1 * zr + params.b2 * z2r;
+        const double ni = params.b1 * zi + params.b2 * z2i;
+        const double dr = 1.0 + d.a1 * zr + d.a2 * z2r;
+        const double di = d.a1 * zi + d.a2 * z2i;
+        m[i] = std::sqrt ((nr * nr + ni * ni) * (1.0 / (dr * dr + di * di)));
+    }
+    double cost = 0.0;
+    for (int i = 0; i < gridSize; ++i)
+    {
+        const double e = residual (grid, i, m[i]);
         residuals[i] = e;
         cost += e * e;
+        if (cost >= bound)
+            return cost;
+    }
+    return cost;
+}
 
+} // namespace
+
+double evaluate (const Grid& grid, const Params& params, double* residuals, double (*jacobian)[5]) noexcept
+{
+    const Denominator d (params);
+    double cost = 0.0;
+    for (int i = 0; i < gridSize; ++i)
+    {
+        const PointValues v = pointValues (grid, i, params, d);
+        const double e = residual (grid, i, v.m);
+        residuals[i] = e;
+        cost += e * e;
         if (jacobian != nullptr)
-        {
-            const double k = dbPerNeper * m / (m + magFloor);
-            // Re(x / N) = Re(x conj N) / |N|^2, likewise for D.
-            const double invN = nn > 0.0 ? 1.0 / nn : 0.0;
-            const double invD = 1.0 / dd;
-            const double reInvN = nr * invN;
-            const double reZN = (zr * nr + zi * ni) * invN;
-            const double reZ2N = (z2r * nr + z2i * ni) * invN;
-            const double reZD = (zr * dr + zi * di) * invD;
-            const double reZ2D = (z2r * dr + z2i * di) * invD;
-            double* row = jacobian[i];
-            row[0] = k * reInvN;
-            row[1] = k * reZN;
-            row[2] = k * reZ2N;
-            row[3] = -k * dA1dTheta1 * reZD;
-            row[4] = -k * dA2dTheta2 * (k1 * reZD + reZ2D);
-        }
+            jacobianRow (grid, i, d, v, jacobian[i]);
     }
     return cost;
 }
 
 void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) noexcept
 {
-    // Two residual/Jacobian buffers: the trial is evaluated into the spare one and the two swap
-    // on acceptance, so an accepted step needs no second evaluation.
+    // Trials are evaluated for their residuals only (into the spare buffer); the Jacobian, which
+    // needs no logarithm, is formed only for an accepted step.
     double residualsA[gridSize], residualsB[gridSize];
-    double jacobianA[gridSize][5], jacobianB[gridSize][5];
+    double jac[gridSize][5];
     double* r = residualsA;
-    double (*jac)[5] = jacobianA;
     double* rTrial = residualsB;
-    double (*jacTrial)[5] = jacobianB;
 
     double best = evaluate (grid, params, r, jac);
     double lambda = 0.001;
 
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
-        double a[5][5];
-        double g[5];
-        for (int row = 0; row < 5; ++row)
+        // A = J^T J and g = -J^T r in one pass over the points; every sum still runs over the
+        // points in order.
+        double sums[15] = {};
+        double g[5] = {};
+        for (int i = 0; i < gridSize; ++i)
         {
-            for (int col = row; col < 5; ++col)
+            const double* row = jac[i];
+            int n = 0;
+            for (int p = 0; p < 5; ++p)
             {
-                double sum = 0.0;
-                for (int i = 0; i < gridSize; ++i)
-                    sum += jac[i][row] * jac[i][col];
-                a[row][col] = sum;
-                a[col][row] = sum;
+                for (int q = p; q < 5; ++q)
+                    sums[n++] += row[p] * row[q];
+                g[p] += row[p] * r[i];
             }
-            double sum = 0.0;
-            for (int i = 0; i < gridSize; ++i)
-                sum += jac[i][row] * r[i];
-            g[row] = -sum;
+        }
+        double a[5][5];
+        for (int p = 0, n = 0; p < 5; ++p)
+        {
+            for (int q = p; q < 5; ++q, ++n)
+                a[p][q] = a[q][p] = sums[n];
+            g[p] = -g[p];
         }
 
         bool accepted = false;
@@ -401,19 +477,19 @@ void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) no
             trial.b2 = params.b2 + step[2];
             trial.theta1 = std::clamp (params.theta1 + step[3], -6.0, 6.0);
             trial.theta2 = std::clamp (params.theta2 + step[4], -6.0, 6.0);
-            const double trialCost = evaluate (grid, trial, rTrial, jacTrial);
+            const double cost = trialCost (grid, trial, rTrial, best);
 
-            if (std::isfinite (trialCost) && trialCost < best)
+            if (std::isfinite (cost) && cost < best)
             {
                 params = trial;
-                const double rho = (best - trialCost) / (best + 1e-30);
+                const double rho = (best - cost) / (best + 1e-30);
                 lambda *= 0.3;
-                std::swap (r, rTrial);
-                std::swap (jac, jacTrial);
                 if (rho < 1e-7)
                     return;
+                std::swap (r, rTrial);
+                jacobianOnly (grid, params, jac);
                 lambda = std::max (lambda, 1e-9);
-                best = trialCost;
+                best = cost;
                 accepted = true;
                 break;
             }
