@@ -287,6 +287,15 @@ void PreampEngine::clearChannel (int c, int forType) noexcept
 
 float PreampEngine::processStaticSample (int c, float x, float g, bool circuitFallback) noexcept
 {
+    if (type == typeOff && !circuitFallback)
+        return x * g; // a plain product; it has no state to protect
+
+    if (!isFinite ((double)x * (double)g))
+    {
+        clearChannel (c, type);
+        return 0.0f;
+    }
+
     double y;
     switch (type)
     {

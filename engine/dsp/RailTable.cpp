@@ -55,7 +55,7 @@ double railLimitF (double x, double rail) noexcept
     const double r2 = rail * rail;
     constexpr int slopeBase = railTableIntervals + 1;
 
-    if (u >= 8.0)
+    if (!(u < 8.0)) // also takes a NaN, which must not reach the index
         return r2 * (t[railTableIntervals] + u - 8.0);
 
     const double p = (double)railTablePointsPerUnit * u;
