@@ -81,8 +81,11 @@ TEST (RailTable, AntiderivativeIsEvenContinuousAtEightRailsAndLinearBeyond)
     EXPECT_NEAR (below, at, 1e-9);
     // Beyond 8 rails the slope is 1 rail per rail: F grows by rail^2 * du.
     EXPECT_NEAR (dsp::adaa::railLimitF (edge + 3.0, rail) - at, rail * 3.0, 1e-12);
-    // Far out, still within the integral's tail 1 - f(u) ~ u^-8 / 8 of the exact value.
-    EXPECT_NEAR (dsp::adaa::railLimitF (20.0 * rail, rail), rail * rail * railIntegralRef (20.0), 1e-9);
+    // Far out the linear continuation omits the integral of 1 - f(u) ~ u^-8 / 8 beyond u = 8,
+    // which is below 8^-7 / 56 = 8.5e-9 (times rail^2).
+    EXPECT_NEAR (dsp::adaa::railLimitF (20.0 * rail, rail), rail * rail * railIntegralRef (20.0),
+                 rail * rail * 8.6e-9);
+    EXPECT_GT (dsp::adaa::railLimitF (20.0 * rail, rail), rail * rail * railIntegralRef (20.0));
 }
 
 TEST (RailTable, LimiterDerivativeOfAntiderivative)
