@@ -30,11 +30,11 @@ TEST (MeterAccumulator, MonoBlockAddsPeakSumAndCount)
 TEST (MeterAccumulator, MetersOnlyFirstTwoChannelsAndKeepsLargestPeak)
 {
     MeterAccumulator m;
-    std::vector<float> a { 0.1f, -0.8f }, b { 0.3f, 0.2f }, c { 5.0f, 5.0f };
-    const float* ptrs[] = { a.data(), b.data(), c.data() };
+    std::vector<float> a{0.1f, -0.8f}, b{0.3f, 0.2f}, c{5.0f, 5.0f};
+    const float* ptrs[] = {a.data(), b.data(), c.data()};
     m.accumulate (ptrs, 3, 2);
-    std::vector<float> quiet { 0.05f, 0.05f };
-    const float* quietPtrs[] = { quiet.data(), quiet.data() };
+    std::vector<float> quiet{0.05f, 0.05f};
+    const float* quietPtrs[] = {quiet.data(), quiet.data()};
     m.accumulate (quietPtrs, 2, 2);
 
     const auto l = m.take (0), r = m.take (1);
@@ -47,7 +47,7 @@ TEST (MeterAccumulator, MetersOnlyFirstTwoChannelsAndKeepsLargestPeak)
 TEST (MeterAccumulator, NaNLeavesPeakOfOtherSamples)
 {
     MeterAccumulator m;
-    std::vector<float> x { 0.2f, std::numeric_limits<float>::quiet_NaN(), -0.4f };
+    std::vector<float> x{0.2f, std::numeric_limits<float>::quiet_NaN(), -0.4f};
     const float* ptr = x.data();
     m.accumulate (&ptr, 1, 3);
     const auto t = m.take (0);
@@ -59,7 +59,7 @@ TEST (MeterAccumulator, NaNLeavesPeakOfOtherSamples)
 TEST (MeterAccumulator, SecondTakeIsZeroAndEmptyBlockChangesNothing)
 {
     MeterAccumulator m;
-    std::vector<float> x { 1.0f };
+    std::vector<float> x{1.0f};
     const float* ptr = x.data();
     m.accumulate (&ptr, 1, 1);
     m.accumulate (&ptr, 1, 0);
@@ -77,16 +77,17 @@ TEST (MeterAccumulator, ConcurrentTakesSumToEverythingWritten)
 {
     MeterAccumulator m;
     constexpr int blocks = 20000, n = 32;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::thread writer ([&]
-    {
-        std::vector<float> l (n, 0.5f), r (n, -1.0f);
-        const float* ptrs[] = { l.data(), r.data() };
-        for (int b = 0; b < blocks; ++b)
-            m.accumulate (ptrs, 2, n);
-        done.store (true);
-    });
+    std::thread writer (
+        [&]
+        {
+            std::vector<float> l (n, 0.5f), r (n, -1.0f);
+            const float* ptrs[] = {l.data(), r.data()};
+            for (int b = 0; b < blocks; ++b)
+                m.accumulate (ptrs, 2, n);
+            done.store (true);
+        });
 
     double sumL = 0.0, sumR = 0.0;
     std::int64_t countL = 0, countR = 0;
@@ -100,13 +101,13 @@ TEST (MeterAccumulator, ConcurrentTakesSumToEverythingWritten)
         countR += r.count;
         peakR = std::max (peakR, r.peak);
     };
-    while (! done.load())
+    while (!done.load())
         takeAll();
     writer.join();
     takeAll();
 
-    EXPECT_EQ (countL, (std::int64_t) blocks * n);
-    EXPECT_EQ (countR, (std::int64_t) blocks * n);
+    EXPECT_EQ (countL, (std::int64_t)blocks * n);
+    EXPECT_EQ (countR, (std::int64_t)blocks * n);
     EXPECT_DOUBLE_EQ (sumL, 0.25 * blocks * n);
     EXPECT_DOUBLE_EQ (sumR, 1.0 * blocks * n);
     EXPECT_EQ (peakR, 1.0f);

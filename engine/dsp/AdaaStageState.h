@@ -1,0 +1,79 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace dsp
+{
+/**
+    Memory of one anti-aliased static stage of one channel, and the anti-aliasing step itself.
+
+    A stage with input u, plain output y(u), antiderivative Y(u) and small-signal slope D is split
+    into its linear part v = D u and the residual r = y - v. The linear part runs through the
+    half-sample allpass lin[n] = v[n-1] + (v[n] - lin[n-1]) / 3 (magnitude 1 at every frequency);
+    the residual is averaged with its antiderivative R = Y - D u^2 / 2 (first-order antiderivative
+    anti-aliasing). A stage that compresses strongly blends towards the plain first-order average
+    of y, with weight w = k^8 / (k^8 + 0.3^8), k = 1 - y / v.
+*/
+struct AdaaStageState
+{
+    double uPrev = 0.0;        ///< stage input of the previous sample
+    double integralPrev = 0.0; ///< residual antiderivative at uPrev
+    double residualPrev = 0.0; ///< residual at uPrev
+    double linearPrev = 0.0;   ///< linear part of the previous sample (allpass input memory)
+    double delayedPrev = 0.0;  ///< previous output of the half-sample allpass
+    bool primed = false;       ///< the fields above hold a previous sample
+
+    /** Clears every field; the next sample is passed through plainly and primes the stage. */
+    void reset() noexcept { *this = AdaaStageState{}; }
+
+    /**
+        Runs one sample through the step and returns the anti-aliased stage output.
+
+        @param u       stage input
+        @param y       plain stage output y(u)
+        @param Y       antiderivative Y(u)
+        @param D       small-signal slope of the stage
+        @param steady  the gain did not move this sample (|g - gPrev| <= 1e-6 g)
+    */
+    double process (double u, double y, double Y, double D, bool steady) noexcept
+    {
+        const double v = D * u;
+        const double r = y - v;
+        const double R = Y - D * u * u * 0.5;
+
+        const double a = primed ? linearPrev : v;
+        const double b = primed ? delayedPrev : v;
+        const double lin = a + (v - b) / 3.0;
+        linearPrev = v;
+        delayedPrev = lin;
+
+        double out = r + lin;
+        if (steady && primed && std::abs (u - uPrev) > 1e-5)
+        {
+            double m = (R - integralPrev) / (u - uPrev);
+
+            // A quotient outside the band of the two adjacent residuals is cancellation noise.
+            const double lo = std::min (r, residualPrev);
+            const double hi = std::max (r, residualPrev);
+            const double band = (hi - lo) + 1e-6 * (std::abs (r) + 1.0);
+            if (m > hi + band || m < lo - band)
+                m = r;
+
+            const double k = std::abs (u) > 1e-9 ? 1.0 - y / v : 0.0;
+            const double k2 = k * k;
+            const double k4 = k2 * k2;
+            const double k8 = k4 * k4;
+            const double w = k8 / (k8 + 6.561e-5); // 0.3^8
+
+            out = m + lin + w * (D * (u + uPrev) * 0.5 - lin);
+        }
+
+        uPrev = u;
+        integralPrev = R;
+        residualPrev = r;
+        primed = true;
+        return out;
+    }
+};
+} // namespace dsp

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "BiquadCoeffs.h"
+#include "CascadedFilter.h"
+#include "EqSnapshot.h"
+#include "EqSnapshotExchange.h"
+
+#include <array>
+#include <complex>
+
+namespace dsp
+{
+
+/** Flavour of a mid bell, in the order of the mid-band type choices. */
+enum class MidBandType : int
+{
+    nEq = 0,
+    brit = 1,
+    aType = 2
+};
+
+/** The inputs of a band's last coefficient design, compared together with the processing rate.
+    A hit means all five keys and the rate are exactly equal. */
+struct DesignCache
+{
+    std::array<double, 5> key{};
+    double rate = 0.0;
+    bool valid = false;
+
+    bool matches (const std::array<double, 5>& newKey, double newRate) const noexcept
+    {
+        return valid && key == newKey && rate == newRate;
+    }
+
+    void store (const std::array<double, 5>& newKey, double newRate) noexcept
+    {
+        key = newKey;
+        rate = newRate;
+        valid = true;
+    }
+};
+
+/**
+    The six-band equaliser: low cut, high cut, low shelf band, two mid bells and high shelf band,
+    each a cascade of up to four sections with its own Stereo/Mid/Side mode and bypass.
+
+    The parameter mapping writes `rate`, the modes, bypass flags, coefficients, stage counts,
+    caches and fitted flags on the audio thread once per block and then calls publishSnapshot();
+    applyChain() runs on the audio thread. The curve display reads only through
+    getPublishedSnapshot() and getMagnitudeResponse(), from any thread: these never see the live
+    coefficients, only a complete published set.
+
+    State in double precision, signal in single precision between sections.
+*/
+class AnalogEQ
+{
+public:
+    /** Band indices in storage order. */
+    enum Band : int
+    {
+        lowCut = 0,
+        highCut = 1,
+        lowBand = 2,
+        mid1 = 3,
+        mid2 = 4,
+        highBand = 5,
+        numBands = 6
+    };
+
+    /** Band modes. */
+    enum Mode : int
+    {
+        stereo = 0,
+        mid = 1,
+        side = 2
+    };
+
+    /** Initial state: rate 44100, identity sections with zero state, one stage per band, all
+        modes Stereo, nothing bypassed, caches invalid, fitted flags false. Publishes it. */
+    AnalogEQ() noexcept;
+
+    AnalogEQ (const AnalogEQ&) = delete;
+    AnalogEQ& operator= (const AnalogEQ&) = delete;
+
+    /** Sets the processing rate and zeroes every stage state; coefficients, stage counts,
+        caches and fitted flags are kept. */
+    void prepare (double processingRate) noexcept;
+
+    /** Zeroes s1 and s2 of all 48 stages. Never allocates. */
+    void reset() noexcept;
+
+    /** Stores a band's mode (0 Stereo, 1 Mid, 2 Side) and recomputes anyMidSide. */
+    void setMode (int band, int mode) noexcept;
+    int getMode (int band) const noexcept { return modes[(size_t)band]; }
+    /** True when any band is in Mid or Side mode. */
+    bool isAnyMidSide() const noexcept { return anyMidSide; }
+
+    /**
+        Filters numSamples samples in place through the active bands with stage set `set`
+        (0 left or mid, 1 right or side), in the order low cut, low, mid 1, mid 2, high, high cut.
+        A bypassed band is skipped; when midPass is true Side bands are skipped, when false Mid
+        bands. Each stage runs the whole block before the next starts. A band whose state in this
+        set is not finite after the block has that set's state zeroed, so one bad sample spoils
+        one block only. Audio thread; allocates nothing, never waits.
+    */
+    void applyChain (float* samples, int numSamples, int set, bool midPass) noexcept;
+
+    /**
+        Returns one mid bell at the current rate. Effective Q: A-Type 0.9; Brit 1.2 q; N-EQ and
+        anything else q + 0.15 |gainDb| limited to [0.3, 12]. Below 0.1 rate the cookbook bell
+        (fitted becomes false); at and above it the analogue-matched fit, warm-started from
+        `warm` when `fitted` is true on entry, else the cookbook bell. `fitted` is set to
+        whether the fit succeeded.
+    */
+    BiquadCoeffs designBell (double freqHz, double gainDb, double q, MidBandType type,
+                             const BiquadCoeffs& warm, bool& fitted) const noexcept;
+
+    /** Effective bell Q for a type (see designBell). */
+    static double bellQ (double gainDb, double q, MidBandType type) noexcept;
+
+    /** Cookbook peaking section at min(freqHz, 0.49 rate), stable for any positive Q; the
+        identity where the inputs give no finite stable section. */
+    static BiquadCoeffs cookbookBell (double freqHz, double gainDb, double qEff, double rate) noexcept;
+
+    /** Returns the snapshot of the live data (audio thread). */
+    EqSnapshot makeSnapshot() const noexcept;
+
+    /** Publishes the live response data when it differs from the last published set. Audio
+        thread; wait-free. Returns true when it published. */
+    bool publishSnapshot() noexcept;
+
+    /** Copies the set published last: one consistent design. Any thread, never blocks the
+        audio thread. Evaluate it with EqSnapshot::response, e.g. once per paint. */
+    EqSnapshot getPublishedSnapshot() const noexcept { return exchange.read(); }
+
+    /** Returns the complex response of the published set at a frequency in Hz (modes ignored,
+        bypassed bands left out). Any thread. Two calls may see different sets: a caller that
+        needs many points of one design copies the set once with getPublishedSnapshot(). */
+    std::complex<double> getMagnitudeResponse (double freqHz) const noexcept;
+
+    /** Returns the response of a copied set at a frequency in Hz. */
+    static std::complex<double> getMagnitudeResponse (const EqSnapshot& snapshot, double freqHz) noexcept
+    {
+        return snapshot.response (freqHz);
+    }
+
+    /** Publication counter of the exchange (for tests). */
+    std::uint64_t getPublishCount() const noexcept { return exchange.getPublishCount(); }
+
+    // Design caches and fitted flags, kept by the parameter mapping between blocks.
+    DesignCache hcCache;
+    DesignCache mid1Cache;
+    DesignCache mid2Cache;
+    DesignCache highCache;
+    bool hcFitted = false;
+    bool mid1Fitted = false;
+    bool mid2Fitted = false;
+    bool highFitted = false;
+    /** Section count of the high cut's last design. */
+    int hcFitSections = 0;
+
+    /** Processing rate in Hz (device rate times the oversampling factor in use). */
+    double rate = 44100.0;
+    /** Bands in storage order. Both stage sets of a band hold the same coefficients. */
+    std::array<CascadedFilter, numBands> bands{};
+    /** Per band, storage order. */
+    std::array<bool, numBands> bypass{};
+
+private:
+    std::array<int, numBands> modes{};
+    bool anyMidSide = false;
+
+    /** Audio-thread copy of the set published last, to publish only on change. */
+    EqSnapshot lastPublished;
+    EqSnapshotExchange exchange;
+};
+
+} // namespace dsp

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "AdaaStageState.h"
+#include "PreampBiquad.h"
+
+#include <array>
+#include <vector>
+
+namespace dsp
+{
+/**
+    The preamp engine: the block path's frame fields (rate, gain smoothing, type, grade, the
+    band-limiting pair) and the static models, one short chain of anti-aliased static stages per
+    preamp type. The circuits and the circuit stage's resampling state join this class with the
+    circuit grade.
+
+    Types: 0 "Off", 1 "Brit", 2 "N-Type", 3 "FSF", 4 "A-Type"; any other value runs the Brit chain.
+    All processing runs on the audio thread, is noexcept and allocates nothing. State is in double
+    precision; samples go in and out in single precision.
+*/
+class PreampEngine
+{
+public:
+    static constexpr int typeOff = 0;
+    static constexpr int typeBrit = 1;
+    static constexpr int typeNType = 2;
+    static constexpr int typeFsf = 3;
+    static constexpr int typeAType = 4;
+
+    //==============================================================================================
+    // Frame fields, written by the preparation, the parameter mapping and the block path.
+
+    double rate = 44100.0;         ///< processing rate, Hz (device rate x effective factor)
+    float gainCoef = 0.000566733f; ///< gain smoothing coefficient, 1 - exp(-1 / (0.04 rate))
+    float gainSmoothed = 1.0f;     ///< current smoothed linear gain
+    std::vector<float> gains;      ///< per-sample gains of the current block; grows, never shrinks
+    int type = typeOff;            ///< preamp type
+    float gainDb = 0.0f;           ///< preamp gain in dB, pad included
+    bool bypass = false;           ///< preamp bypassed
+    bool hq = false;               ///< circuit grade selected
+    int lastType = -1;             ///< type of the last static or circuit block; -1 forces the change actions
+    bool lastHq = false;           ///< grade of the last static or circuit block
+    std::array<PreampBiquad, 2> limitHighPass{}; ///< band-limiting pair, high-pass, per channel
+    std::array<PreampBiquad, 2> limitLowPass{};  ///< band-limiting pair, low-pass, per channel
+    int subRate = 1;                             ///< sub-rate divisor of the circuit grade
+    std::array<bool, 4> circuitReady{};          ///< N-Type, Brit, FSF, A-Type circuits usable
+
+    //==============================================================================================
+    // Static-model state.
+
+    std::array<double, 2> prevGain{-1.0, -1.0};                ///< g of the previous sample; -1 after a reset
+    std::array<std::array<AdaaStageState, 3>, 2> britStages{}; ///< leg pair, first rail, second rail
+    std::array<std::array<AdaaStageState, 4>, 2> nTypeStages{}; ///< input limiter, rails, output limiter
+    std::array<std::array<AdaaStageState, 2>, 2> fsfStages{};   ///< first and second shaper
+    std::array<std::array<AdaaStageState, 1>, 2> aTypeStages{}; ///< shaper
+    std::array<std::array<double, 2>, 2> nTypeLoop{};     ///< last solutions of loops 1 and 2 (Newton starts)
+    std::array<std::array<double, 2>, 2> nTypeCoupling{}; ///< low-pass states of the two coupling high-passes
+    double nTypeCouplingCoef = 0.0;                       ///< 1 - exp(-3 pi / rate): one-pole at 1.5 Hz
+    std::array<double, 3> britDcCoef{};                 ///< 1 - exp(-2 pi f / rate), f = 0.72, 0.36, 0.16 Hz
+    std::array<std::array<double, 3>, 2> britDcState{}; ///< low-pass states of the three DC blockers
+
+    //==============================================================================================
+    /**
+        Sets the processing rate and what depends on it: the 40 ms gain smoothing coefficient and
+        the 1.5 Hz coupling coefficient; sets lastType = -1 so the change actions run next.
+    */
+    void setProcessingRate (double newRate) noexcept;
+
+    /**
+        The change actions of the static models and the band-limiting pair, run when the type or
+        the grade changes (whatever the grade): prevGain = -1, -1 and every primed flag false;
+        then by type: Brit sets its DC-blocker coefficients and clears their states; N-Type clears
+        its loop and coupling states; FSF designs the band-limiting pair at 15 Hz and
+        min(0.49 rate, 24000 Hz); Off and any type above 4 at 22 Hz and min(0.49 rate, 22000 Hz).
+        For types 1 to 4 it also sets subRate = max(1, lround(rate / 96000)); the circuit stage
+        adds its own preparation after this call.
+    */
+    void runStaticChangeActions() noexcept;
+
+    /**
+        Runs one sample of channel c (0 or 1) through the static model of the current type.
+
+        @param x               input sample
+        @param g               linear gain of this sample, pad included
+        @param circuitFallback the chain stands in for a circuit that is not ready (hq set): Brit
+                               adds its DC blockers, FSF and Off add the band-limiting pair
+        @returns the output in single precision. A non-finite input or result clears channel c's
+                 state of the chain concerned and gives 0; the next sample starts as after a reset.
+    */
+    float processStaticSample (int c, float x, float g, bool circuitFallback) noexcept;
+
+    /** processStaticSample over n samples of one channel, in place, with per-sample gains. */
+    void processStaticChannel (int c, float* samples, const float* sampleGains, int n,
+                               bool circuitFallback) noexcept;
+
+    /** The static chain of one type, one sample; no guard, no rounding of the result. */
+    double processBrit (int c, double x, float g, bool dcBlockers) noexcept;
+    double processNType (int c, double x, float g) noexcept;
+    double processFsf (int c, double x, float g, bool bandLimit) noexcept;
+    double processAType (int c, double x, float g) noexcept;
+    /** "Off": x g in single precision, or band-limited in the circuit grade. */
+    double processOff (int c, float x, float g, bool bandLimit) noexcept;
+
+    /** Clears channel c's state of the chain run for the given type, as after a change action. */
+    void clearChannel (int c, int forType) noexcept;
+
+    //==============================================================================================
+    /**
+        Returns E = e^c where c solves c + b (e^c - 1) = a, for b >= 0: one leg of a junction pair.
+        Six Newton steps from a bracketing start, the exponent limited to 20. Its antiderivative
+        in a is E + (b/2) E^2.
+    */
+    static double solveLeg (double a, double b) noexcept;
+
+    /**
+        Returns the output e of the feedback loop e = gain (solveLeg (20 (x - k e), legB) - 1) / 20,
+        limited to [-8, 8]. Five Newton steps, each limited to +-2, starting from state, which
+        receives the new solution. The fifth argument is not used.
+    */
+    static double solveLoop (double x, double k, double gain, double legB, double, double& state) noexcept;
+
+private:
+    bool steadyGain (int c, float g) noexcept;
+};
+} // namespace dsp

@@ -1,0 +1,117 @@
+#include <dsp/RailTable.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+double railCurveRef (double u)
+{
+    return u / std::pow (1.0 + std::pow (u, 8.0), 0.125);
+}
+
+// Integral of railCurveRef over [0, u] by 10-point Gauss-Legendre on 1/64-wide panels:
+// independent of the table's Simpson build and exact to ~1e-15 for this smooth integrand.
+double railIntegralRef (double u)
+{
+    static constexpr std::array<double, 5> nodes{0.1488743389816312, 0.4333953941292472, 0.6794095682990244,
+                                                 0.8650633666889845, 0.9739065285171717};
+    static constexpr std::array<double, 5> weights{0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
+                                                   0.1494513491505806, 0.0666713443086881};
+    const int panels = std::max (1, (int)std::ceil (u * 64.0));
+    const double h = u / panels;
+    double sum = 0.0;
+    for (int p = 0; p < panels; ++p)
+    {
+        const double mid = (p + 0.5) * h;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            sum += weights[i]
+                   * (railCurveRef (mid - 0.5 * h * nodes[i]) + railCurveRef (mid + 0.5 * h * nodes[i]));
+    }
+    return sum * 0.5 * h;
+}
+} // namespace
+
+TEST (RailTable, EntriesMatchIndependentIntegralAndCurve)
+{
+    const auto& t = dsp::adaa::railTable();
+    EXPECT_EQ (t[0], 0.0);
+    for (int k : {1, 100, 511, 512, 1000, 2048, 3000, 4095, 4096})
+    {
+        SCOPED_TRACE (k);
+        EXPECT_NEAR (t[(size_t)k], railIntegralRef (k / 512.0), 1e-12);
+        EXPECT_NEAR (t[(size_t)(4097 + k)], railCurveRef (k / 512.0), 1e-15);
+    }
+    EXPECT_EQ (t[8193], 0.9999999925494196);
+}
+
+TEST (RailTable, AntiderivativeMatchesNumericalIntegration)
+{
+    struct Case
+    {
+        double x, rail;
+    };
+    const Case cases[] = {{0.0, 1.2}, {1e-4, 1.2},  {0.3, 1.2},    {-0.3, 1.2}, {1.0, 1.2},
+                          {1.2, 1.2}, {-1.37, 1.1}, {2.5, 1.5},    {-4.0, 1.3}, {5.55, 1.6},
+                          {9.6, 1.2}, {-9.59, 1.2}, {0.0013, 0.5}, {3.3, 0.5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "x " << c.x << " rail " << c.rail);
+        const double u = std::abs (c.x) / c.rail;
+        const double expected = c.rail * c.rail * railIntegralRef (u);
+        EXPECT_NEAR (dsp::adaa::railLimitF (c.x, c.rail), expected, 1e-11 * c.rail * c.rail);
+    }
+}
+
+TEST (RailTable, AntiderivativeIsEvenContinuousAtEightRailsAndLinearBeyond)
+{
+    const double rail = 1.5;
+    for (double x : {0.2, 1.7, 6.0, 11.9, 12.0, 30.0})
+    {
+        SCOPED_TRACE (x);
+        EXPECT_EQ (dsp::adaa::railLimitF (x, rail), dsp::adaa::railLimitF (-x, rail));
+    }
+    const double edge = 8.0 * rail;
+    const double below = dsp::adaa::railLimitF (edge * (1.0 - 1e-12), rail);
+    const double at = dsp::adaa::railLimitF (edge, rail);
+    EXPECT_NEAR (below, at, 1e-9);
+    // Beyond 8 rails the slope is 1 rail per rail: F grows by rail^2 * du.
+    EXPECT_NEAR (dsp::adaa::railLimitF (edge + 3.0, rail) - at, rail * 3.0, 1e-12);
+    // Far out the linear continuation omits the integral of 1 - f(u) ~ u^-8 / 8 beyond u = 8,
+    // which is below 8^-7 / 56 = 8.5e-9 (times rail^2).
+    EXPECT_NEAR (dsp::adaa::railLimitF (20.0 * rail, rail), rail * rail * railIntegralRef (20.0),
+                 rail * rail * 8.6e-9);
+    EXPECT_GT (dsp::adaa::railLimitF (20.0 * rail, rail), rail * rail * railIntegralRef (20.0));
+}
+
+TEST (RailTable, LimiterDerivativeOfAntiderivative)
+{
+    // The limiter is the derivative of its antiderivative: central differences agree.
+    for (double x : {-3.0, -1.1, -0.2, 0.05, 0.9, 1.4, 2.2, 7.0})
+    {
+        SCOPED_TRACE (x);
+        const double h = 1e-5;
+        const double slope =
+            (dsp::adaa::railLimitF (x + h, 1.2) - dsp::adaa::railLimitF (x - h, 1.2)) / (2.0 * h);
+        EXPECT_NEAR (slope, x / std::pow (1.0 + std::pow (std::abs (x) / 1.2, 8.0), 0.125), 1e-8);
+        EXPECT_NEAR (dsp::adaa::railLimit (x, 1.2),
+                     x / std::pow (1.0 + std::pow (std::abs (x) / 1.2, 8.0), 0.125), 1e-15);
+    }
+}
+
+TEST (RailTable, FirstUseFromManyThreadsYieldsOneTable)
+{
+    std::vector<const dsp::adaa::RailTable*> seen (8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back ([&seen, i] { seen[i] = &dsp::adaa::railTable(); });
+    for (auto& t : threads)
+        t.join();
+    for (auto* p : seen)
+        EXPECT_EQ (p, seen[0]);
+    EXPECT_NEAR ((*seen[0])[4096], railIntegralRef (8.0), 1e-12);
+}
