@@ -1,18 +1,45 @@
 #include "CorvaneProcessor.h"
 
+#include "FloatCompare.h"
 #include "PluginState.h"
+#include "dsp/FilterFit.h"
+#include "dsp/RailTable.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr auto outputGainIndex = paramIds::indexOf (paramIds::outputGain);
-static_assert (outputGainIndex < paramIds::all.size());
-
 /** dB to linear gain in single precision; at or below -100 dB the gain is exactly 0. */
 float decibelsToGain (float dB) noexcept
 {
     return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+}
+
+/** Section Qs of a cut filter of n second-order sections (1 to 4) for the cut's Q parameter q:
+    one section gets q^2 / 0.7071; more get Butterworth-spaced Qs scaled by q / 0.7071; never
+    below 0.1. */
+std::array<double, 4> cutSectionQs (double q, int n) noexcept
+{
+    std::array<double, 4> qs {};
+    if (n == 1)
+    {
+        qs[0] = std::max (q * q / 0.7071, 0.1);
+        return qs;
+    }
+    for (int k = 0; k < n; ++k)
+        qs[(size_t) k] = std::max ((q / 0.7071) / (2.0 * std::sin ((2 * k + 1) * juce::MathConstants<double>::pi / (2 * n))), 0.1);
+    return qs;
+}
+
+/** The stability triangle: both poles strictly inside the unit circle. */
+bool isStableSection (const dsp::BiquadCoeffs& c) noexcept
+{
+    return std::isfinite (c.a1) && std::isfinite (c.a2) && std::abs (c.a2) < 1.0 && std::abs (c.a1) < 1.0 + c.a2;
+}
+
+int stageForFactor (int factor) noexcept
+{
+    return factor == 2 ? 1 : factor == 4 ? 2 : factor == 8 ? 3 : 0;
 }
 } // namespace
 
@@ -31,46 +58,436 @@ CorvaneProcessor::CorvaneProcessor()
 
 CorvaneProcessor::~CorvaneProcessor() = default;
 
+//==============================================================================================
 void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
 {
+    const int blockSize = juce::jmax (maximumBlockSize, 1);
+
+    // Rates and the six oversamplers, built for every channel the host block can carry.
     sampleRate.store (rate, std::memory_order_relaxed);
     baseRate = rate;
-    juce::ignoreUnused (maximumBlockSize);
+    multirate.prepare (rate, blockSize, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
+
+    // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced.
+    preamp.setProcessingRate (rate);
+    preamp.gainSmoothed = 1.0f;
+    preamp.lastType = -1;
+    preamp.lastHq = false;
+    preamp.gains.clear();
+    preamp.gains.reserve ((size_t) blockSize * 8);
+
+    dsp::adaa::railTable();
+    reduced.buildTables (rate);
+
+    eq.prepare (rate);
+
+    // Scratch storage for the largest working block (8x), so that the block path never allocates.
+    msScratch.setSize (2, blockSize * 8, false, true, false);
+    msScratchCapacity = blockSize * 8;
+    preparedBlockSize = blockSize;
+
     updateParameters();
+
+    const int latency = multirate.latencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
+//==============================================================================================
 void CorvaneProcessor::updateParameters() noexcept
 {
-    effectiveFactor.store (1, std::memory_order_relaxed);
+    using namespace paramIndex;
+    const auto trunc = [] (float v) { return (int) v; };
+    const auto on = [] (float v) { return v > 0.5f; };
+
+    // Oversampling choice and preamp grade.
+    const int osSel = std::min (trunc (rawValue (oversampleMode)), 3);
+    int factor = userFactors[(size_t) std::max (osSel, 0)];
+    const bool bypassed = on (rawValue (preampBypass));
+    const int type = trunc (rawValue (paramIndex::preampType));
+    const bool preampActive = ! bypassed && type != 0;
+    const bool circuit = on (rawValue (preampCircuit));
+    bool reducedOn = false;
+    bool reducedAntiAlias = osSel <= 0;
+    if (circuit)
+    {
+        const bool hqOn = on (rawValue (preampHQ));
+        reducedOn = ! hqOn && preampActive && reduced.hasTables();
+        if (hqOn)
+        {
+            if (factor < 3)
+                factor = 2;
+            reducedAntiAlias = false;
+        }
+    }
+
+    // Oversampling engine: a change of filter and a change of factor each reset it.
+    const int fir = trunc (rawValue (oversampleFilter)) == 1 ? 1 : 0;
+    if (multirate.fir != fir)
+    {
+        multirate.fir = fir;
+        multirate.reset();
+    }
+    const int stage = stageForFactor (factor);
+    if (multirate.stage != stage)
+    {
+        multirate.stage = stage;
+        multirate.reset();
+    }
+    effectiveFactor.store (factor, std::memory_order_relaxed);
+
+    // Preamp fields.
+    const int pad = std::clamp (trunc (rawValue (preampPad)), 0, (int) padGains.size() - 1);
+    const float gainDb = rawValue (preampGain) + padGains[(size_t) pad];
+    preamp.type = type;
+    preamp.gainDb = gainDb;
+    preamp.bypass = bypassed;
+    preamp.hq = circuit && ! reducedOn;
+
+    if (reducedOn)
+        mapReduced (type, factor, reducedAntiAlias, gainDb);
+    reduced.active = reducedOn;
+
+    harmonics[0] = rawValue (harmonic2nd);
+    harmonics[1] = rawValue (harmonic3rd);
+    harmonics[2] = rawValue (harmonic4th);
+    harmonics[3] = rawValue (harmonic5th);
+
+    // Processing rate.
+    const double rate = multirate.rate * dsp::MultirateEngine::factorOfStage (multirate.stage);
+    eq.rate = rate;
+    if (std::abs (rate - preamp.rate) >= 1e-6)
+        preamp.setProcessingRate (rate);
+
+    mapEqualiser (rate);
+    eq.publishSnapshot();
 }
 
+void CorvaneProcessor::mapReduced (int type, int factor, bool antiAlias, float gainDb) noexcept
+{
+    const float g = decibelsToGain (gainDb);
+    if (! reduced.active || type != reduced.lastType || factor != reduced.lastFactor)
+    {
+        // A new model starts at its gain without a ramp.
+        reduced.select (type, factor, antiAlias);
+        reduced.rampLength = (int) std::floor (factor * baseRate * 0.02);
+        reduced.rampGain = reduced.rampTarget = g;
+        reduced.rampLeft = 0;
+    }
+
+    if (approximatelyEqual (g, reduced.rampTarget))
+        return;
+
+    const float multiplier = reduced.rampLength > 0
+                               ? std::exp ((std::log (std::abs (g)) - std::log (std::abs (reduced.rampGain)))
+                                           / (float) reduced.rampLength)
+                               : 0.0f;
+    if (reduced.rampLength > 0 && std::isfinite (multiplier))
+    {
+        reduced.rampTarget = g;
+        reduced.rampLeft = reduced.rampLength;
+        reduced.rampMultiplier = multiplier;
+    }
+    else
+    {
+        // No ramp, or none that a geometric law can run (from or to silence): jump.
+        reduced.rampGain = reduced.rampTarget = g;
+        reduced.rampLeft = 0;
+    }
+}
+
+void CorvaneProcessor::mapEqualiser (double rate) noexcept
+{
+    using namespace paramIndex;
+    using Band = dsp::AnalogEQ::Band;
+    namespace fit = dsp::fit;
+    const auto trunc = [] (float v) { return (int) v; };
+
+    // Low cut: cookbook high-pass sections, designed every block.
+    {
+        const double f = rawValue (lcFreq), q = rawValue (lcQ);
+        const int n = std::clamp (trunc (rawValue (lcSlope)) + 1, 1, 4);
+        eq.setMode (Band::lowCut, trunc (rawValue (lcMode)));
+        auto& band = eq.bands[Band::lowCut];
+        band.numStages = n;
+        const auto qs = cutSectionQs (q, n);
+        for (int k = 0; k < n; ++k)
+            band.setStage (k, fit::cookbook ({ 1, std::min (0.49 * rate, f), qs[(size_t) k], 0.0 }, rate));
+    }
+
+    // High cut: an analogue-matched cascade at and above a tenth of the rate.
+    {
+        const double f = rawValue (hcFreq), q = rawValue (hcQ);
+        const int slope = trunc (rawValue (hcSlope));
+        eq.setMode (Band::highCut, trunc (rawValue (hcMode)));
+        const std::array<double, 5> key { f, q, (double) slope, 0.0, 0.0 };
+        if (! eq.hcCache.matches (key, rate))
+        {
+            eq.hcCache.store (key, rate);
+            ++designCount;
+            const int n = std::clamp (slope + 1, 1, 4);
+            auto& band = eq.bands[Band::highCut];
+            band.numStages = n;
+            const auto qs = cutSectionQs (q, n);
+            std::array<fit::Coeffs, 4> cookbook {}, fitted {};
+            std::array<fit::Spec, 4> specs {};
+            for (int k = 0; k < n; ++k)
+            {
+                cookbook[(size_t) k] = fit::cookbook ({ 0, std::min (0.49 * rate, f), qs[(size_t) k], 0.0 }, rate);
+                specs[(size_t) k] = { 0, f, qs[(size_t) k], 0.0 };
+            }
+
+            bool useFit = false;
+            if (f >= 0.1 * rate)
+            {
+                std::array<fit::Coeffs, 4> warm {};
+                const bool haveWarm = eq.hcFitted && eq.hcFitSections == n;
+                for (int k = 0; k < n && haveWarm; ++k)
+                    warm[(size_t) k] = band.stages[0][(size_t) k].coeffs;
+                fit::designCascade (specs.data(), n, rate, haveWarm ? warm.data() : nullptr, fitted.data());
+                useFit = std::all_of (fitted.begin(), fitted.begin() + n, isStableSection);
+            }
+            for (int k = 0; k < n; ++k)
+                band.setStage (k, useFit ? fitted[(size_t) k] : cookbook[(size_t) k]);
+            eq.hcFitted = useFit;
+            eq.hcFitSections = n;
+        }
+    }
+
+    // Low band: cookbook low shelf with the type's slope, designed every block.
+    {
+        const double f = rawValue (lowFreq), g = rawValue (lowGain);
+        const int type = trunc (rawValue (lowType));
+        eq.setMode (Band::lowBand, trunc (rawValue (lowMode)));
+        auto& band = eq.bands[Band::lowBand];
+        band.numStages = 1;
+        static constexpr double divisors[] { 1.0, 1.42, 1.7 }; // sin w / k, k = 2 Q
+        if (type >= 0 && type <= 2)
+            band.setStage (0, fit::cookbook ({ 3, f, divisors[type] / 2.0, g }, rate));
+    }
+
+    // Mid bells.
+    const auto mapMid = [&] (Band index, std::size_t freqId, dsp::DesignCache& cache, bool& fitted)
+    {
+        // The five parameters of a mid band follow each other: frequency, gain, Q, type, mode.
+        const double f = rawValue (freqId), g = rawValue (freqId + 1), q = rawValue (freqId + 2);
+        const int type = trunc (rawValue (freqId + 3));
+        eq.setMode (index, trunc (rawValue (freqId + 4)));
+        const std::array<double, 5> key { f, g, q, (double) type, 0.0 };
+        if (cache.matches (key, rate))
+            return;
+        cache.store (key, rate);
+        ++designCount;
+        auto& band = eq.bands[index];
+        band.numStages = 1;
+        const auto warm = band.stages[0][0].coeffs;
+        band.setStage (0, eq.designBell (f, g, q, (dsp::MidBandType) type, warm, fitted));
+    };
+    static_assert (mid1Gain == mid1Freq + 1 && mid1Q == mid1Freq + 2 && mid1Type == mid1Freq + 3 && mid1Mode == mid1Freq + 4);
+    static_assert (mid2Gain == mid2Freq + 1 && mid2Q == mid2Freq + 2 && mid2Type == mid2Freq + 3 && mid2Mode == mid2Freq + 4);
+    mapMid (Band::mid1, mid1Freq, eq.mid1Cache, eq.mid1Fitted);
+    mapMid (Band::mid2, mid2Freq, eq.mid2Cache, eq.mid2Fitted);
+
+    // High band: an analogue-matched shelf at and above a tenth of the rate.
+    {
+        const double f = rawValue (highFreq), g = rawValue (highGain);
+        const int type = trunc (rawValue (highType));
+        eq.setMode (Band::highBand, trunc (rawValue (highMode)));
+        const std::array<double, 5> key { f, g, (double) type, 0.0, 0.0 };
+        if (! eq.highCache.matches (key, rate))
+        {
+            eq.highCache.store (key, rate);
+            ++designCount;
+            auto& band = eq.bands[Band::highBand];
+            band.numStages = 1;
+            static constexpr double shelfQs[] { 0.5, 0.71, 0.85 };
+            const bool known = type >= 0 && type <= 2;
+            const double shelfQ = known ? shelfQs[type] : 0.5;
+            const auto cookbook = known ? fit::cookbook ({ 4, std::min (0.49 * rate, f), shelfQ, g }, rate) : fit::Coeffs {};
+            auto section = cookbook;
+            if (f < 0.1 * rate)
+            {
+                eq.highFitted = false;
+            }
+            else
+            {
+                const auto warm = band.stages[0][0].coeffs;
+                const auto result = fit::design ({ 4, f, shelfQ, g }, rate, eq.highFitted ? &warm : nullptr);
+                eq.highFitted = result.ok;
+                if (result.ok)
+                    section = result.coeffs;
+            }
+            band.setStage (0, section);
+        }
+    }
+
+    eq.bypass[Band::lowCut] = rawValue (lcBypass) > 0.5f;
+    eq.bypass[Band::highCut] = rawValue (hcBypass) > 0.5f;
+    eq.bypass[Band::lowBand] = rawValue (lowBypass) > 0.5f;
+    eq.bypass[Band::mid1] = rawValue (mid1Bypass) > 0.5f;
+    eq.bypass[Band::mid2] = rawValue (mid2Bypass) > 0.5f;
+    eq.bypass[Band::highBand] = rawValue (highBypass) > 0.5f;
+}
+
+//==============================================================================================
 void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    updateParameters();
-
-    const int numSamples = buffer.getNumSamples();
-    if (! buffer.hasBeenCleared())
-        for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-            buffer.clear (ch, 0, numSamples);
-
-    inputMeter.accumulate (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
-    inputRing.push (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
-
-    const float gain = decibelsToGain (rawValue (outputGainIndex));
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, numSamples);
-
-    outputMeter.accumulate (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
-    outputRing.push (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
+    // A host that breaks its promise of at most the prepared block size gets the block in
+    // prepared-size chunks, so the oversamplers and scratch buffers are never overrun.
+    const int n = buffer.getNumSamples();
+    const int chunk = preparedBlockSize > 0 ? preparedBlockSize : juce::jmax (n, 1);
+    if (n <= chunk)
+    {
+        processChunk (buffer);
+        return;
+    }
+    for (int start = 0; start < n; start += chunk)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       juce::jmin (chunk, n - start));
+        processChunk (part);
+    }
 }
 
+void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    updateParameters();
+
+    const int n = buffer.getNumSamples();
+    const int m = buffer.getNumChannels();
+    if (! buffer.hasBeenCleared())
+        for (int ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), m); ++ch)
+            buffer.clear (ch, 0, n);
+
+    inputMeter.accumulate (buffer.getArrayOfReadPointers(), m, n);
+    inputRing.push (buffer.getArrayOfReadPointers(), m, n);
+
+    // The oversamplers were built for the channels the host block can carry; a block with more
+    // gets only its first ones oversampled and processed.
+    auto* os = multirate.current();
+    const int osChannels = juce::jmin (m, multirate.numChannels);
+    juce::dsp::AudioBlock<float> host (buffer.getArrayOfWritePointers(), (size_t) osChannels, (size_t) n);
+    juce::dsp::AudioBlock<float> working = os != nullptr && preparedBlockSize > 0
+                                               ? os->processSamplesUp (juce::dsp::AudioBlock<const float> (host))
+                                               : juce::dsp::AudioBlock<float> (buffer);
+    const int processed = juce::jmin ((int) working.getNumChannels(), 2);
+
+    if (working.getNumSamples() > 0 && processed > 0)
+    {
+        runPreamp (working, processed);
+        runEqualiser (working, processed);
+        runHarmonics (working, processed);
+    }
+
+    if (os != nullptr && preparedBlockSize > 0)
+        os->processSamplesDown (host);
+
+    const float gain = decibelsToGain (rawValue (paramIndex::outputGain));
+    for (int ch = 0; ch < m; ++ch)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, n);
+
+    outputMeter.accumulate (buffer.getArrayOfReadPointers(), m, n);
+    outputRing.push (buffer.getArrayOfReadPointers(), m, n);
+}
+
+void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int processed) noexcept
+{
+    const int N = (int) block.getNumSamples();
+    float* channels[2] = { block.getChannelPointer (0), processed > 1 ? block.getChannelPointer (1) : nullptr };
+
+    if (reduced.active)
+    {
+        reduced.processFrame (channels, processed, N);
+        return;
+    }
+    if (preamp.bypass)
+        return;
+
+    // Per-sample gains: a 40 ms one-pole towards the pad-plus-gain target.
+    if ((int) preamp.gains.size() < N)
+        preamp.gains.resize ((size_t) N);
+    const float target = (float) std::pow (10.0, (double) preamp.gainDb * 0.05);
+    float smoothed = preamp.gainSmoothed;
+    for (int i = 0; i < N; ++i)
+    {
+        smoothed = smoothed + (target - smoothed) * preamp.gainCoef;
+        preamp.gains[(size_t) i] = smoothed;
+    }
+    preamp.gainSmoothed = smoothed;
+
+    if (preamp.hq != preamp.lastHq || preamp.type != preamp.lastType)
+    {
+        preamp.lastHq = preamp.hq;
+        preamp.lastType = preamp.type;
+        preamp.runStaticChangeActions();
+    }
+
+    for (int c = 0; c < processed; ++c)
+        preamp.processStaticChannel (c, channels[c], preamp.gains.data(), N, preamp.hq);
+}
+
+void CorvaneProcessor::runEqualiser (juce::dsp::AudioBlock<float>& block, int processed) noexcept
+{
+    const int N = (int) block.getNumSamples();
+    if (processed >= 2 && eq.isAnyMidSide())
+    {
+        if (N > msScratchCapacity)
+        {
+            // Only reached when the scratch storage was not sized at preparation.
+            msScratch.setSize (2, N, false, false, true);
+            msScratchCapacity = N;
+        }
+        float* l = block.getChannelPointer (0);
+        float* r = block.getChannelPointer (1);
+        float* mid = msScratch.getWritePointer (0);
+        float* side = msScratch.getWritePointer (1);
+        for (int i = 0; i < N; ++i)
+        {
+            mid[i] = (l[i] + r[i]) * 0.5f;
+            side[i] = (l[i] - r[i]) * 0.5f;
+        }
+        eq.applyChain (mid, N, 0, true);
+        eq.applyChain (side, N, 1, false);
+        for (int i = 0; i < N; ++i)
+        {
+            l[i] = mid[i] + side[i];
+            r[i] = mid[i] - side[i];
+        }
+        return;
+    }
+    for (int c = 0; c < processed; ++c)
+        eq.applyChain (block.getChannelPointer ((size_t) c), N, c, true);
+}
+
+void CorvaneProcessor::runHarmonics (juce::dsp::AudioBlock<float>& block, int processed) noexcept
+{
+    const float h2 = harmonics[0], h3 = harmonics[1], h4 = harmonics[2], h5 = harmonics[3];
+    if (h2 == 0.0f && h3 == 0.0f && h4 == 0.0f && h5 == 0.0f)
+        return;
+    const int N = (int) block.getNumSamples();
+    for (int ch = 0; ch < processed; ++ch)
+    {
+        float* x = block.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < N; ++i)
+        {
+            const float c = juce::jlimit (-1.0f, 1.0f, x[i]);
+            const float c2 = c * c;
+            const float c3 = c2 * c;
+            float t = h3 * c3 + h2 * c * std::abs (c);
+            t = t + h4 * std::abs (c) * c3;
+            t = t + h5 * (c3 * c2);
+            x[i] = std::tanh (6.0f * t + x[i]);
+        }
+    }
+}
+
+//==============================================================================================
 void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     pluginState::write (apvts.copyState(), destData);
 }
-
 void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = pluginState::read (data, sizeInBytes);

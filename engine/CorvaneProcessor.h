@@ -1,7 +1,11 @@
 #pragma once
 
 #include "MeterAccumulator.h"
+#include "MultirateEngine.h"
 #include "ParameterIds.h"
+#include "dsp/AnalogEQ.h"
+#include "dsp/PreampEngine.h"
+#include "dsp/ReducedCircuitModel.h"
 
 #include <mirrak/spectrum/SampleRing.h>
 
@@ -53,10 +57,16 @@ public:
 
     /** Oversampling factors by "oversampleMode" index. */
     static constexpr std::array<int, 4> userFactors { 1, 2, 4, 8 };
+    /** Pad gains in dB by "preampPad" index. */
+    static constexpr std::array<float, 3> padGains { -20.0f, 0.0f, 10.0f };
 
     juce::AudioProcessorValueTreeState apvts;
 
+    dsp::MultirateEngine multirate;
+    dsp::PreampEngine preamp;
+    dsp::ReducedCircuitModel reduced;
     float harmonics[4] {};
+    dsp::AnalogEQ eq;
 
     juce::AudioBuffer<float> msScratch;
     int msScratchCapacity = 0;
@@ -72,7 +82,22 @@ public:
     /** The oversampling factor in use (1, 2, 4 or 8); read by the editor (relaxed). */
     std::atomic<int> effectiveFactor { 1 };
 
+    /** Designs of the cached bands (high cut, mid bells, high band) since construction: a cache hit adds none. */
+    std::uint64_t getDesignCount() const noexcept { return designCount; }
+
 private:
+    /** One chunk of at most the prepared block size through the whole signal path. */
+    void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    void runPreamp (juce::dsp::AudioBlock<float>& block, int processed) noexcept;
+    void runEqualiser (juce::dsp::AudioBlock<float>& block, int processed) noexcept;
+    void runHarmonics (juce::dsp::AudioBlock<float>& block, int processed) noexcept;
+    void mapEqualiser (double rate) noexcept;
+    void mapReduced (int type, int factor, bool antiAlias, float gainDb) noexcept;
+
+    /** The largest block the scratch storage was sized for at preparation (device samples). */
+    int preparedBlockSize = 0;
+    std::uint64_t designCount = 0;
+
     /** Raw value pointers of every parameter, looked up once, by creation order. */
     std::array<std::atomic<float>*, paramIds::all.size()> raw {};
 

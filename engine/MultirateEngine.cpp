@@ -31,6 +31,7 @@ void MultirateEngine::prepare (double deviceRate, int maxBlockSize, int channels
 
 void MultirateEngine::reset() noexcept
 {
+    ++resetCount;
     for (int slot : { 0, 2, 4, 1, 3, 5 })
         if (oversamplers[(size_t) slot] != nullptr)
             oversamplers[(size_t) slot]->reset();

@@ -51,6 +51,8 @@ public:
     int numChannels = 2;
     int stage = 0;
     int fir = 0;
+    /** Calls of reset() since construction (diagnostics). */
+    int resetCount = 0;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numSlots> oversamplers;
 };
 

@@ -3,67 +3,66 @@
 #include <array>
 #include <string_view>
 
+// The 45 parameters in creation order; each entry expands to its ID constant, its place in
+// paramIds::all and its index in paramIndex.
+#define CORVANE_PARAMETERS(X) \
+    X (oversampleMode) \
+    X (oversampleFilter) \
+    X (harmonic2nd) \
+    X (harmonic3rd) \
+    X (harmonic4th) \
+    X (harmonic5th) \
+    X (lcFreq) \
+    X (lcQ) \
+    X (lcSlope) \
+    X (lcMode) \
+    X (lcBypass) \
+    X (hcFreq) \
+    X (hcQ) \
+    X (hcSlope) \
+    X (hcMode) \
+    X (hcBypass) \
+    X (lowFreq) \
+    X (lowGain) \
+    X (lowType) \
+    X (lowMode) \
+    X (lowBypass) \
+    X (mid1Freq) \
+    X (mid1Gain) \
+    X (mid1Q) \
+    X (mid1Type) \
+    X (mid1Mode) \
+    X (mid1Bypass) \
+    X (mid2Freq) \
+    X (mid2Gain) \
+    X (mid2Q) \
+    X (mid2Type) \
+    X (mid2Mode) \
+    X (mid2Bypass) \
+    X (highFreq) \
+    X (highGain) \
+    X (highType) \
+    X (highMode) \
+    X (highBypass) \
+    X (preampType) \
+    X (preampPad) \
+    X (preampGain) \
+    X (preampBypass) \
+    X (preampCircuit) \
+    X (preampHQ) \
+    X (outputGain)
+
 /** The string IDs of the 45 parameters, shared by the engine, the editor and the saved state. */
 namespace paramIds
 {
-inline constexpr const char* oversampleMode = "oversampleMode";
-inline constexpr const char* oversampleFilter = "oversampleFilter";
-inline constexpr const char* harmonic2nd = "harmonic2nd";
-inline constexpr const char* harmonic3rd = "harmonic3rd";
-inline constexpr const char* harmonic4th = "harmonic4th";
-inline constexpr const char* harmonic5th = "harmonic5th";
-inline constexpr const char* lcFreq = "lcFreq";
-inline constexpr const char* lcQ = "lcQ";
-inline constexpr const char* lcSlope = "lcSlope";
-inline constexpr const char* lcMode = "lcMode";
-inline constexpr const char* lcBypass = "lcBypass";
-inline constexpr const char* hcFreq = "hcFreq";
-inline constexpr const char* hcQ = "hcQ";
-inline constexpr const char* hcSlope = "hcSlope";
-inline constexpr const char* hcMode = "hcMode";
-inline constexpr const char* hcBypass = "hcBypass";
-inline constexpr const char* lowFreq = "lowFreq";
-inline constexpr const char* lowGain = "lowGain";
-inline constexpr const char* lowType = "lowType";
-inline constexpr const char* lowMode = "lowMode";
-inline constexpr const char* lowBypass = "lowBypass";
-inline constexpr const char* mid1Freq = "mid1Freq";
-inline constexpr const char* mid1Gain = "mid1Gain";
-inline constexpr const char* mid1Q = "mid1Q";
-inline constexpr const char* mid1Type = "mid1Type";
-inline constexpr const char* mid1Mode = "mid1Mode";
-inline constexpr const char* mid1Bypass = "mid1Bypass";
-inline constexpr const char* mid2Freq = "mid2Freq";
-inline constexpr const char* mid2Gain = "mid2Gain";
-inline constexpr const char* mid2Q = "mid2Q";
-inline constexpr const char* mid2Type = "mid2Type";
-inline constexpr const char* mid2Mode = "mid2Mode";
-inline constexpr const char* mid2Bypass = "mid2Bypass";
-inline constexpr const char* highFreq = "highFreq";
-inline constexpr const char* highGain = "highGain";
-inline constexpr const char* highType = "highType";
-inline constexpr const char* highMode = "highMode";
-inline constexpr const char* highBypass = "highBypass";
-inline constexpr const char* preampType = "preampType";
-inline constexpr const char* preampPad = "preampPad";
-inline constexpr const char* preampGain = "preampGain";
-inline constexpr const char* preampBypass = "preampBypass";
-inline constexpr const char* preampCircuit = "preampCircuit";
-inline constexpr const char* preampHQ = "preampHQ";
-inline constexpr const char* outputGain = "outputGain";
+#define CORVANE_ID(name) inline constexpr const char* name = #name;
+CORVANE_PARAMETERS (CORVANE_ID)
+#undef CORVANE_ID
 
 /** Every ID in creation order. */
-inline constexpr std::array<const char*, 45> all {
-    oversampleMode, oversampleFilter, harmonic2nd, harmonic3rd, harmonic4th, harmonic5th,
-    lcFreq, lcQ, lcSlope, lcMode, lcBypass,
-    hcFreq, hcQ, hcSlope, hcMode, hcBypass,
-    lowFreq, lowGain, lowType, lowMode, lowBypass,
-    mid1Freq, mid1Gain, mid1Q, mid1Type, mid1Mode, mid1Bypass,
-    mid2Freq, mid2Gain, mid2Q, mid2Type, mid2Mode, mid2Bypass,
-    highFreq, highGain, highType, highMode, highBypass,
-    preampType, preampPad, preampGain, preampBypass, preampCircuit, preampHQ,
-    outputGain
-};
+#define CORVANE_ENTRY(name) name,
+inline constexpr std::array all { CORVANE_PARAMETERS (CORVANE_ENTRY) };
+#undef CORVANE_ENTRY
 
 /** The creation index of an ID (all.size() when unknown); usable at compile time. */
 constexpr std::size_t indexOf (std::string_view id)
@@ -74,6 +73,18 @@ constexpr std::size_t indexOf (std::string_view id)
     return all.size();
 }
 } // namespace paramIds
+
+/** The creation index of every parameter, named like its ID. */
+namespace paramIndex
+{
+#define CORVANE_INDEX(name) name,
+enum : std::size_t
+{
+    CORVANE_PARAMETERS (CORVANE_INDEX) count
+};
+#undef CORVANE_INDEX
+static_assert (count == 45);
+} // namespace paramIndex
 
 /** The editor preferences kept as root properties of the parameter tree. */
 namespace prefIds

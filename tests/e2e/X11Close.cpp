@@ -16,6 +16,9 @@
 
 namespace
 {
+// A window can vanish between the search and the message: ignore such protocol errors.
+int ignoreErrors (Display*, XErrorEvent*) { return 0; }
+
 void findWindows (Display* d, Window w, const std::string& name, std::vector<Window>& out)
 {
     // The title may be a STRING or a UTF8_STRING property: compare its raw bytes.
@@ -46,6 +49,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "x11_close: cannot open display\n");
         return 2;
     }
+    XSetErrorHandler (ignoreErrors);
     const Atom protocols = XInternAtom (d, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom (d, "WM_DELETE_WINDOW", False);
 

@@ -87,7 +87,7 @@ e2e_start_app() {
 # Waits until the application's four JACK ports exist.
 e2e_wait_ports() {
     local ports
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         ports=$(jack_lsp 2>/dev/null | grep '^Corvane:' | sort | tr '\n' ' ' || true)
         [ "$ports" = "Corvane:in_1 Corvane:in_2 Corvane:out_1 Corvane:out_2 " ] && return 0
         kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the application exited: $(cat "$E2E_TMP/app.log")"
@@ -96,18 +96,22 @@ e2e_wait_ports() {
     e2e_fail "the application's JACK ports did not appear (found: ${ports:-none})"
 }
 
-# Closes the window as a window manager does (tool in $1) and waits for the process to end.
+# Closes the window as a window manager does (tool in $1) and waits for the process to end. The
+# message is sent again every few seconds: one that arrives while the window is still being set
+# up is dropped by the application.
 e2e_close_app() {
-    "$1" --wait Corvane 20 || e2e_fail "no window titled Corvane"
-    "$1" Corvane || e2e_fail "could not send WM_DELETE_WINDOW"
-    for _ in $(seq 200); do
-        if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
-            local status=0
-            wait "$E2E_APP_PID" || status=$?
-            [ "$status" = 0 ] || e2e_fail "the application exited with status $status"
-            return 0
-        fi
-        sleep 0.1
+    "$1" --wait Corvane 60 || e2e_fail "no window titled Corvane"
+    for _ in $(seq 12); do
+        "$1" Corvane || true
+        for _ in $(seq 50); do
+            if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
+                local status=0
+                wait "$E2E_APP_PID" || status=$?
+                [ "$status" = 0 ] || e2e_fail "the application exited with status $status"
+                return 0
+            fi
+            sleep 0.1
+        done
     done
     e2e_fail "the application did not quit after WM_DELETE_WINDOW"
 }

@@ -52,6 +52,9 @@ TEST_F (ProcessorTest, OutputGainMetersAndRings)
     proc->prepareToPlay (48000.0, 64);
     EXPECT_EQ (proc->sampleRate.load(), 48000.0);
     setPlain (*proc, "outputGain", -24.0f);
+    setPlain (*proc, "preampBypass", 1.0f);
+    for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+        setPlain (*proc, id, 1.0f);
 
     juce::AudioBuffer<float> buffer (2, 64);
     for (int i = 0; i < 64; ++i)
@@ -82,6 +85,9 @@ TEST_F (ProcessorTest, ClearsOutputsBeyondTheInputs)
 {
     proc->setPlayConfigDetails (1, 2, 48000.0, 32);
     proc->prepareToPlay (48000.0, 32);
+    setPlain (*proc, "preampBypass", 1.0f);
+    for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+        setPlain (*proc, id, 1.0f);
     juce::AudioBuffer<float> buffer (2, 32);
     buffer.clear();
     for (int i = 0; i < 32; ++i)

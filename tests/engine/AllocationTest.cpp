@@ -1,0 +1,104 @@
+// Counts heap allocations made by the thread that runs processBlock: the block path must make
+// none once prepareToPlay has run, whatever the parameters do between blocks.
+#include "ProcessorFixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<long> allocations { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (counting)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t align)
+{
+    if (counting)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    const auto a = std::max ((std::size_t) align, sizeof (void*));
+    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+struct AllocationTest : ProcessorFixture
+{
+    long countDuring (juce::AudioBuffer<float>& b)
+    {
+        allocations = 0;
+        counting = true;
+        run (b);
+        counting = false;
+        return allocations.load();
+    }
+};
+} // namespace
+
+TEST_F (AllocationTest, CounterSeesAllocations)
+{
+    counting = true;
+    auto* v = new std::vector<int> (100);
+    counting = false;
+    delete v;
+    EXPECT_GE (allocations.load(), 2);
+}
+
+TEST_F (AllocationTest, ProcessBlockAllocatesNothingOverRandomParameterChanges)
+{
+    const int blockSize = 256;
+    prepare (48000.0, blockSize);
+    std::mt19937 rng (99);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    juce::AudioBuffer<float> b (2, blockSize);
+    long t = 0;
+    long total = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        for (auto* p : proc->getParameters())
+            if (unit (rng) < 0.2f)
+                p->setValueNotifyingHost (unit (rng));
+        if (block % 50 == 0)
+        {
+            // Visit the heaviest settings on purpose: 8x FIR, the circuit grade, mid/side.
+            set ("oversampleMode", 3);
+            set ("oversampleFilter", 1);
+            set ("preampCircuit", 1);
+            set ("preampHQ", (float) (block / 50 % 2));
+            set ("mid2Mode", 2);
+        }
+        const int n = block % 7 == 0 ? blockSize : 1 + (int) (rng() % blockSize);
+        b.setSize (2, n, false, false, true);
+        fillSine (b, 1234.0, 48000.0, 0.8f, t);
+        t += n;
+        const long count = countDuring (b);
+        EXPECT_EQ (count, 0) << "block " << block;
+        total += count;
+    }
+    EXPECT_EQ (total, 0);
+}

@@ -1,0 +1,271 @@
+#include "ProcessorFixture.h"
+
+#include <random>
+
+namespace
+{
+struct BlockPathTest : ProcessorFixture
+{
+};
+
+float rmsOf (const juce::AudioBuffer<float>& b, int ch, int from)
+{
+    double s = 0.0;
+    for (int i = from; i < b.getNumSamples(); ++i)
+        s += (double) b.getSample (ch, i) * b.getSample (ch, i);
+    return (float) std::sqrt (s / (b.getNumSamples() - from));
+}
+} // namespace
+
+TEST_F (BlockPathTest, MidSideSplitRestoresLeftOnlyInputExactly)
+{
+    prepare (48000.0, 128);
+    makeTransparent();
+    set ("lowMode", 1); // a Mid band switches the path to mid/side, bypassed or not
+    juce::AudioBuffer<float> b (2, 128);
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> input (128);
+    for (int i = 0; i < 128; ++i)
+    {
+        input[(size_t) i] = dist (rng);
+        b.setSample (0, i, input[(size_t) i]);
+        b.setSample (1, i, 0.0f);
+    }
+    run (b);
+    ASSERT_TRUE (proc->eq.isAnyMidSide());
+    for (int i = 0; i < 128; ++i)
+    {
+        ASSERT_EQ (b.getSample (0, i), input[(size_t) i]) << i;
+        ASSERT_EQ (b.getSample (1, i), 0.0f) << i;
+    }
+}
+
+TEST_F (BlockPathTest, MidAndSideBandsActOnTheirSignalOnly)
+{
+    const double rate = 48000.0;
+    makeTransparent();
+    set ("mid1Bypass", 0);
+    set ("mid1Freq", 1000.0f);
+    set ("mid1Gain", 12.0f);
+    set ("mid1Type", 2.0f);
+    struct Row { const char* name; float mode; bool antiPhase; float expectDb; };
+    const Row rows[] = {
+        { "Side band, in-phase input: no side signal", 2, false, 0.0f },
+        { "Side band, anti-phase input: all side", 2, true, 12.0f },
+        { "Mid band, anti-phase input: no mid signal", 1, true, 0.0f },
+        { "Mid band, in-phase input", 1, false, 12.0f },
+        { "Stereo band", 0, true, 12.0f },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.name);
+        prepare (rate, 4800);
+        set ("mid1Mode", r.mode);
+        juce::AudioBuffer<float> b (2, 4800);
+        fillSine (b, 1000.0, rate, 0.1f);
+        if (r.antiPhase)
+            b.applyGain (1, 0, 4800, -1.0f);
+        run (b);
+        const float db = 20.0f * std::log10 (rmsOf (b, 0, 2400) / (0.1f / std::sqrt (2.0f)));
+        EXPECT_NEAR (db, r.expectDb, 0.1);
+    }
+}
+
+TEST_F (BlockPathTest, MonoBlockRunsMidBandsButNotSideBands)
+{
+    const double rate = 48000.0;
+    makeTransparent();
+    set ("mid1Bypass", 0);
+    set ("mid1Freq", 1000.0f);
+    set ("mid1Gain", 12.0f);
+    set ("mid1Type", 2.0f);
+    for (float mode : { 1.0f, 2.0f })
+    {
+        prepare (rate, 4800, 1, 1);
+        set ("mid1Mode", mode);
+        juce::AudioBuffer<float> b (1, 4800);
+        fillSine (b, 1000.0, rate, 0.1f);
+        run (b);
+        const float db = 20.0f * std::log10 (rmsOf (b, 0, 2400) / (0.1f / std::sqrt (2.0f)));
+        EXPECT_NEAR (db, mode == 1.0f ? 12.0f : 0.0f, 0.1) << "mode " << mode;
+        EXPECT_EQ (proc->inputMeter.take (1).count, 0) << "one channel metered";
+    }
+}
+
+TEST_F (BlockPathTest, ChannelsBeyondTwoGetOnlyOutputGain)
+{
+    prepare (48000.0, 256, 4, 4);
+    set ("outputGain", -6.0f);
+    set ("harmonic3rd", 0.5f);
+    juce::AudioBuffer<float> b (4, 256);
+    fillSine (b, 440.0, 48000.0, 0.5f);
+    juce::AudioBuffer<float> in (b);
+    run (b);
+    const float g = std::pow (10.0f, -0.3f);
+    for (int ch : { 2, 3 })
+        for (int i = 0; i < 256; ++i)
+            ASSERT_FLOAT_EQ (b.getSample (ch, i), in.getSample (ch, i) * g) << ch << " " << i;
+    float diff = 0.0f;
+    for (int i = 0; i < 256; ++i)
+        diff = std::max (diff, std::abs (b.getSample (0, i) - in.getSample (0, i) * g));
+    EXPECT_GT (diff, 1e-3f) << "channel 0 runs preamp, equaliser and harmonics";
+}
+
+TEST_F (BlockPathTest, PreampBypassSkipsPadGainAndModel)
+{
+    prepare (44100.0, 64);
+    makeTransparent();
+    set ("preampPad", 0);
+    set ("preampGain", 24.0f);
+    juce::AudioBuffer<float> b (2, 64);
+    fillSine (b, 300.0, 44100.0, 0.7f);
+    juce::AudioBuffer<float> in (b);
+    run (b);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (b.getSample (c, i), in.getSample (c, i));
+}
+
+TEST_F (BlockPathTest, HarmonicsFormula)
+{
+    prepare (44100.0, 4);
+    makeTransparent();
+    set ("harmonic2nd", 1.0f);
+    juce::AudioBuffer<float> b (2, 4);
+    const float x[] = { 0.5f, 2.0f, -0.5f, 0.0f };
+    for (int i = 0; i < 4; ++i)
+        b.setSample (0, i, x[i]), b.setSample (1, i, x[i]);
+    run (b);
+    EXPECT_NEAR (b.getSample (0, 0), std::tanh (2.0), 1e-6);
+    EXPECT_NEAR (b.getSample (0, 0), 0.9640, 1e-4);
+    EXPECT_NEAR (b.getSample (0, 1), std::tanh (8.0), 1e-6) << "clamped to 1 inside, 2.0 added outside";
+    EXPECT_NEAR (b.getSample (0, 2), std::tanh (-6.0 * 0.25 - 0.5), 1e-6);
+    EXPECT_EQ (b.getSample (0, 3), 0.0f);
+}
+
+TEST_F (BlockPathTest, CircuitGradeOffBandLimitsAndStaticOffDoesNot)
+{
+    // Type Off: the static grade passes x g; the circuit grade (circuits not used for Off) adds
+    // the band-limiting pair, whose 22 Hz high-pass removes DC.
+    for (bool hq : { false, true })
+    {
+        SCOPED_TRACE (hq ? "circuit grade" : "static grade");
+        prepare (48000.0, 4800);
+        makeTransparent();
+        set ("preampBypass", 0);
+        set ("preampType", 0);
+        set ("preampCircuit", hq ? 1.0f : 0.0f);
+        set ("preampHQ", 1);
+        juce::AudioBuffer<float> b (2, 4800);
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (b.getWritePointer (c), 0.25f, 4800);
+            run (b);
+        }
+        EXPECT_NEAR (b.getSample (0, 4799), hq ? 0.0f : 0.25f, hq ? 1e-3f : 1e-6f);
+    }
+}
+
+TEST_F (BlockPathTest, LatencyFollowsTheOversamplerAtPreparation)
+{
+    struct Row { float mode, filter; };
+    for (const auto& r : { Row { 0, 0 }, Row { 1, 0 }, Row { 2, 0 }, Row { 3, 0 }, Row { 1, 1 }, Row { 2, 1 }, Row { 3, 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << r.mode << " filter " << r.filter);
+        set ("oversampleMode", r.mode);
+        set ("oversampleFilter", r.filter);
+        prepare (48000.0, 512);
+        auto* os = proc->multirate.current();
+        if (r.mode == 0)
+        {
+            EXPECT_EQ (os, nullptr);
+            EXPECT_EQ (proc->getLatencySamples(), 0);
+            continue;
+        }
+        ASSERT_NE (os, nullptr);
+        EXPECT_EQ (proc->getLatencySamples(), (int) std::lround (os->getLatencyInSamples()));
+        if (r.filter == 1)
+        {
+            // A linear-phase chain delays an impulse by its latency: find the peak of the output.
+            makeTransparent();
+            juce::AudioBuffer<float> b (2, 512);
+            b.clear();
+            b.setSample (0, 0, 1.0f);
+            b.setSample (1, 0, 1.0f);
+            run (b);
+            int peak = 0;
+            for (int i = 1; i < 512; ++i)
+                if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, peak)))
+                    peak = i;
+            EXPECT_NEAR (peak, os->getLatencyInSamples(), 1.0);
+        }
+        set ("preampBypass", 0);
+        for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+            set (id, 0);
+    }
+
+    // Switching during playback keeps the latency until the next preparation.
+    set ("oversampleMode", 1);
+    set ("oversampleFilter", 0);
+    prepare (48000.0, 512);
+    const int latency = proc->getLatencySamples();
+    set ("oversampleMode", 3);
+    set ("oversampleFilter", 1);
+    juce::AudioBuffer<float> b (2, 512);
+    b.clear();
+    run (b);
+    EXPECT_EQ (proc->getLatencySamples(), latency);
+    EXPECT_EQ (proc->multirate.stage, 3);
+}
+
+TEST_F (BlockPathTest, BlocksLongerThanPreparedAreProcessedInChunks)
+{
+    prepare (48000.0, 64);
+    set ("oversampleMode", 3);
+    set ("oversampleFilter", 1);
+    set ("lowBypass", 0);
+    set ("lowGain", 6.0f);
+    juce::AudioBuffer<float> b (2, 1000);
+    fillSine (b, 200.0, 48000.0, 0.3f);
+    run (b);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE (std::isfinite (b.getSample (c, i)));
+    EXPECT_EQ (proc->inputRing.getWritten(), 1000u);
+}
+
+// Random parameters every block, random block sizes, several rates and channel layouts: every
+// output sample stays finite.
+TEST_F (BlockPathTest, StressRandomParametersRatesAndLayouts)
+{
+    std::mt19937 rng (42);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    struct Layout { int ins, outs; };
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (auto layout : { Layout { 1, 1 }, Layout { 2, 2 }, Layout { 4, 2 } })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << layout.ins << " in " << layout.outs << " out");
+            proc = std::make_unique<CorvaneProcessor>();
+            const int maxBlock = 96;
+            prepare (rate, maxBlock, layout.ins, layout.outs);
+            const int channels = std::max (layout.ins, layout.outs);
+            juce::AudioBuffer<float> b (channels, maxBlock);
+            long t = 0;
+            for (int block = 0; block < 24; ++block)
+            {
+                for (auto* p : proc->getParameters())
+                    if (unit (rng) < 0.3f)
+                        p->setValueNotifyingHost (unit (rng));
+                const int n = 1 + (int) (rng() % maxBlock);
+                b.setSize (channels, n, false, false, true);
+                fillSine (b, 997.0, rate, 2.0f * unit (rng), t);
+                t += n;
+                run (b);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (std::isfinite (b.getSample (c, i))) << "block " << block << " ch " << c;
+            }
+        }
+}
