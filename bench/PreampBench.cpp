@@ -61,9 +61,8 @@ void BM_Static (benchmark::State& state)
     const int n = hostBlock * factor;
     const double rate = deviceRate * factor;
 
-    dsp::adaa::railTable();
     dsp::PreampEngine engine;
-    engine.setProcessingRate (rate);
+    engine.prepare (rate);
     engine.type = type;
     engine.hq = fallback;
     engine.runStaticChangeActions();

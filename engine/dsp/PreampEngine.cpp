@@ -73,6 +73,15 @@ double PreampEngine::solveLoop (double x, double k, double gain, double legB, do
 }
 
 //==================================================================================================
+void PreampEngine::prepare (double processingRate)
+{
+    adaa::railTable();
+    setProcessingRate (processingRate);
+    gainSmoothed = 1.0f;
+    lastHq = false;
+    gains.clear();
+}
+
 void PreampEngine::setProcessingRate (double newRate) noexcept
 {
     rate = newRate;

@@ -61,6 +61,14 @@ public:
 
     //==============================================================================================
     /**
+        Brings the engine to a new processing rate before audio runs: builds the rail table if
+        this is the first preparation of the process, sets the rate-dependent coefficients
+        (setProcessingRate), gainSmoothed = 1, lastType = -1, lastHq = false, and empties gains
+        (keeping its capacity). Message thread or under the audio callback's lock.
+    */
+    void prepare (double processingRate);
+
+    /**
         Sets the processing rate and what depends on it: the 40 ms gain smoothing coefficient and
         the 1.5 Hz coupling coefficient; sets lastType = -1 so the change actions run next.
     */

@@ -17,7 +17,7 @@ using dsp::PreampEngine;
 PreampEngine makeEngine (int type, double rate = 48000.0)
 {
     PreampEngine e;
-    e.setProcessingRate (rate);
+    e.prepare (rate);
     e.type = type;
     e.runStaticChangeActions();
     return e;
@@ -290,6 +290,33 @@ TEST (PreampStatic, AntiAliasingLowersAliasesOfAHighSine)
 }
 
 //==================================================================================================
+TEST (PreampStatic, PreparationSetsTheRateDependentCoefficients)
+{
+    // 40 ms gain smoothing and the 1.5 Hz coupling one-pole at 44.1 kHz.
+    PreampEngine e;
+    e.gains.assign (300, 0.5f);
+    e.gainSmoothed = 0.2f;
+    e.lastHq = true;
+    e.prepare (44100.0);
+    // 1 - exp(-1 / 1764) = 0.000566733; e is rounded to single precision first, which costs up
+    // to one float step near 1 (6e-8).
+    EXPECT_NEAR (e.gainCoef, 0.000566733, 6e-8);
+    EXPECT_NEAR (e.nTypeCouplingCoef, 1.0 - std::exp (-2.0 * std::numbers::pi * 1.5 / 44100.0), 1e-18);
+    EXPECT_EQ (e.gainSmoothed, 1.0f);
+    EXPECT_EQ (e.lastType, -1);
+    EXPECT_FALSE (e.lastHq);
+    EXPECT_TRUE (e.gains.empty());
+    EXPECT_GE (e.gains.capacity(), 300u);
+
+    // Change actions: Brit DC blockers at 0.72, 0.36 and 0.16 Hz; sub-rate divisor near 96 kHz.
+    e.setProcessingRate (352800.0);
+    e.type = PreampEngine::typeBrit;
+    e.runStaticChangeActions();
+    EXPECT_NEAR (e.britDcCoef[1], 1.0 - std::exp (-2.0 * std::numbers::pi * 0.36 / 352800.0), 1e-18);
+    EXPECT_EQ (e.subRate, 4);
+    EXPECT_EQ (e.prevGain[0], -1.0);
+}
+
 TEST (PreampStatic, OffIsTheSinglePrecisionProduct)
 {
     auto e = makeEngine (PreampEngine::typeOff);
