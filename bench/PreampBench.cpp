@@ -43,12 +43,10 @@ std::vector<std::vector<float>> testSignal (int n, double rate)
     return x;
 }
 
+// items_per_second counts channel samples: ns per sample = 1e9 / items_per_second.
 void reportPerSample (benchmark::State& state, int channelSamplesPerIteration)
 {
     state.SetItemsProcessed (state.iterations() * channelSamplesPerIteration);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter ((double)channelSamplesPerIteration * 1e-9,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Arguments: type (0 Off ... 4 A-Type), grade (0 static, 1 circuit-grade fallback), factor (1 or 8).

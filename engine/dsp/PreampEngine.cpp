@@ -34,6 +34,34 @@ inline bool isFinite (double v) noexcept
 {
     return std::isfinite (v);
 }
+// solveLeg for +a and -a with the same b, the two Newton iterations interleaved so that their
+// exponentials overlap; each lane performs exactly the operations of solveLeg.
+inline void solveLegPair (double a, double b, double& plus, double& minus) noexcept
+{
+    auto start = [b] (double x)
+    {
+        double c;
+        if (x < 0.0)
+            c = 0.0;
+        else if (b > 1e-9)
+            c = std::min (std::log1p (x / b), x);
+        else
+            c = x;
+        return std::min (c, 20.0);
+    };
+    const double na = -a;
+    double cp = start (a);
+    double cm = start (na);
+    for (int i = 0; i < 6; ++i)
+    {
+        const double Ep = std::exp (cp);
+        const double Em = std::exp (cm);
+        cp = std::min (cp - (cp + b * (Ep - 1.0) - a) / (1.0 + b * Ep), 20.0);
+        cm = std::min (cm - (cm + b * (Em - 1.0) - na) / (1.0 + b * Em), 20.0);
+    }
+    plus = std::exp (cp);
+    minus = std::exp (cm);
+}
 } // namespace
 
 //==================================================================================================
@@ -167,8 +195,8 @@ double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noe
 
     // Leg pair: two junction legs in push-pull, the positive one 0.15 % stronger.
     const double u1 = 20.0 * (double)gIn * x;
-    const double Lp = solveLeg (u1, beta);
-    const double Lm = solveLeg (-u1, beta);
+    double Lp, Lm;
+    solveLegPair (u1, beta, Lp, Lm);
     const double y1 = 0.5 * (1.0015 * Lp - Lm - 0.0015);
     const double Y1 =
         0.5 * (1.0015 * (Lp + 0.5 * beta * Lp * Lp) + (Lm + 0.5 * beta * Lm * Lm) - 0.0015 * u1);
@@ -309,9 +337,7 @@ float PreampEngine::processStaticSample (int c, float x, float g, bool circuitFa
     switch (type)
     {
         case typeOff:
-            y = processOff (c, x, g, circuitFallback);
-            if (!circuitFallback)
-                return (float)y; // a plain product; it has no state to protect
+            y = processOff (c, x, g, true);
             break;
         case typeNType:
             y = processNType (c, (double)x, g);
@@ -330,10 +356,10 @@ float PreampEngine::processStaticSample (int c, float x, float g, bool circuitFa
             break;
     }
 
-    // A non-finite input or gain reaches the output through every chain (each passes its linear
-    // part), and so does any state it has poisoned: clear the chain's channel and continue.
+    // A result that overflows single precision, or any state it has poisoned, must not stay:
+    // clear the chain's channel and continue.
     const auto out = (float)y;
-    if (!isFinite ((double)out) || !isFinite ((double)x * (double)g))
+    if (!isFinite ((double)out))
     {
         clearChannel (c, type);
         return 0.0f;

@@ -99,6 +99,29 @@ TEST (PreampSolvers, SolveLegLeavesTinyResidual)
         }
 }
 
+TEST (PreampSolvers, BritLegPairMatchesTwoSolveLegCalls)
+{
+    // The Brit chain's first sample is the plain leg-pair curve built from solveLeg itself.
+    for (float g : {0.3f, 1.0f, 6.0f, 100.0f})
+        for (double x : {-0.9, -0.05, 0.02, 0.4, 1.7})
+        {
+            SCOPED_TRACE (testing::Message() << "g " << g << " x " << x);
+            PreampEngine e;
+            e.prepare (48000.0);
+            e.type = PreampEngine::typeBrit;
+            e.runStaticChangeActions();
+            const double A = std::max (1.0f, g), R = std::min (20.0, std::pow (A, 0.7)),
+                         beta = 20.0 / R - 1.0;
+            const double u = 20.0 * std::min (g, 1.0f) * x;
+            const double legs =
+                0.5
+                * (1.0015 * PreampEngine::solveLeg (u, beta) - PreampEngine::solveLeg (-u, beta) - 0.0015);
+            const double expected = ref::rail (A / R * ref::rail (legs, 1.2), 1.2);
+            // The rails are written differently here (pow against repeated squaring).
+            EXPECT_NEAR (e.processBrit (0, x, g, false), expected, 1e-13 * std::abs (expected));
+        }
+}
+
 TEST (PreampSolvers, SolveLoopSettlesOnTheLoopEquation)
 {
     struct Case
