@@ -72,10 +72,8 @@ void BM_Static (benchmark::State& state)
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
-        {
             std::copy (input[(size_t)c].begin(), input[(size_t)c].end(), work[(size_t)c].begin());
-            engine.processStaticChannel (c, work[(size_t)c].data(), gains.data(), n, fallback);
-        }
+        engine.processStaticStereo (work[0].data(), work[1].data(), gains.data(), n, fallback);
         benchmark::DoNotOptimize (work[0].data());
         benchmark::DoNotOptimize (work[1].data());
     }

@@ -34,33 +34,54 @@ inline bool isFinite (double v) noexcept
 {
     return std::isfinite (v);
 }
-// solveLeg for +a and -a with the same b, the two Newton iterations interleaved so that their
-// exponentials overlap; each lane performs exactly the operations of solveLeg.
-inline void solveLegPair (double a, double b, double& plus, double& minus) noexcept
+// solveLeg for two arguments a0, a1 with the same b, the two Newton iterations interleaved so
+// that their exponentials and divisions overlap; each lane performs exactly the operations of
+// solveLeg, so the results are identical.
+inline void solveLegPair (double a0, double a1, double b, double& E0, double& E1) noexcept
 {
-    auto start = [b] (double x)
+    auto start = [b] (double a)
     {
         double c;
-        if (x < 0.0)
+        if (a < 0.0)
             c = 0.0;
         else if (b > 1e-9)
-            c = std::min (std::log1p (x / b), x);
+            c = std::min (std::log1p (a / b), a);
         else
-            c = x;
+            c = a;
         return std::min (c, 20.0);
     };
-    const double na = -a;
-    double cp = start (a);
-    double cm = start (na);
+    double c0 = start (a0);
+    double c1 = start (a1);
     for (int i = 0; i < 6; ++i)
     {
-        const double Ep = std::exp (cp);
-        const double Em = std::exp (cm);
-        cp = std::min (cp - (cp + b * (Ep - 1.0) - a) / (1.0 + b * Ep), 20.0);
-        cm = std::min (cm - (cm + b * (Em - 1.0) - na) / (1.0 + b * Em), 20.0);
+        const double e0 = std::exp (c0);
+        const double e1 = std::exp (c1);
+        c0 = std::min (c0 - (c0 + b * (e0 - 1.0) - a0) / (1.0 + b * e0), 20.0);
+        c1 = std::min (c1 - (c1 + b * (e1 - 1.0) - a1) / (1.0 + b * e1), 20.0);
     }
-    plus = std::exp (cp);
-    minus = std::exp (cm);
+    E0 = std::exp (c0);
+    E1 = std::exp (c1);
+}
+
+// solveLoop for two independent loops with the same k, gain and legB, interleaved; identical
+// results to two solveLoop calls.
+inline void solveLoopPair (const double (&x)[2], double k, double gain, double legB, double& state0,
+                           double& state1, double (&out)[2]) noexcept
+{
+    double e0 = state0, e1 = state1;
+    for (int i = 0; i < 5; ++i)
+    {
+        double L0, L1;
+        solveLegPair (20.0 * (x[0] - k * e0), 20.0 * (x[1] - k * e1), legB, L0, L1);
+        const double r0 = e0 - (L0 - 1.0) * gain / 20.0;
+        const double r1 = e1 - (L1 - 1.0) * gain / 20.0;
+        const double J0 = 1.0 + k * (L0 * gain / (legB * L0 + 1.0));
+        const double J1 = 1.0 + k * (L1 * gain / (legB * L1 + 1.0));
+        e0 = e0 - std::clamp (r0 / J0, -2.0, 2.0);
+        e1 = e1 - std::clamp (r1 / J1, -2.0, 2.0);
+    }
+    state0 = out[0] = std::clamp (e0, -8.0, 8.0);
+    state1 = out[1] = std::clamp (e1, -8.0, 8.0);
 }
 } // namespace
 
@@ -196,7 +217,7 @@ double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noe
     // Leg pair: two junction legs in push-pull, the positive one 0.15 % stronger.
     const double u1 = 20.0 * (double)gIn * x;
     double Lp, Lm;
-    solveLegPair (u1, beta, Lp, Lm);
+    solveLegPair (u1, -u1, beta, Lp, Lm);
     const double y1 = 0.5 * (1.0015 * Lp - Lm - 0.0015);
     const double Y1 =
         0.5 * (1.0015 * (Lp + 0.5 * beta * Lp * Lp) + (Lm + 0.5 * beta * Lm * Lm) - 0.0015 * u1);
@@ -244,6 +265,41 @@ double PreampEngine::processNType (int c, double x, float g) noexcept
     const double q = y / 2.5;
     const double s2 = std::sqrt (1.0 + q * q);
     return st[3].process (y, y / s2, 6.25 * s2, 1.0, steady);
+}
+
+void PreampEngine::processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept
+{
+    const bool steady[2]{steadyGain (0, g), steadyGain (1, g)};
+    const float A = std::max (1.0f, g);
+    const float gIn = std::min (g, 1.0f);
+    const double kappa = A <= 180.0f ? 1.0 / (double)A - 0.005 : 0.0005555555555555557;
+    const double x[2]{x0, x1};
+
+    double v[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const double u1 = (double)gIn * x[c];
+        const double s1 = std::sqrt (1.0 + u1 * u1 * 0.25);
+        v[c] = nTypeStages[c][0].process (u1, u1 / s1, 4.0 * s1, 1.0, steady[c]);
+    }
+
+    double w[2];
+    solveLoopPair (v, kappa, 300.0, 0.5, nTypeLoop[0][0], nTypeLoop[1][0], w);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const double r = railStage (nTypeStages[c][1], w[c], w[c] >= 0.0 ? 1.5 : 1.1, steady[c]);
+        v[c] = onePoleHighPass (r, nTypeCouplingCoef, nTypeCoupling[c][0]);
+    }
+
+    solveLoopPair (v, 0.95, 60.0, 2.0, nTypeLoop[0][1], nTypeLoop[1][1], w);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const double r = railStage (nTypeStages[c][2], w[c], w[c] >= 0.0 ? 1.6 : 1.3, steady[c]);
+        const double u = onePoleHighPass (r, nTypeCouplingCoef, nTypeCoupling[c][1]);
+        const double q = u / 2.5;
+        const double s2 = std::sqrt (1.0 + q * q);
+        y[c] = nTypeStages[c][3].process (u, u / s2, 6.25 * s2, 1.0, steady[c]);
+    }
 }
 
 double PreampEngine::processFsf (int c, double x, float g, bool bandLimit) noexcept
@@ -372,5 +428,42 @@ void PreampEngine::processStaticChannel (int c, float* samples, const float* sam
 {
     for (int i = 0; i < n; ++i)
         samples[i] = processStaticSample (c, samples[i], sampleGains[i], circuitFallback);
+}
+void PreampEngine::processStaticStereo (float* left, float* right, const float* sampleGains, int n,
+                                        bool circuitFallback) noexcept
+{
+    if (type != typeNType)
+    {
+        processStaticChannel (0, left, sampleGains, n, circuitFallback);
+        processStaticChannel (1, right, sampleGains, n, circuitFallback);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = sampleGains[i];
+        if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
+        {
+            left[i] = processStaticSample (0, left[i], g, circuitFallback);
+            right[i] = processStaticSample (1, right[i], g, circuitFallback);
+            continue;
+        }
+        double y[2];
+        processNTypePair ((double)left[i], (double)right[i], g, y);
+        float* out[2]{left + i, right + i};
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto v = (float)y[c];
+            if (isFinite ((double)v))
+            {
+                *out[c] = v;
+            }
+            else
+            {
+                clearChannel (c, typeNType);
+                *out[c] = 0.0f;
+            }
+        }
+    }
 }
 } // namespace dsp

@@ -101,9 +101,19 @@ public:
     void processStaticChannel (int c, float* samples, const float* sampleGains, int n,
                                bool circuitFallback) noexcept;
 
+    /**
+        Both channels of a stereo block, in place, with per-sample gains: the same results as
+        processStaticChannel on channel 0 and then channel 1. For N-Type the two channels' loop
+        solves run interleaved, which nearly halves their cost.
+    */
+    void processStaticStereo (float* left, float* right, const float* sampleGains, int n,
+                              bool circuitFallback) noexcept;
+
     /** The static chain of one type, one sample; no guard, no rounding of the result. */
     double processBrit (int c, double x, float g, bool dcBlockers) noexcept;
     double processNType (int c, double x, float g) noexcept;
+    /** The N-Type chain for both channels at once (same gain), identical to two processNType calls. */
+    void processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept;
     double processFsf (int c, double x, float g, bool bandLimit) noexcept;
     double processAType (int c, double x, float g) noexcept;
     /** "Off": x g in single precision, or band-limited in the circuit grade. */
