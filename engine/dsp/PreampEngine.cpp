@@ -34,33 +34,33 @@ inline bool isFinite (double v) noexcept
 {
     return std::isfinite (v);
 }
-// solveLeg for two arguments a0, a1 with the same b, the two Newton iterations interleaved so
-// that their exponentials and divisions overlap; each lane performs exactly the operations of
-// solveLeg, so the results are identical.
-inline void solveLegPair (double a0, double a1, double b, double& E0, double& E1) noexcept
+// solveLeg for N arguments with the same b, the Newton iterations interleaved so that their
+// exponentials and divisions overlap; each lane performs exactly the operations of solveLeg, so
+// the results are identical.
+template <size_t N>
+inline void solveLegLanes (const double (&a)[N], double b, double (&E)[N]) noexcept
 {
-    auto start = [b] (double a)
+    double c[N];
+    for (size_t l = 0; l < N; ++l)
     {
-        double c;
-        if (a < 0.0)
-            c = 0.0;
+        if (a[l] < 0.0)
+            c[l] = 0.0;
         else if (b > 1e-9)
-            c = std::min (std::log1p (a / b), a);
+            c[l] = std::min (std::log1p (a[l] / b), a[l]);
         else
-            c = a;
-        return std::min (c, 20.0);
-    };
-    double c0 = start (a0);
-    double c1 = start (a1);
+            c[l] = a[l];
+        c[l] = std::min (c[l], 20.0);
+    }
     for (int i = 0; i < 6; ++i)
     {
-        const double e0 = std::exp (c0);
-        const double e1 = std::exp (c1);
-        c0 = std::min (c0 - (c0 + b * (e0 - 1.0) - a0) / (1.0 + b * e0), 20.0);
-        c1 = std::min (c1 - (c1 + b * (e1 - 1.0) - a1) / (1.0 + b * e1), 20.0);
+        double e[N];
+        for (size_t l = 0; l < N; ++l)
+            e[l] = std::exp (c[l]);
+        for (size_t l = 0; l < N; ++l)
+            c[l] = std::min (c[l] - (c[l] + b * (e[l] - 1.0) - a[l]) / (1.0 + b * e[l]), 20.0);
     }
-    E0 = std::exp (c0);
-    E1 = std::exp (c1);
+    for (size_t l = 0; l < N; ++l)
+        E[l] = std::exp (c[l]);
 }
 
 // solveLoop for two independent loops with the same k, gain and legB, interleaved; identical
@@ -71,8 +71,10 @@ inline void solveLoopPair (const double (&x)[2], double k, double gain, double l
     double e0 = state0, e1 = state1;
     for (int i = 0; i < 5; ++i)
     {
-        double L0, L1;
-        solveLegPair (20.0 * (x[0] - k * e0), 20.0 * (x[1] - k * e1), legB, L0, L1);
+        const double args[2]{20.0 * (x[0] - k * e0), 20.0 * (x[1] - k * e1)};
+        double L[2];
+        solveLegLanes (args, legB, L);
+        const double L0 = L[0], L1 = L[1];
         const double r0 = e0 - (L0 - 1.0) * gain / 20.0;
         const double r1 = e1 - (L1 - 1.0) * gain / 20.0;
         const double J0 = 1.0 + k * (L0 * gain / (legB * L0 + 1.0));
@@ -202,22 +204,30 @@ bool PreampEngine::steadyGain (int c, float g) noexcept
     return steady;
 }
 
-double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noexcept
+namespace
 {
-    const bool steady = steadyGain (c, g);
+// Brit gain split: min (g, 1) attenuates the input; R = A^0.7 (at most 20) drives the legs harder
+// (beta = 20/R - 1 falls from 19 towards 0); A/R follows the first rail.
+struct BritGain
+{
+    explicit BritGain (float g) noexcept
+        : A (std::max (1.0f, g))
+        , gIn (std::min (g, 1.0f))
+        , R (std::min (20.0, std::pow ((double)A, 0.7)))
+        , beta (20.0 / R - 1.0)
+    {
+    }
+    float A, gIn;
+    double R, beta;
+};
+} // namespace
+
+double PreampEngine::britAfterLegs (int c, double u1, double Lp, double Lm, double gainAfter, double beta,
+                                    bool steady, bool dcBlockers) noexcept
+{
     auto& st = britStages[(size_t)c];
 
-    // Gain split: min (g, 1) attenuates the input; R = A^0.7 (at most 20) drives the legs harder
-    // (beta = 20/R - 1 falls from 19 towards 0); A/R follows the first rail.
-    const float A = std::max (1.0f, g);
-    const float gIn = std::min (g, 1.0f);
-    const double R = std::min (20.0, std::pow ((double)A, 0.7));
-    const double beta = 20.0 / R - 1.0;
-
     // Leg pair: two junction legs in push-pull, the positive one 0.15 % stronger.
-    const double u1 = 20.0 * (double)gIn * x;
-    double Lp, Lm;
-    solveLegPair (u1, -u1, beta, Lp, Lm);
     const double y1 = 0.5 * (1.0015 * Lp - Lm - 0.0015);
     const double Y1 =
         0.5 * (1.0015 * (Lp + 0.5 * beta * Lp * Lp) + (Lm + 0.5 * beta * Lm * Lm) - 0.0015 * u1);
@@ -229,13 +239,39 @@ double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noe
     if (dcBlockers)
         y = onePoleHighPass (y, britDcCoef[0], dc[0]);
 
-    y = railStage (st[2], ((double)A / R) * y, 1.2, steady);
+    y = railStage (st[2], gainAfter * y, 1.2, steady);
     if (dcBlockers)
     {
         y = onePoleHighPass (y, britDcCoef[1], dc[1]);
         y = onePoleHighPass (y, britDcCoef[2], dc[2]);
     }
     return y;
+}
+
+double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noexcept
+{
+    const bool steady = steadyGain (c, g);
+    const BritGain bg (g);
+    const double u1 = 20.0 * (double)bg.gIn * x;
+    const double args[2]{u1, -u1};
+    double L[2];
+    solveLegLanes (args, bg.beta, L);
+    return britAfterLegs (c, u1, L[0], L[1], (double)bg.A / bg.R, bg.beta, steady, dcBlockers);
+}
+
+void PreampEngine::processBritPair (double x0, double x1, float g, bool dcBlockers, double (&y)[2]) noexcept
+{
+    const bool steady0 = steadyGain (0, g);
+    const bool steady1 = steadyGain (1, g);
+    const BritGain bg (g);
+    const double u0 = 20.0 * (double)bg.gIn * x0;
+    const double u1 = 20.0 * (double)bg.gIn * x1;
+    const double args[4]{u0, -u0, u1, -u1};
+    double L[4];
+    solveLegLanes (args, bg.beta, L);
+    const double gainAfter = (double)bg.A / bg.R;
+    y[0] = britAfterLegs (0, u0, L[0], L[1], gainAfter, bg.beta, steady0, dcBlockers);
+    y[1] = britAfterLegs (1, u1, L[2], L[3], gainAfter, bg.beta, steady1, dcBlockers);
 }
 
 double PreampEngine::processNType (int c, double x, float g) noexcept
@@ -432,12 +468,15 @@ void PreampEngine::processStaticChannel (int c, float* samples, const float* sam
 void PreampEngine::processStaticStereo (float* left, float* right, const float* sampleGains, int n,
                                         bool circuitFallback) noexcept
 {
-    if (type != typeNType)
+    const bool nType = type == typeNType;
+    const bool brit = type == typeBrit || type < typeOff || type > typeAType;
+    if (!nType && !brit)
     {
         processStaticChannel (0, left, sampleGains, n, circuitFallback);
         processStaticChannel (1, right, sampleGains, n, circuitFallback);
         return;
     }
+    const bool dcBlockers = type == typeBrit && circuitFallback;
 
     for (int i = 0; i < n; ++i)
     {
@@ -449,7 +488,10 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
             continue;
         }
         double y[2];
-        processNTypePair ((double)left[i], (double)right[i], g, y);
+        if (nType)
+            processNTypePair ((double)left[i], (double)right[i], g, y);
+        else
+            processBritPair ((double)left[i], (double)right[i], g, dcBlockers, y);
         float* out[2]{left + i, right + i};
         for (int c = 0; c < 2; ++c)
         {
@@ -460,7 +502,7 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
             }
             else
             {
-                clearChannel (c, typeNType);
+                clearChannel (c, type);
                 *out[c] = 0.0f;
             }
         }

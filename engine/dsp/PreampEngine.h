@@ -103,8 +103,8 @@ public:
 
     /**
         Both channels of a stereo block, in place, with per-sample gains: the same results as
-        processStaticChannel on channel 0 and then channel 1. For N-Type the two channels' loop
-        solves run interleaved, which nearly halves their cost.
+        processStaticChannel on channel 0 and then channel 1. For Brit and N-Type the two channels'
+        implicit solves run interleaved, which nearly halves their cost.
     */
     void processStaticStereo (float* left, float* right, const float* sampleGains, int n,
                               bool circuitFallback) noexcept;
@@ -112,6 +112,8 @@ public:
     /** The static chain of one type, one sample; no guard, no rounding of the result. */
     double processBrit (int c, double x, float g, bool dcBlockers) noexcept;
     double processNType (int c, double x, float g) noexcept;
+    /** The Brit chain for both channels at once (same gain), identical to two processBrit calls. */
+    void processBritPair (double x0, double x1, float g, bool dcBlockers, double (&y)[2]) noexcept;
     /** The N-Type chain for both channels at once (same gain), identical to two processNType calls. */
     void processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept;
     double processFsf (int c, double x, float g, bool bandLimit) noexcept;
@@ -139,5 +141,7 @@ public:
 
 private:
     bool steadyGain (int c, float g) noexcept;
+    double britAfterLegs (int c, double u1, double Lp, double Lm, double gainAfter, double beta, bool steady,
+                          bool dcBlockers) noexcept;
 };
 } // namespace dsp
