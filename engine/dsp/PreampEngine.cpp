@@ -34,6 +34,7 @@ inline bool isFinite (double v) noexcept
 {
     return std::isfinite (v);
 }
+
 // solveLeg for N arguments with the same b, the Newton iterations interleaved so that their
 // exponentials and divisions overlap; each lane performs exactly the operations of solveLeg, so
 // the results are identical.

@@ -17,6 +17,12 @@ namespace dsp
     Types: 0 "Off", 1 "Brit", 2 "N-Type", 3 "FSF", 4 "A-Type"; any other value runs the Brit chain.
     All processing runs on the audio thread, is noexcept and allocates nothing. State is in double
     precision; samples go in and out in single precision.
+
+    Use per block of the static or circuit grade: fill gains with the smoothed gain; when type or
+    hq differ from lastType / lastHq, store them and call runStaticChangeActions (then the circuit
+    stage's own preparation); then processStaticStereo (or processStaticChannel per channel) with
+    circuitFallback = hq, whenever the type's circuit is not ready. A non-finite input or result
+    restarts the chain of that channel and yields 0.
 */
 class PreampEngine
 {
