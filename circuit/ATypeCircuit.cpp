@@ -12,7 +12,7 @@ void ATypeCircuit::build()
     auto& s = solver;
 
     // Nodes 1, 2: balanced input.
-    createNodes (s, 25, { { 1, 0.0 }, { 2, 0.0 } });
+    createNodes (s, 25, {{1, 0.0}, {2, 0.0}});
     inP = 1;
     inN = 2;
     outP = 22;
@@ -80,12 +80,11 @@ void ATypeCircuit::calibrate()
     applyDrive (1.0);
 
     const double peak = measureTonePeak (
-        solver,
-        0.25,
+        solver, 0.25,
         [this] (double s)
         {
-            solver.nodeVoltage[(size_t) inP] = 0.0005 * s;
-            solver.nodeVoltage[(size_t) inN] = -0.0005 * s;
+            solver.nodeVoltage[(size_t)inP] = 0.0005 * s;
+            solver.nodeVoltage[(size_t)inN] = -0.0005 * s;
         },
         [this] { return output(); });
 
@@ -143,16 +142,16 @@ void ATypeCircuit::applyDrive (double drive) noexcept
     const double r = positionForGain (target, base);
 
     // 1 mOhm in series keeps each half's conductance finite at the ends of its travel.
-    solver.resistors[(size_t) gainResistorA].g = 1.0 / (r + 0.001);
-    solver.resistors[(size_t) gainResistorB].g = 1.0 / (10000.0 - r + 0.001);
-    solver.resistors[(size_t) rangeSwitch].g = high ? 100.0 : 1e-9;
+    solver.resistors[(size_t)gainResistorA].g = 1.0 / (r + 0.001);
+    solver.resistors[(size_t)gainResistorB].g = 1.0 / (10000.0 - r + 0.001);
+    solver.resistors[(size_t)rangeSwitch].g = high ? 100.0 : 1e-9;
 }
 
 double ATypeCircuit::processSample (double input) noexcept
 {
     const double v = input * 0.5 * inScale;
-    solver.nodeVoltage[(size_t) inP] = v;
-    solver.nodeVoltage[(size_t) inN] = -v;
+    solver.nodeVoltage[(size_t)inP] = v;
+    solver.nodeVoltage[(size_t)inN] = -v;
     solver.step();
     return output() * outScale / inScale;
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr CircuitSolver::NpnModel modelB1 { 1.2e-13, 605.0, 5.0, 200.0, 4e-11, 2.3e-11, 8e-10, false };
+constexpr CircuitSolver::NpnModel modelB1{1.2e-13, 605.0, 5.0, 200.0, 4e-11, 2.3e-11, 8e-10, false};
 } // namespace
 
 void BritCircuit::build()
@@ -17,7 +17,7 @@ void BritCircuit::build()
     auto& s = solver;
 
     // Nodes 1, 2: +15 V and -15 V; nodes 3, 4: balanced input.
-    createNodes (s, 52, { { 1, 15.0 }, { 2, -15.0 }, { 3, 0.0 }, { 4, 0.0 } });
+    createNodes (s, 52, {{1, 15.0}, {2, -15.0}, {3, 0.0}, {4, 0.0}});
     inP = 3;
     inN = 4;
     outP = 51;
@@ -134,12 +134,11 @@ void BritCircuit::calibrate()
     applyDrive (1.0);
 
     const double peak = measureTonePeak (
-        solver,
-        0.25,
+        solver, 0.25,
         [this] (double s)
         {
-            solver.nodeVoltage[(size_t) inP] = 0.0005 * s;
-            solver.nodeVoltage[(size_t) inN] = -0.0005 * s;
+            solver.nodeVoltage[(size_t)inP] = 0.0005 * s;
+            solver.nodeVoltage[(size_t)inN] = -0.0005 * s;
         },
         [this] { return output(); });
 
@@ -192,15 +191,15 @@ void BritCircuit::applyDrive (double drive) noexcept
 {
     // 1 mOhm in series keeps the conductance finite at R = 0.
     const double g = 1.0 / (resistanceForDrive (drive) + 0.001);
-    solver.resistors[(size_t) gainResistorA].g = g;
-    solver.resistors[(size_t) gainResistorB].g = g;
+    solver.resistors[(size_t)gainResistorA].g = g;
+    solver.resistors[(size_t)gainResistorB].g = g;
 }
 
 double BritCircuit::processSample (double input) noexcept
 {
     const double v = input * 0.5 * inScale;
-    solver.nodeVoltage[(size_t) inP] = v;
-    solver.nodeVoltage[(size_t) inN] = -v;
+    solver.nodeVoltage[(size_t)inP] = v;
+    solver.nodeVoltage[(size_t)inN] = -v;
     solver.step();
     return output() * outScale / inScale;
 }

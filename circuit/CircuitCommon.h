@@ -23,15 +23,16 @@ inline void restartFromOperatingPoint (CircuitSolver& solver) noexcept
     of |readOutput()| is kept. The solver is restarted from its operating point afterwards.
 */
 template <typename WriteInput, typename ReadOutput>
-double measureTonePeak (CircuitSolver& solver, double seconds, WriteInput&& writeInput, ReadOutput&& readOutput)
+double measureTonePeak (CircuitSolver& solver, double seconds, WriteInput&& writeInput,
+                        ReadOutput&& readOutput)
 {
     const double w = 6283.18530717958 / solver.rate;
-    const int n = (int) (seconds * solver.rate);
+    const int n = (int)(seconds * solver.rate);
     double peak = 0.0;
 
     for (int j = 0; j < n; ++j)
     {
-        writeInput (std::sin (w * (double) j));
+        writeInput (std::sin (w * (double)j));
         solver.step();
 
         if (j > n / 2)

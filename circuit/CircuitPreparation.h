@@ -22,7 +22,7 @@ bool prepareCircuitPair (Circuit& left, Circuit& right)
 
     left.build();
 
-    if (! left.prepare())
+    if (!left.prepare())
         return false;
 
     if constexpr (isFsf)
@@ -32,7 +32,7 @@ bool prepareCircuitPair (Circuit& left, Circuit& right)
 
     right.build();
 
-    if (! right.prepare())
+    if (!right.prepare())
         return false;
 
     if constexpr (isFsf)

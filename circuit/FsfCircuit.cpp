@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr CircuitSolver::NpnModel modelF1 { 1e-13, 100.0, 5.0, 100.0, 6e-11, 3e-11, 3.2e-9, false };
-constexpr CircuitSolver::NpnModel modelF2 { 1e-13, 100.0, 5.0, 100.0, 6e-11, 3e-11, 3.2e-9, true };
+constexpr CircuitSolver::NpnModel modelF1{1e-13, 100.0, 5.0, 100.0, 6e-11, 3e-11, 3.2e-9, false};
+constexpr CircuitSolver::NpnModel modelF2{1e-13, 100.0, 5.0, 100.0, 6e-11, 3e-11, 3.2e-9, true};
 } // namespace
 
 void FsfCircuit::build()
@@ -19,7 +19,7 @@ void FsfCircuit::build()
     auto& s = solver;
 
     // Nodes 1, 2: +15 V and -15 V; nodes 3, 4: balanced input.
-    createNodes (s, 49, { { 1, 15.0 }, { 2, -15.0 }, { 3, 0.0 }, { 4, 0.0 } });
+    createNodes (s, 49, {{1, 15.0}, {2, -15.0}, {3, 0.0}, {4, 0.0}});
     inP = 3;
     inN = 4;
     outP = 47;
@@ -72,7 +72,7 @@ void FsfCircuit::build()
     s.addR (30, 31, 56.0, false);
     s.addC (31, 0, 0.0001);
     for (int tap = 0; tap < 7; ++tap)
-        switches[(size_t) (6 + tap)] = s.addR (24 + tap, 19, 1e9, true);
+        switches[(size_t)(6 + tap)] = s.addR (24 + tap, 19, 1e9, true);
 
     // Second op-amp stage.
     s.addC (20, 32, 0.0001);
@@ -132,7 +132,7 @@ bool FsfCircuit::switchClosed (int s, int p) noexcept
 void FsfCircuit::setPosition (int p) noexcept
 {
     for (int s = 0; s < 13; ++s)
-        solver.resistors[(size_t) switches[(size_t) s]].g = switchClosed (s, p) ? closedSwitch : openSwitch;
+        solver.resistors[(size_t)switches[(size_t)s]].g = switchClosed (s, p) ? closedSwitch : openSwitch;
 }
 
 void FsfCircuit::calibratePositions()
@@ -148,19 +148,18 @@ void FsfCircuit::calibratePositions()
         setPosition (p);
 
         // 6 dB less input per position keeps the output level of every position alike.
-        const double a = 0.001 * std::pow (10.0, (double) (p - 1) * -6.0 / 20.0);
+        const double a = 0.001 * std::pow (10.0, (double)(p - 1) * -6.0 / 20.0);
         const double amplitude = 0.5 * a;
         const double peak = measureTonePeak (
-            solver,
-            0.15,
+            solver, 0.15,
             [this, amplitude] (double s)
             {
-                solver.nodeVoltage[(size_t) inP] = amplitude * s;
-                solver.nodeVoltage[(size_t) inN] = -amplitude * s;
+                solver.nodeVoltage[(size_t)inP] = amplitude * s;
+                solver.nodeVoltage[(size_t)inN] = -amplitude * s;
             },
             [this] { return output(); });
 
-        calGainDb[(size_t) (p - 1)] = 20.0 * std::log10 (peak / a);
+        calGainDb[(size_t)(p - 1)] = 20.0 * std::log10 (peak / a);
     }
 
     outScale = std::pow (10.0, calGainDb[5] / -20.0);
@@ -190,11 +189,11 @@ void FsfCircuit::setDrive (double drive) noexcept
     // Target gain in the calibrated scale, where position 6 is 0 dB of drive.
     const double level = 20.0 * std::log10 (std::max (0.001, drive)) + calGainDb[5];
     int best = position;
-    double bestDist = std::abs (level - calGainDb[(size_t) (position - 1)]) - 0.5;
+    double bestDist = std::abs (level - calGainDb[(size_t)(position - 1)]) - 0.5;
 
     for (int k = 1; k <= 12; ++k)
     {
-        const double dk = std::abs (level - calGainDb[(size_t) (k - 1)]);
+        const double dk = std::abs (level - calGainDb[(size_t)(k - 1)]);
 
         if (dk < bestDist)
         {
@@ -209,14 +208,14 @@ void FsfCircuit::setDrive (double drive) noexcept
         setPosition (best);
     }
 
-    trim = std::pow (10.0, (level - calGainDb[(size_t) (position - 1)]) / 20.0);
+    trim = std::pow (10.0, (level - calGainDb[(size_t)(position - 1)]) / 20.0);
 }
 
 double FsfCircuit::processSample (double input) noexcept
 {
     const double v = input * 0.5 * trim * inScale;
-    solver.nodeVoltage[(size_t) inP] = v;
-    solver.nodeVoltage[(size_t) inN] = -v;
+    solver.nodeVoltage[(size_t)inP] = v;
+    solver.nodeVoltage[(size_t)inN] = -v;
     solver.step();
     return output() * outScale / inScale;
 }

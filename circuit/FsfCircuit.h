@@ -74,13 +74,13 @@ public:
     /** Balanced output voltage v(outP) - v(outN). */
     double output() const noexcept { return solver.nodeValue (outP) - solver.nodeValue (outN); }
 
-    std::array<double, 12> calGainDb {}; ///< measured gain in dB of positions 1 to 12
+    std::array<double, 12> calGainDb{}; ///< measured gain in dB of positions 1 to 12
     double outScale = 1.0;
     double inScale = 1.0;
     CircuitSolver solver;
     int inP = 0, inN = 0;           ///< fixed nodes of the balanced input
     int outP = 0, outN = 0;         ///< nodes of the balanced output
-    std::array<int, 13> switches {}; ///< switch resistors: six attenuator taps, seven ladder taps
-    int position = 6;                ///< switch position, 1 to 12
-    double trim = 1.0;               ///< fine gain applied to the input
+    std::array<int, 13> switches{}; ///< switch resistors: six attenuator taps, seven ladder taps
+    int position = 6;               ///< switch position, 1 to 12
+    double trim = 1.0;              ///< fine gain applied to the input
 };

@@ -8,9 +8,9 @@
 namespace
 {
 // Transistor models: small-signal NPN (two beta grades) and the output driver.
-constexpr CircuitSolver::NpnModel modelN1 { 1.8e-14, 450.0, 5.0, 80.0, 9e-12, 5e-12, 1.06e-9, false };
-constexpr CircuitSolver::NpnModel modelN2 { 1.8e-14, 650.0, 5.0, 80.0, 9e-12, 5e-12, 1.06e-9, false };
-constexpr CircuitSolver::NpnModel modelN3 { 1e-12, 37.0, 5.0, 100.0, 5e-10, 2e-10, 6.4e-8, false };
+constexpr CircuitSolver::NpnModel modelN1{1.8e-14, 450.0, 5.0, 80.0, 9e-12, 5e-12, 1.06e-9, false};
+constexpr CircuitSolver::NpnModel modelN2{1.8e-14, 650.0, 5.0, 80.0, 9e-12, 5e-12, 1.06e-9, false};
+constexpr CircuitSolver::NpnModel modelN3{1e-12, 37.0, 5.0, 100.0, 5e-10, 2e-10, 6.4e-8, false};
 } // namespace
 
 void NTypeCircuit::build()
@@ -19,7 +19,7 @@ void NTypeCircuit::build()
     auto& s = solver;
 
     // Node 1: +24 V supply; node 2: input; node 35: 59.4 V clamp rail of the output primary.
-    createNodes (s, 35, { { 1, 24.0 }, { 2, 0.0 }, { 35, 59.4 } });
+    createNodes (s, 35, {{1, 24.0}, {2, 0.0}, {35, 59.4}});
     inputNode = 2;
     outputNode = 33;
 
@@ -102,10 +102,11 @@ bool NTypeCircuit::prepare()
 void NTypeCircuit::calibrate()
 {
     outScale = 1.0;
-    solver.resistors[(size_t) gainResistor].g = 0.0005555555555555557; // 1/1800 Ohm
+    solver.resistors[(size_t)gainResistor].g = 0.0005555555555555557; // 1/1800 Ohm
 
     const double peak = measureTonePeak (
-        solver, 0.1, [this] (double s) { solver.nodeVoltage[(size_t) inputNode] = 0.001 * s; }, [this] { return output(); });
+        solver, 0.1, [this] (double s) { solver.nodeVoltage[(size_t)inputNode] = 0.001 * s; },
+        [this] { return output(); });
 
     outScale = 0.001 / peak;
 }
@@ -119,16 +120,17 @@ void NTypeCircuit::restoreDc (double circuitRate) noexcept
 void NTypeCircuit::setDrive (double drive) noexcept
 {
     // Gain law: e = 0.138206/D - 0.00627, G = (1/e - 1) 4.7415e-4 - 1/390 S. D = 1 gives exactly
-    // 1/1800 S (the reference setting); e below 0.002 (D above about 16.9) holds G at 0.234 S
+    // 1/1800 S (the reference setting); e below 0.002 (D above 16.712) holds G at 0.234 S
     // (4.27 Ohm); G never drops below 5e-5 S (20 kOhm).
     const double e = 0.13820605412761194 / drive - 0.00627;
-    const double g = e < 0.002 ? 0.23403839297956944 : (1.0 / e - 1.0) * 0.00047415329768270943 - 0.002564102564102564;
-    solver.resistors[(size_t) gainResistor].g = g > 5e-5 ? g : 5e-5;
+    const double g =
+        e < 0.002 ? 0.23403839297956944 : (1.0 / e - 1.0) * 0.00047415329768270943 - 0.002564102564102564;
+    solver.resistors[(size_t)gainResistor].g = g > 5e-5 ? g : 5e-5;
 }
 
 double NTypeCircuit::processSample (double input) noexcept
 {
-    solver.nodeVoltage[(size_t) inputNode] = input * inScale;
+    solver.nodeVoltage[(size_t)inputNode] = input * inScale;
     solver.step();
     return output() * outScale / inScale;
 }

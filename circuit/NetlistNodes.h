@@ -25,7 +25,8 @@ inline void createNodes (CircuitSolver& solver, int count, std::initializer_list
             if (f.first == node)
                 held = &f;
 
-        [[maybe_unused]] const int created = held != nullptr ? solver.addFixedNode (held->second) : solver.addNode();
+        [[maybe_unused]] const int created =
+            held != nullptr ? solver.addFixedNode (held->second) : solver.addNode();
         assert (created == node);
     }
 }

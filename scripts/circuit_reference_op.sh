@@ -1,42 +1,76 @@
 #!/bin/sh
-# Regenerates the DC operating points of the four preamp reference netlists
-# with ngspice (Debian package "ngspice"). Writes, for every circuit, the file
-# tests/data/circuit/<name>_op.txt with one line "<node> <volts>" per circuit
-# node, nodes ascending. Run from anywhere; needs only ngspice and awk.
+# Regenerates the ngspice references of the four preamp netlists in
+# tests/data/circuit (needs ngspice, Debian package "ngspice", and awk):
+#   <name>_op.txt  DC operating point, one line "<node> <volts>" per circuit
+#                  node, nodes ascending;
+#   gain_1khz.txt  small-signal gain at 1 kHz, one line
+#                  "<name> <switch position or 0> <dB>", for the calibration
+#                  setting of each circuit and all twelve FSF positions.
 set -eu
 dir=$(cd "$(dirname "$0")/../tests/data/circuit" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Writes $work/$2.cir: netlist $1 without its .end, position $3 for the FSF
+# switch parameter, then the analysis lines from stdin and .end.
+netlist() {
+    sed '/^\.end$/d' "$dir/$1.cir" |
+        sed "s|^\.include models\.inc|.include $dir/models.inc|; s|^\.param pos=6$|.param pos=$3|" > "$work/$2.cir"
+    # Tight tolerances resolve the solution far below the 1e-5 V comparison limit.
+    echo ".options reltol=1e-10 vntol=1e-13 abstol=1e-16 itl1=2000 gminsteps=20 srcsteps=20" >> "$work/$2.cir"
+    cat >> "$work/$2.cir"
+    echo ".end" >> "$work/$2.cir"
+}
+
+# ngspice -b exits with 1 when the netlist has no .print line; judge by the log.
+run() {
+    ngspice -b "$work/$1.cir" > "$work/$1.log" 2>&1 || true
+    if grep -qi 'singular\|no convergence\|error' "$work/$1.log"; then cat "$work/$1.log"; exit 1; fi
+}
+
+: > "$work/gain_1khz.txt"
 for name in ntype brit fsf atype; do
-    # Netlist without its .end, then the analysis: tight tolerances so that
-    # the operating point is resolved far below the 1e-5 V comparison limit.
-    sed '/^\.end$/d' "$dir/$name.cir" | sed "s|^\.include models\.inc|.include $dir/models.inc|" > "$work/$name.cir"
-    cat >> "$work/$name.cir" <<CTRL
-.options reltol=1e-10 vntol=1e-13 abstol=1e-16 itl1=2000 gminsteps=20 srcsteps=20
+    netlist "$name" "$name" 6 <<CTRL
 .control
 set filetype=ascii
 op
 write $work/$name.raw all
 .endc
-.end
 CTRL
-    # ngspice -b exits with 1 when no .print line exists; judge by the raw file.
-    ngspice -b "$work/$name.cir" > "$work/$name.log" 2>&1 || true
+    run "$name"
     if ! grep -q '^Values:' "$work/$name.raw" 2>/dev/null; then cat "$work/$name.log"; exit 1; fi
-    if grep -qi 'singular\|no convergence\|error' "$work/$name.log"; then cat "$work/$name.log"; exit 1; fi
     # ASCII rawfile: variable names after "Variables:", values after "Values:".
     awk '
         /^Variables:/ { invars = 1; next }
         /^Values:/    { invars = 0; invals = 1; k = 0; next }
         invars        { name[$1] = $2; nvar = $1 + 1; next }
-        invals        { val = (k == 0) ? $2 : $1; v[k++] = val }
+        invals        { v[k] = (k == 0) ? $2 : $1; ++k }
         END {
             for (i = 0; i < nvar; ++i) {
                 n = name[i]
                 if (n ~ /^v\([0-9]+\)$/) { gsub(/[v()]/, "", n); if (n + 0 > 0) printf "%d %s\n", n, v[i] }
-                else if (n ~ /^[0-9]+$/ && n + 0 > 0) printf "%d %s\n", n, v[i]
             }
         }' "$work/$name.raw" | sort -n > "$dir/${name}_op.txt"
     echo "$name: $(wc -l < "$dir/${name}_op.txt") nodes"
+
+    case $name in
+        ntype) out="v(33)"; positions=0 ;;
+        brit) out="v(51)-v(52)"; positions=0 ;;
+        fsf) out="v(47)-v(48)"; positions="1 2 3 4 5 6 7 8 9 10 11 12" ;;
+        atype) out="v(22)-v(23)"; positions=0 ;;
+    esac
+    for p in $positions; do
+        netlist "$name" "${name}_ac$p" "$( [ "$p" = 0 ] && echo 6 || echo "$p")" <<CTRL
+.control
+set numdgt=12
+ac lin 1 1000 1000
+let gdb = db($out)
+print gdb
+.endc
+CTRL
+        run "${name}_ac$p"
+        awk -v n="$name" -v p="$p" '$1 == "gdb" && $2 == "=" { print n, p, $3 }' "$work/${name}_ac$p.log" >> "$work/gain_1khz.txt"
+    done
 done
+cp "$work/gain_1khz.txt" "$dir/gain_1khz.txt"
+cat "$dir/gain_1khz.txt"
