@@ -1,13 +1,13 @@
 #!/bin/sh
 # Regenerates the ngspice references of the four preamp netlists in
-# tests/data/circuit (needs ngspice, Debian package "ngspice", and awk):
+# tests/data/circuit/preamp (needs ngspice, Debian package "ngspice", and awk):
 #   <name>_op.txt  DC operating point, one line "<node> <volts>" per circuit
 #                  node, nodes ascending;
 #   gain_1khz.txt  small-signal gain at 1 kHz, one line
 #                  "<name> <switch position or 0> <dB>", for the calibration
 #                  setting of each circuit and all twelve FSF positions.
 set -eu
-dir=$(cd "$(dirname "$0")/../tests/data/circuit" && pwd)
+dir=$(cd "$(dirname "$0")/../../tests/data/circuit/preamp" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
