@@ -104,14 +104,9 @@ double toDb (double gain)
 {
     return 20.0 * std::log10 (gain);
 }
-} // namespace
 
-// The tests that need prepared circuits are few and large: each test runs in its own process and
-// prepares and calibrates all eight circuits once.
-TEST (PreampCircuits, OperatingPointsMatchNgspice)
+void checkOperatingPoints (const PreparedCircuits& c)
 {
-    const auto& c = prepared();
-
     for (int type = 0; type < 4; ++type)
     {
         SCOPED_TRACE (type);
@@ -159,11 +154,10 @@ TEST (PreampCircuits, OperatingPointsMatchNgspice)
     EXPECT_TRUE (conductanceSteppingConverges (c.aType[0].solver));
 }
 
-TEST (PreampCircuits, CalibrationMatchesSmallSignalGain)
+void checkCalibration (const PreparedCircuits& c)
 {
     // The calibration tone is a 1 mV, 1 kHz sine: its measured gain is the small-signal gain at
     // 1 kHz within the peak-sampling error (96 samples per period: below 0.005 dB).
-    const auto& c = prepared();
     const auto gains = readGains();
     ASSERT_EQ (gains.size(), 15u);
     auto reference = [&gains] (const char* name, int position) { return gains.at ({name, position}); };
@@ -187,11 +181,10 @@ TEST (PreampCircuits, CalibrationMatchesSmallSignalGain)
     EXPECT_EQ (c.fsf[1].position, 6);
 }
 
-TEST (PreampCircuits, StagePathHasUnityGainAtDriveOne)
+void checkStagePath (PreparedCircuits c)
 {
     // After restoreDc at 96 kHz (stage input scales) and drive 1, a small 1 kHz tone passes at
     // unity gain: outScale and inScale cancel the circuit's own gain.
-    auto c = prepared();
     const double amplitude = 0.01; // -40 dBFS
 
     auto unityError = [amplitude] (auto& circuit)
@@ -231,6 +224,27 @@ TEST (PreampCircuits, StagePathHasUnityGainAtDriveOne)
     // Silence after the restart stays at the operating point: the output stays at 0 V.
     for (int j = 0; j < 64; ++j)
         EXPECT_NEAR (n.processSample (0.0), 0.0, 1e-9);
+}
+
+} // namespace
+
+// Preparing and calibrating the eight circuits is the expensive part (about 2 s of simulated audio),
+// and every test runs in its own process: one test covers everything that needs them.
+TEST (PreampCircuits, PreparedCircuitsMatchReferences)
+{
+    const auto& c = prepared();
+    {
+        SCOPED_TRACE ("operating points");
+        checkOperatingPoints (c);
+    }
+    {
+        SCOPED_TRACE ("calibration");
+        checkCalibration (c);
+    }
+    {
+        SCOPED_TRACE ("stage path");
+        checkStagePath (c);
+    }
 }
 
 TEST (PreampCircuits, NTypeGainLaw)
