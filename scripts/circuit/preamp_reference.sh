@@ -3,9 +3,15 @@
 # tests/data/circuit/preamp (needs ngspice, Debian package "ngspice", and awk):
 #   <name>_op.txt  DC operating point, one line "<node> <volts>" per circuit
 #                  node, nodes ascending;
-#   gain_1khz.txt  small-signal gain at 1 kHz, one line
-#                  "<name> <switch position or 0> <dB>", for the calibration
-#                  setting of each circuit and all twelve FSF positions.
+#   gains.txt      small-signal gains, one line
+#                  "<name> <switch position or 0> <Hz> <dB>", at 100 Hz, 1 kHz
+#                  and 10 kHz for the calibration setting of each circuit and
+#                  all twelve FSF positions. The gains describe the circuits
+#                  as the solver runs them at 96 kHz with trapezoidal
+#                  companion models, which map the digital frequency f to the
+#                  analogue frequency (96000/pi) tan (pi f / 96000): ngspice
+#                  evaluates each gain at that frequency (1.0 Hz higher at
+#                  1 kHz, 373 Hz higher at 10 kHz).
 set -eu
 dir=$(cd "$(dirname "$0")/../../tests/data/circuit/preamp" && pwd)
 work=$(mktemp -d)
@@ -28,7 +34,7 @@ run() {
     if grep -qi 'singular\|no convergence\|error' "$work/$1.log"; then cat "$work/$1.log"; exit 1; fi
 }
 
-: > "$work/gain_1khz.txt"
+: > "$work/gains.txt"
 for name in ntype brit fsf atype; do
     netlist "$name" "$name" 6 <<CTRL
 .control
@@ -60,17 +66,20 @@ CTRL
         atype) out="v(22)-v(23)"; positions=0 ;;
     esac
     for p in $positions; do
-        netlist "$name" "${name}_ac$p" "$( [ "$p" = 0 ] && echo 6 || echo "$p")" <<CTRL
+        for f in 100 1000 10000; do
+            fa=$(awk -v f="$f" 'BEGIN { pi = atan2 (0, -1); x = pi * f / 96000; printf "%.9f", 96000 / pi * sin (x) / cos (x) }')
+            netlist "$name" "${name}_ac${p}_$f" "$( [ "$p" = 0 ] && echo 6 || echo "$p")" <<CTRL
 .control
 set numdgt=12
-ac lin 1 1000 1000
+ac lin 1 $fa $fa
 let gdb = db($out)
 print gdb
 .endc
 CTRL
-        run "${name}_ac$p"
-        awk -v n="$name" -v p="$p" '$1 == "gdb" && $2 == "=" { print n, p, $3 }' "$work/${name}_ac$p.log" >> "$work/gain_1khz.txt"
+            run "${name}_ac${p}_$f"
+            awk -v n="$name" -v p="$p" -v f="$f" '$1 == "gdb" && $2 == "=" { print n, p, f, $3 }' "$work/${name}_ac${p}_$f.log" >> "$work/gains.txt"
+        done
     done
 done
-cp "$work/gain_1khz.txt" "$dir/gain_1khz.txt"
-cat "$dir/gain_1khz.txt"
+cp "$work/gains.txt" "$dir/gains.txt"
+echo "gains: $(wc -l < "$dir/gains.txt") lines"

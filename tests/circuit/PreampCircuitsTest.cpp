@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,17 +42,20 @@ std::vector<std::pair<int, double>> readOperatingPoint (const std::string& file)
     return nodes;
 }
 
-/** ngspice gain in dB at 1 kHz by circuit name and switch position (0 for a single setting). */
-std::map<std::pair<std::string, int>, double> readGains()
+/** ngspice small-signal gains in dB by circuit name, switch position (0 for a single setting)
+    and frequency in Hz at the 96 kHz circuit rate. */
+using GainTable = std::map<std::tuple<std::string, int, int>, double>;
+
+GainTable readGains()
 {
-    std::map<std::pair<std::string, int>, double> gains;
-    std::ifstream in (dataPath ("gain_1khz.txt"));
+    GainTable gains;
+    std::ifstream in (dataPath ("gains.txt"));
     std::string name;
-    int position = 0;
+    int position = 0, hz = 0;
     double db = 0.0;
 
-    while (in >> name >> position >> db)
-        gains[{name, position}] = db;
+    while (in >> name >> position >> hz >> db)
+        gains[{name, position, hz}] = db;
 
     return gains;
 }
@@ -159,8 +163,9 @@ void checkCalibration (const PreparedCircuits& c)
     // The calibration tone is a 1 mV, 1 kHz sine: its measured gain is the small-signal gain at
     // 1 kHz within the peak-sampling error (96 samples per period: below 0.005 dB).
     const auto gains = readGains();
-    ASSERT_EQ (gains.size(), 15u);
-    auto reference = [&gains] (const char* name, int position) { return gains.at ({name, position}); };
+    ASSERT_EQ (gains.size(), 45u);
+    auto reference = [&gains] (const char* name, int position)
+    { return gains.at (std::make_tuple (std::string (name), position, 1000)); };
 
     const double tolDb = 0.02;
     EXPECT_NEAR (toDb (1.0 / c.nType[0].outScale), reference ("ntype", 0), tolDb);
@@ -181,33 +186,57 @@ void checkCalibration (const PreparedCircuits& c)
     EXPECT_EQ (c.fsf[1].position, 6);
 }
 
+/** Gain in dB of the stage path (restoreDc at 96 kHz, drive 1, processSample) for a 1 mV sine
+    of hz, by quadrature detection over whole periods after the circuit settled. */
+template <typename Circuit>
+double stageGainDb (Circuit circuit, int hz)
+{
+    circuit.restoreDc (96000.0);
+    circuit.setDrive (1.0);
+    const double amplitude = 0.001;
+    const double w = 6.283185307179586 * hz / 96000.0;
+    const int settle = hz < 1000 ? 9600 : 4800;
+    const int measure = hz < 1000 ? 9600 : 4800; // whole periods of 100 Hz, 1 kHz and 10 kHz
+    double inPhase = 0.0, quadrature = 0.0;
+
+    for (int j = 0; j < settle + measure; ++j)
+    {
+        const double y = circuit.processSample (amplitude * std::sin (w * j));
+
+        if (j >= settle)
+        {
+            inPhase += y * std::sin (w * j);
+            quadrature += y * std::cos (w * j);
+        }
+    }
+
+    return toDb (2.0 * std::hypot (inPhase, quadrature) / measure / amplitude);
+}
+
 void checkStagePath (PreparedCircuits c)
 {
-    // After restoreDc at 96 kHz (stage input scales) and drive 1, a small 1 kHz tone passes at
-    // unity gain: outScale and inScale cancel the circuit's own gain.
-    const double amplitude = 0.01; // -40 dBFS
-
-    auto unityError = [amplitude] (auto& circuit)
+    // Through the stage path the gain is unity at 1 kHz (outScale and inScale cancel the circuit's
+    // gain); the circuit's own response at 100 Hz and 10 kHz, stage gain divided by outScale,
+    // matches ngspice within 0.01 dB.
+    const auto gains = readGains();
+    auto check = [&gains] (const auto& circuit, const char* name, int position)
     {
-        circuit.restoreDc (96000.0);
-        circuit.setDrive (1.0);
-        const double w = 6283.18530717958 / 96000.0;
-        double peak = 0.0;
-
-        for (int j = 0; j < 9600; ++j)
+        for (int hz : {100, 1000, 10000})
         {
-            const double y = circuit.processSample (amplitude * std::sin (w * j));
-            if (j > 4800)
-                peak = std::max (peak, std::abs (y));
+            SCOPED_TRACE (testing::Message() << name << " " << hz << " Hz");
+            const double stageDb = stageGainDb (circuit, hz);
+            EXPECT_NEAR (stageDb - toDb (circuit.outScale), gains.at ({name, position, hz}), 0.01);
+            if (hz == 1000)
+            {
+                EXPECT_NEAR (stageDb, 0.0, 0.02);
+            }
         }
-
-        return toDb (peak / amplitude);
     };
 
-    EXPECT_NEAR (unityError (c.nType[1]), 0.0, 0.05);
-    EXPECT_NEAR (unityError (c.brit[1]), 0.0, 0.05);
-    EXPECT_NEAR (unityError (c.fsf[1]), 0.0, 0.05);
-    EXPECT_NEAR (unityError (c.aType[1]), 0.0, 0.05);
+    check (c.nType[1], "ntype", 0);
+    check (c.brit[1], "brit", 0);
+    check (c.fsf[1], "fsf", 6);
+    check (c.aType[1], "atype", 0);
 
     // restart() after a loud burst returns to the operating point; silence then stays at 0 V.
     auto& n = c.nType[1];
