@@ -60,21 +60,32 @@ GainTable readGains()
     return gains;
 }
 
-/** The eight circuits built, prepared and calibrated once, as the processor prepares them. */
+/** One circuit of each type built, prepared and calibrated once, plus the right FSF twin that
+    takes over the left one's calibration (the other twins would only repeat a calibration). */
 struct PreparedCircuits
 {
-    NTypeCircuit nType[2];
-    BritCircuit brit[2];
+    NTypeCircuit nType;
+    BritCircuit brit;
     FsfCircuit fsf[2];
-    ATypeCircuit aType[2];
+    ATypeCircuit aType;
     bool ready[4]{};
+
+    template <typename Circuit>
+    static bool prepareOne (Circuit& circuit)
+    {
+        circuit.build();
+        if (!circuit.prepare())
+            return false;
+        circuit.calibrate();
+        return true;
+    }
 
     PreparedCircuits()
     {
-        ready[0] = prepareCircuitPair (nType[0], nType[1]);
-        ready[1] = prepareCircuitPair (brit[0], brit[1]);
+        ready[0] = prepareOne (nType);
+        ready[1] = prepareOne (brit);
         ready[2] = prepareCircuitPair (fsf[0], fsf[1]);
-        ready[3] = prepareCircuitPair (aType[0], aType[1]);
+        ready[3] = prepareOne (aType);
     }
 };
 
@@ -124,10 +135,10 @@ void checkOperatingPoints (const PreparedCircuits& c)
         int nodes;
     };
     const Case cases[] = {
-        {"ntype_op.txt", c.nType[0].solver, 35},
-        {"brit_op.txt", c.brit[0].solver, 52},
+        {"ntype_op.txt", c.nType.solver, 35},
+        {"brit_op.txt", c.brit.solver, 52},
         {"fsf_op.txt", c.fsf[0].solver, 49},
-        {"atype_op.txt", c.aType[0].solver, 25},
+        {"atype_op.txt", c.aType.solver, 25},
     };
 
     for (const auto& k : cases)
@@ -152,10 +163,10 @@ void checkOperatingPoints (const PreparedCircuits& c)
 
     // Conductance stepping alone finds the operating point of every circuit but Brit, which
     // needs the pseudo-transient search.
-    EXPECT_TRUE (conductanceSteppingConverges (c.nType[0].solver));
-    EXPECT_FALSE (conductanceSteppingConverges (c.brit[0].solver));
+    EXPECT_TRUE (conductanceSteppingConverges (c.nType.solver));
+    EXPECT_FALSE (conductanceSteppingConverges (c.brit.solver));
     EXPECT_TRUE (conductanceSteppingConverges (c.fsf[0].solver));
-    EXPECT_TRUE (conductanceSteppingConverges (c.aType[0].solver));
+    EXPECT_TRUE (conductanceSteppingConverges (c.aType.solver));
 }
 
 void checkCalibration (const PreparedCircuits& c)
@@ -168,9 +179,9 @@ void checkCalibration (const PreparedCircuits& c)
     { return gains.at (std::make_tuple (std::string (name), position, 1000)); };
 
     const double tolDb = 0.02;
-    EXPECT_NEAR (toDb (1.0 / c.nType[0].outScale), reference ("ntype", 0), tolDb);
-    EXPECT_NEAR (toDb (1.0 / c.brit[0].outScale), reference ("brit", 0), tolDb);
-    EXPECT_NEAR (toDb (1.0 / c.aType[0].outScale), reference ("atype", 0), tolDb);
+    EXPECT_NEAR (toDb (1.0 / c.nType.outScale), reference ("ntype", 0), tolDb);
+    EXPECT_NEAR (toDb (1.0 / c.brit.outScale), reference ("brit", 0), tolDb);
+    EXPECT_NEAR (toDb (1.0 / c.aType.outScale), reference ("atype", 0), tolDb);
 
     for (int p = 1; p <= 12; ++p)
     {
@@ -233,13 +244,13 @@ void checkStagePath (PreparedCircuits c)
         }
     };
 
-    check (c.nType[1], "ntype", 0);
-    check (c.brit[1], "brit", 0);
+    check (c.nType, "ntype", 0);
+    check (c.brit, "brit", 0);
     check (c.fsf[1], "fsf", 6);
-    check (c.aType[1], "atype", 0);
+    check (c.aType, "atype", 0);
 
     // restart() after a loud burst returns to the operating point; silence then stays at 0 V.
-    auto& n = c.nType[1];
+    auto& n = c.nType;
     n.restoreDc (96000.0);
     n.setDrive (20.0);
 
