@@ -797,6 +797,8 @@ bool CircuitSolver::solveSubSteps (int k) noexcept
 
 void CircuitSolver::step() noexcept
 {
+    if (prevFixed.size() != nodeVoltage.size())
+        return; // not prepared
     if (unknowns == 0)
     {
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
