@@ -1,6 +1,6 @@
 // Per-sample cost of the circuit solver on small circuits at 96 kHz: time per step() over blocks of
-// 512 samples of a 1 kHz sine, with the Newton iterations, retries, sub-step retries and held
-// samples per sample as counters.
+// 512 samples of a 1 kHz sine (a square wave for the stiff RC), with the Newton iterations,
+// retries, sub-step retries and held samples per sample as counters.
 
 #include "CircuitSolver.h"
 
@@ -61,7 +61,30 @@ TestCircuit makeTransistorStage()
     return t;
 }
 
-template <TestCircuit (*make)()>
+// 1 kOhm into 1 nF (RC = 1 us, a tenth of the sample period): a square wave of a few hundred volts
+// moves the output further in one sample than Newton and source stepping reach, so every edge
+// goes to sub-steps.
+TestCircuit makeStiffRc()
+{
+    TestCircuit t;
+    auto& s = t.solver;
+    t.input = s.addFixedNode (0.0);
+    const int out = s.addNode();
+    s.addR (t.input, out, 1000.0, false);
+    s.addC (out, 0, 1e-9);
+    return t;
+}
+
+double sine (double phase)
+{
+    return std::sin (2.0 * 3.14159265358979323846 * phase);
+}
+double square (double phase)
+{
+    return phase < 0.5 ? 1.0 : -1.0;
+}
+
+template <TestCircuit (*make)(), double (*wave) (double)>
 void stepCircuit (benchmark::State& state)
 {
     const double amplitude = (double)state.range (0) / 1000.0; // volts, from millivolts
@@ -73,7 +96,7 @@ void stepCircuit (benchmark::State& state)
     }
 
     std::vector<double> block ((size_t)blockSize);
-    const double w = 2.0 * 3.14159265358979323846 * 1000.0 / sampleRate;
+    const int period = (int)(sampleRate / 1000.0);
     long phase = 0;
     const auto iterationsBefore = t.solver.newtonIterations;
     double sink = 0.0;
@@ -81,7 +104,7 @@ void stepCircuit (benchmark::State& state)
     for (auto _ : state)
     {
         for (int j = 0; j < blockSize; ++j)
-            block[(size_t)j] = amplitude * std::sin (w * (double)(phase++ % 96000));
+            block[(size_t)j] = amplitude * wave ((double)(phase++ % period) / (double)period);
         for (int j = 0; j < blockSize; ++j)
         {
             t.solver.nodeVoltage[(size_t)t.input] = block[(size_t)j];
@@ -104,10 +127,11 @@ void stepCircuit (benchmark::State& state)
 } // namespace
 
 // Argument: sine amplitude in millivolts.
-BENCHMARK (stepCircuit<makeDiodeClipper>)->Name ("DiodeClipper")->Arg (100)->Arg (1000)->Arg (10000);
-BENCHMARK (stepCircuit<makeTransistorStage>)
+BENCHMARK (stepCircuit<makeDiodeClipper, sine>)->Name ("DiodeClipper")->Arg (100)->Arg (1000)->Arg (10000);
+BENCHMARK (stepCircuit<makeTransistorStage, sine>)
     ->Name ("TransistorStage")
     ->Arg (10)
     ->Arg (100)
     ->Arg (1000)
     ->Arg (10000);
+BENCHMARK (stepCircuit<makeStiffRc, square>)->Name ("StiffRcSquare")->Arg (100000)->Arg (400000);
