@@ -746,16 +746,15 @@ bool CircuitSolver::sourceStep (const std::vector<double>& from, const std::vect
 }
 
 // Solves the sample as k trapezoidal steps of dt/k, the fixed nodes moving linearly from
-// prevFixed to targetFixed. Each sub-step tries a plain Newton solve, then source stepping over
-// the sub-step, and advances the histories at dt/k. Stamps fully (the precomputed linear part
+// prevFixed to targetFixed. Each sub-step starts from the consistent state of the one before and
+// tries a plain Newton solve, then a damped one (1 V steps), then source stepping over the
+// sub-step; it advances the histories at dt/k. Stamps fully (the precomputed linear part
 // belongs to dt). Returns with the companions back at dt and nodeVoltage = targetFixed.
 bool CircuitSolver::solveSubSteps (int k) noexcept
 {
     const double baseRate = rate;
     const bool linearWas = linearReady;
     const size_t nodes = nodeVoltage.size();
-    const size_t n = (size_t)unknowns;
-
     setCompanionRate (baseRate * (double)k);
     linearReady = false;
 
@@ -777,7 +776,12 @@ bool CircuitSolver::solveSubSteps (int k) noexcept
         ok = newton (8, 1e-7, 5.0);
         if (!ok)
         {
-            std::copy (xScratch.begin(), xScratch.begin() + (std::ptrdiff_t)n, x.begin());
+            std::copy (xScratch.begin(), xScratch.end(), x.begin());
+            ok = newton (40, 1e-7, 1.0);
+        }
+        if (!ok)
+        {
+            std::copy (xScratch.begin(), xScratch.end(), x.begin());
             ok = sourceStep (stageStart, stageEnd);
         }
         ok = ok && std::isfinite (x[0]);
@@ -793,6 +797,8 @@ bool CircuitSolver::solveSubSteps (int k) noexcept
 
 void CircuitSolver::step() noexcept
 {
+    if (prevFixed.size() != nodeVoltage.size())
+        return; // not prepared
     if (unknowns == 0)
     {
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());

@@ -185,7 +185,8 @@ public:
 
     /** Advances one sample after the caller wrote the new input voltages into nodeVoltage.
         Falls back to source stepping, then to sub-steps of the time step, and holds the previous
-        solution only when all of them fail. Audio thread; allocates nothing. */
+        solution only when all of them fail. Does nothing before prepare(). Audio thread;
+        allocates nothing. */
     void step() noexcept;
 
     /** Retunes the companion models to sampleRate and restarts from the operating point xDc.

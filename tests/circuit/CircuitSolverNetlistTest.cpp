@@ -133,3 +133,21 @@ TEST (CircuitSolverNetlist, LimitedExponential)
         EXPECT_NEAR (CircuitSolver::limexpSlope (c.u), c.slope, c.relTol * c.slope);
     }
 }
+
+TEST (CircuitSolverNetlist, DegenerateSolversStepWithoutFaults)
+{
+    CircuitSolver unprepared;
+    const int node = unprepared.addNode();
+    unprepared.addR (node, 0, 100.0, false);
+    unprepared.step();
+    EXPECT_EQ (unprepared.newtonIterations, 0u);
+
+    CircuitSolver onlyFixed;
+    const int in = onlyFixed.addFixedNode (1.0);
+    onlyFixed.addR (in, 0, 100.0, false);
+    ASSERT_TRUE (onlyFixed.prepare (96000.0));
+    EXPECT_EQ (onlyFixed.unknowns, 0);
+    onlyFixed.nodeVoltage[(size_t)in] = 2.0;
+    onlyFixed.step();
+    EXPECT_EQ (onlyFixed.prevFixed[(size_t)in], 2.0);
+}
