@@ -40,8 +40,8 @@ const Circuit& calibrated()
 template <typename Circuit>
 void circuitSine (benchmark::State& state)
 {
-    const double level = std::pow (10.0, (double) state.range (0) / 20.0);
-    const double gain = std::pow (10.0, (double) state.range (1) / 20.0);
+    const double level = std::pow (10.0, (double)state.range (0) / 20.0);
+    const double gain = std::pow (10.0, (double)state.range (1) / 20.0);
 
     Circuit circuit = calibrated<Circuit>();
     circuit.restoreDc (circuitRate);
@@ -57,7 +57,7 @@ void circuitSine (benchmark::State& state)
 
     // Settle for 50 ms so that the figures describe the steady state.
     for (; j < 4800; ++j)
-        circuit.processSample (inputFactor * level * std::sin (w * (double) j));
+        circuit.processSample (inputFactor * level * std::sin (w * (double)j));
 
     const auto& s = circuit.solver;
     const auto newton0 = s.newtonIterations, retries0 = s.stepRetries, subRetries0 = s.subStepRetries,
@@ -67,29 +67,51 @@ void circuitSine (benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i, ++j)
-            sink += circuit.processSample (inputFactor * level * std::sin (w * (double) (j % 96000)));
+            sink += circuit.processSample (inputFactor * level * std::sin (w * (double)(j % 96000)));
 
         benchmark::DoNotOptimize (sink);
     }
 
-    const double samples = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) samples);
-    state.counters["newton"] = (double) (s.newtonIterations - newton0) / samples;
-    state.counters["retries"] = (double) (s.stepRetries - retries0) / samples;
-    state.counters["subRetries"] = (double) (s.subStepRetries - subRetries0) / samples;
-    state.counters["subSteps"] = (double) (s.subSteps - subSteps0) / samples;
-    state.counters["holds"] = (double) (s.stepFailures - holds0) / samples;
-    state.counters["fallbacks"] = (double) (s.sparseFallbacks - fallbacks0) / samples;
+    const double samples = (double)state.iterations() * blockSize;
+    state.SetItemsProcessed ((int64_t)samples);
+    state.counters["newton"] = (double)(s.newtonIterations - newton0) / samples;
+    state.counters["retries"] = (double)(s.stepRetries - retries0) / samples;
+    state.counters["subRetries"] = (double)(s.subStepRetries - subRetries0) / samples;
+    state.counters["subSteps"] = (double)(s.subSteps - subSteps0) / samples;
+    state.counters["holds"] = (double)(s.stepFailures - holds0) / samples;
+    state.counters["fallbacks"] = (double)(s.sparseFallbacks - fallbacks0) / samples;
     state.counters["rtf"] = benchmark::Counter (samples / (2.0 * circuitRate), benchmark::Counter::kIsRate);
+}
+
+// Preparation cost of one circuit: build, operating point and calibration (for FSF the twelve
+// positions), as the processor's preparation runs it for each left circuit.
+template <typename Circuit>
+void circuitPrepare (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Circuit circuit;
+        circuit.build();
+        const bool ok = circuit.prepare();
+        if (state.range (0) != 0)
+        {
+            if constexpr (std::is_same_v<Circuit, FsfCircuit>)
+                circuit.calibratePositions();
+            else
+                circuit.calibrate();
+        }
+        benchmark::DoNotOptimize (ok);
+    }
+    state.SetItemsProcessed (state.iterations());
 }
 
 // Arguments: level in dBFS, preamp gain in dB.
 void levels (benchmark::internal::Benchmark* b)
 {
-    b->ArgNames ({ "dBFS", "gainDb" });
-    for (int gainDb : { 0, 34 })
-        for (int dbfs : { -20, 0 })
-            b->Args ({ dbfs, gainDb });
+    b->ArgNames ({"dBFS", "gainDb"});
+    for (int gainDb : {0, 34})
+        for (int dbfs : {-20, 0})
+            b->Args ({dbfs, gainDb});
     b->Unit (benchmark::kMicrosecond);
 }
 } // namespace
@@ -98,3 +120,25 @@ BENCHMARK_TEMPLATE (circuitSine, NTypeCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSine, BritCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSine, FsfCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSine, ATypeCircuit)->Apply (levels);
+
+// Argument: 0 = build and prepare only, 1 = also calibrate.
+BENCHMARK_TEMPLATE (circuitPrepare, NTypeCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (circuitPrepare, BritCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (circuitPrepare, FsfCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (circuitPrepare, ATypeCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
