@@ -249,21 +249,33 @@ void checkStagePath (PreparedCircuits c)
     check (c.fsf[1], "fsf", 6);
     check (c.aType, "atype", 0);
 
-    // restart() after a loud burst returns to the operating point; silence then stays at 0 V.
-    auto& n = c.nType;
-    n.restoreDc (96000.0);
-    n.setDrive (20.0);
+    // restart() after a loud burst at full drive returns to the operating point, also at the
+    // 88.2 kHz circuit rate; silence then keeps every node there and the output silent.
+    auto restartCheck = [] (auto circuit, const char* name)
+    {
+        SCOPED_TRACE (name);
+        circuit.restoreDc (88200.0);
+        EXPECT_EQ (circuit.solver.rate, 88200.0);
+        circuit.setDrive (decltype (circuit)::maxDrive);
 
-    for (int j = 0; j < 200; ++j)
-        n.processSample (0.5 * std::sin (0.2 * j));
+        for (int j = 0; j < 200; ++j)
+            circuit.processSample (0.5 * std::sin (0.2 * j));
 
-    n.restart();
-    for (size_t i = 0; i < n.solver.x.size(); ++i)
-        EXPECT_EQ (n.solver.x[i], n.solver.xDc[i]);
+        circuit.restart();
+        EXPECT_EQ (circuit.solver.x, circuit.solver.xDc);
 
-    // Silence after the restart stays at the operating point: the output stays at 0 V.
-    for (int j = 0; j < 64; ++j)
-        EXPECT_NEAR (n.processSample (0.0), 0.0, 1e-9);
+        for (int j = 0; j < 64; ++j)
+            EXPECT_NEAR (circuit.processSample (0.0), 0.0, 1e-6); // -120 dBFS
+
+        // Within a few Newton tolerances (1e-7 V per sample).
+        for (size_t i = 0; i < circuit.solver.x.size(); ++i)
+            EXPECT_NEAR (circuit.solver.x[i], circuit.solver.xDc[i], 1e-6);
+    };
+
+    restartCheck (c.nType, "ntype");
+    restartCheck (c.brit, "brit");
+    restartCheck (c.fsf[1], "fsf");
+    restartCheck (c.aType, "atype");
 }
 
 } // namespace
