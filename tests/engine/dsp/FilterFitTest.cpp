@@ -547,3 +547,70 @@ TEST (FilterFit, HighCutCascadesFollowTheProductOfPrototypes)
                    cascadeDenseErrorDb (specs, alone, row.sections, row.fs) + 0.05);
     }
 }
+
+TEST (FilterFit, ParameterConversionClampsIntoTheStableRegion)
+{
+    struct Row
+    {
+        Coeffs in;
+        double a1, a2; // expected after the round trip
+    };
+    // a2 limited to +-0.999, a1/(1 + a2) limited to +-0.999; stable input survives unchanged.
+    const Row rows[] = {{{0.3, 0.2, 0.1, -1.2, 0.5}, -1.2, 0.5},
+                        {{1.0, 0.0, 0.0, 0.0, 1.5}, 0.0, 0.999},
+                        {{1.0, 0.0, 0.0, 0.0, -3.0}, 0.0, -0.999},
+                        {{1.0, 0.0, 0.0, -2.5, 0.5}, -0.999 * 1.5, 0.5},
+                        {{1.0, 0.0, 0.0, 4.0, 0.0}, 0.999, 0.0}};
+    for (const auto& r : rows)
+    {
+        const dsp::fit::detail::Params p = dsp::fit::detail::toParams (r.in);
+        EXPECT_EQ (p.b0, r.in.b0);
+        EXPECT_EQ (p.b1, r.in.b1);
+        EXPECT_EQ (p.b2, r.in.b2);
+        const Coeffs back = dsp::fit::detail::toCoeffs (p);
+        EXPECT_NEAR (back.a1, r.a1, 1e-12);
+        EXPECT_NEAR (back.a2, r.a2, 1e-12);
+        EXPECT_TRUE (back.isStable());
+    }
+    // Every finite parameter vector, however large, maps to a stable denominator.
+    for (double t1 : {-6.0, -1.0, 0.0, 2.0, 6.0})
+        for (double t2 : {-6.0, -0.5, 0.0, 3.0, 6.0})
+            EXPECT_LT (eqref::largestRootMagnitude (dsp::fit::detail::toCoeffs ({1.0, 0.0, 0.0, t1, t2}).a1,
+                                                    dsp::fit::detail::toCoeffs ({1.0, 0.0, 0.0, t1, t2}).a2),
+                       1.0);
+}
+
+TEST (FilterFit, LevenbergMarquardtLowersTheCost)
+{
+    const double fs = 44100.0;
+    const Spec s{2, 15000.0, 1.5, 9.0};
+    dsp::fit::detail::Grid grid;
+    dsp::fit::detail::buildGrid (grid, s, fs);
+    const dsp::fit::detail::Params start = dsp::fit::detail::toParams (dsp::fit::cookbook (s, fs));
+    double r[120];
+    const double before = dsp::fit::detail::evaluate (grid, start, r, nullptr);
+
+    auto unchanged = start;
+    dsp::fit::detail::levenbergMarquardt (grid, unchanged, 0);
+    EXPECT_EQ (unchanged.b0, start.b0);
+    EXPECT_EQ (unchanged.theta2, start.theta2);
+
+    double previous = before;
+    for (int iterations : {1, 5, 80})
+    {
+        auto p = start;
+        dsp::fit::detail::levenbergMarquardt (grid, p, iterations);
+        const double after = dsp::fit::detail::evaluate (grid, p, r, nullptr);
+        EXPECT_LE (after, previous) << iterations;
+        previous = after;
+    }
+    EXPECT_LT (previous, 0.01 * before);
+}
+
+TEST (FilterFit, EmptyCascadeWritesNothing)
+{
+    Coeffs out[1] = {{7.0, 7.0, 7.0, 0.5, 0.25}};
+    const Spec s{};
+    EXPECT_EQ (dsp::fit::designCascade (&s, 0, 48000.0, nullptr, out), 0.0);
+    EXPECT_EQ (out[0], (Coeffs{7.0, 7.0, 7.0, 0.5, 0.25}));
+}
