@@ -43,12 +43,10 @@ std::vector<std::vector<float>> testSignal (int n, double rate)
     return x;
 }
 
+// items_per_second counts channel samples: ns per sample = 1e9 / items_per_second.
 void reportPerSample (benchmark::State& state, int channelSamplesPerIteration)
 {
     state.SetItemsProcessed (state.iterations() * channelSamplesPerIteration);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter ((double)channelSamplesPerIteration * 1e-9,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Arguments: type (0 Off ... 4 A-Type), grade (0 static, 1 circuit-grade fallback), factor (1 or 8).
@@ -61,9 +59,8 @@ void BM_Static (benchmark::State& state)
     const int n = hostBlock * factor;
     const double rate = deviceRate * factor;
 
-    dsp::adaa::railTable();
     dsp::PreampEngine engine;
-    engine.setProcessingRate (rate);
+    engine.prepare (rate);
     engine.type = type;
     engine.hq = fallback;
     engine.runStaticChangeActions();
@@ -75,10 +72,8 @@ void BM_Static (benchmark::State& state)
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
-        {
             std::copy (input[(size_t)c].begin(), input[(size_t)c].end(), work[(size_t)c].begin());
-            engine.processStaticChannel (c, work[(size_t)c].data(), gains.data(), n, fallback);
-        }
+        engine.processStaticStereo (work[0].data(), work[1].data(), gains.data(), n, fallback);
         benchmark::DoNotOptimize (work[0].data());
         benchmark::DoNotOptimize (work[1].data());
     }

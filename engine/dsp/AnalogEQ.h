@@ -120,7 +120,8 @@ public:
 
     /** Cookbook peaking section at min(freqHz, 0.49 rate), stable for any positive Q; the
         identity where the inputs give no finite stable section. */
-    static BiquadCoeffs cookbookBell (double freqHz, double gainDb, double qEff, double rate) noexcept;
+    static BiquadCoeffs cookbookBell (double freqHz, double gainDb, double qEff,
+                                      double processingRate) noexcept;
 
     /** Returns the snapshot of the live data (audio thread). */
     EqSnapshot makeSnapshot() const noexcept;

@@ -371,20 +371,11 @@ void jacobianOnly (const Grid& grid, const Params& params, double (*jacobian)[5]
     (at least `bound`) leads to the same decision as the full sum. */
 double trialCost (const Grid& grid, const Params& params, double* residuals, double bound) noexcept
 {
-    // Magnitudes first, in a loop without calls that the compiler can vectorise; then the
-    // logarithms.
+    // Magnitudes first, then the logarithms, the dearest part, which the early exit saves.
     const Denominator d (params);
     double m[gridSize];
     for (int i = 0; i < gridSize; ++i)
-    {
-        const double zr = grid.z[i].real(), zi = grid.z[i].imag();
-        const double z2r = grid.z2[i].real(), z2i = grid.z2[i].imag();
-        const double nr = params.b0 + params.b1 * zr + params.b2 * z2r;
-        const double ni = params.b1 * zi + params.b2 * z2i;
-        const double dr = 1.0 + d.a1 * zr + d.a2 * z2r;
-        const double di = d.a1 * zi + d.a2 * z2i;
-        m[i] = std::sqrt ((nr * nr + ni * ni) * (1.0 / (dr * dr + di * di)));
-    }
+        m[i] = pointValues (grid, i, params, d).m;
     double cost = 0.0;
     for (int i = 0; i < gridSize; ++i)
     {

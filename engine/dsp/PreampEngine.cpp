@@ -34,6 +34,58 @@ inline bool isFinite (double v) noexcept
 {
     return std::isfinite (v);
 }
+
+// solveLeg for N arguments with the same b, the Newton iterations interleaved so that their
+// exponentials and divisions overlap; each lane performs exactly the operations of solveLeg, so
+// the results are identical.
+template <size_t N>
+inline void solveLegLanes (const double (&a)[N], double b, double (&E)[N]) noexcept
+{
+    double c[N];
+    for (size_t l = 0; l < N; ++l)
+    {
+        if (a[l] < 0.0)
+            c[l] = 0.0;
+        else if (b > 1e-9)
+            c[l] = std::min (std::log1p (a[l] / b), a[l]);
+        else
+            c[l] = a[l];
+        c[l] = std::min (c[l], 20.0);
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        double e[N];
+        for (size_t l = 0; l < N; ++l)
+            e[l] = std::exp (c[l]);
+        for (size_t l = 0; l < N; ++l)
+            c[l] = std::min (c[l] - (c[l] + b * (e[l] - 1.0) - a[l]) / (1.0 + b * e[l]), 20.0);
+    }
+    for (size_t l = 0; l < N; ++l)
+        E[l] = std::exp (c[l]);
+}
+
+// solveLoop for two independent loops with the same k, gain and legB, interleaved; identical
+// results to two solveLoop calls.
+inline void solveLoopPair (const double (&x)[2], double k, double gain, double legB, double& state0,
+                           double& state1, double (&out)[2]) noexcept
+{
+    double e0 = state0, e1 = state1;
+    for (int i = 0; i < 5; ++i)
+    {
+        const double args[2]{20.0 * (x[0] - k * e0), 20.0 * (x[1] - k * e1)};
+        double L[2];
+        solveLegLanes (args, legB, L);
+        const double L0 = L[0], L1 = L[1];
+        const double r0 = e0 - (L0 - 1.0) * gain / 20.0;
+        const double r1 = e1 - (L1 - 1.0) * gain / 20.0;
+        const double J0 = 1.0 + k * (L0 * gain / (legB * L0 + 1.0));
+        const double J1 = 1.0 + k * (L1 * gain / (legB * L1 + 1.0));
+        e0 = e0 - std::clamp (r0 / J0, -2.0, 2.0);
+        e1 = e1 - std::clamp (r1 / J1, -2.0, 2.0);
+    }
+    state0 = out[0] = std::clamp (e0, -8.0, 8.0);
+    state1 = out[1] = std::clamp (e1, -8.0, 8.0);
+}
 } // namespace
 
 //==================================================================================================
@@ -73,6 +125,15 @@ double PreampEngine::solveLoop (double x, double k, double gain, double legB, do
 }
 
 //==================================================================================================
+void PreampEngine::prepare (double processingRate)
+{
+    adaa::railTable();
+    setProcessingRate (processingRate);
+    gainSmoothed = 1.0f;
+    lastHq = false;
+    gains.clear();
+}
+
 void PreampEngine::setProcessingRate (double newRate) noexcept
 {
     rate = newRate;
@@ -144,22 +205,30 @@ bool PreampEngine::steadyGain (int c, float g) noexcept
     return steady;
 }
 
-double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noexcept
+namespace
 {
-    const bool steady = steadyGain (c, g);
+// Brit gain split: min (g, 1) attenuates the input; R = A^0.7 (at most 20) drives the legs harder
+// (beta = 20/R - 1 falls from 19 towards 0); A/R follows the first rail.
+struct BritGain
+{
+    explicit BritGain (float g) noexcept
+        : A (std::max (1.0f, g))
+        , gIn (std::min (g, 1.0f))
+        , R (std::min (20.0, std::pow ((double)A, 0.7)))
+        , beta (20.0 / R - 1.0)
+    {
+    }
+    float A, gIn;
+    double R, beta;
+};
+} // namespace
+
+double PreampEngine::britAfterLegs (int c, double u1, double Lp, double Lm, double gainAfter, double beta,
+                                    bool steady, bool dcBlockers) noexcept
+{
     auto& st = britStages[(size_t)c];
 
-    // Gain split: min (g, 1) attenuates the input; R = A^0.7 (at most 20) drives the legs harder
-    // (beta = 20/R - 1 falls from 19 towards 0); A/R follows the first rail.
-    const float A = std::max (1.0f, g);
-    const float gIn = std::min (g, 1.0f);
-    const double R = std::min (20.0, std::pow ((double)A, 0.7));
-    const double beta = 20.0 / R - 1.0;
-
     // Leg pair: two junction legs in push-pull, the positive one 0.15 % stronger.
-    const double u1 = 20.0 * (double)gIn * x;
-    const double Lp = solveLeg (u1, beta);
-    const double Lm = solveLeg (-u1, beta);
     const double y1 = 0.5 * (1.0015 * Lp - Lm - 0.0015);
     const double Y1 =
         0.5 * (1.0015 * (Lp + 0.5 * beta * Lp * Lp) + (Lm + 0.5 * beta * Lm * Lm) - 0.0015 * u1);
@@ -171,13 +240,39 @@ double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noe
     if (dcBlockers)
         y = onePoleHighPass (y, britDcCoef[0], dc[0]);
 
-    y = railStage (st[2], ((double)A / R) * y, 1.2, steady);
+    y = railStage (st[2], gainAfter * y, 1.2, steady);
     if (dcBlockers)
     {
         y = onePoleHighPass (y, britDcCoef[1], dc[1]);
         y = onePoleHighPass (y, britDcCoef[2], dc[2]);
     }
     return y;
+}
+
+double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noexcept
+{
+    const bool steady = steadyGain (c, g);
+    const BritGain bg (g);
+    const double u1 = 20.0 * (double)bg.gIn * x;
+    const double args[2]{u1, -u1};
+    double L[2];
+    solveLegLanes (args, bg.beta, L);
+    return britAfterLegs (c, u1, L[0], L[1], (double)bg.A / bg.R, bg.beta, steady, dcBlockers);
+}
+
+void PreampEngine::processBritPair (double x0, double x1, float g, bool dcBlockers, double (&y)[2]) noexcept
+{
+    const bool steady0 = steadyGain (0, g);
+    const bool steady1 = steadyGain (1, g);
+    const BritGain bg (g);
+    const double u0 = 20.0 * (double)bg.gIn * x0;
+    const double u1 = 20.0 * (double)bg.gIn * x1;
+    const double args[4]{u0, -u0, u1, -u1};
+    double L[4];
+    solveLegLanes (args, bg.beta, L);
+    const double gainAfter = (double)bg.A / bg.R;
+    y[0] = britAfterLegs (0, u0, L[0], L[1], gainAfter, bg.beta, steady0, dcBlockers);
+    y[1] = britAfterLegs (1, u1, L[2], L[3], gainAfter, bg.beta, steady1, dcBlockers);
 }
 
 double PreampEngine::processNType (int c, double x, float g) noexcept
@@ -207,6 +302,41 @@ double PreampEngine::processNType (int c, double x, float g) noexcept
     const double q = y / 2.5;
     const double s2 = std::sqrt (1.0 + q * q);
     return st[3].process (y, y / s2, 6.25 * s2, 1.0, steady);
+}
+
+void PreampEngine::processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept
+{
+    const bool steady[2]{steadyGain (0, g), steadyGain (1, g)};
+    const float A = std::max (1.0f, g);
+    const float gIn = std::min (g, 1.0f);
+    const double kappa = A <= 180.0f ? 1.0 / (double)A - 0.005 : 0.0005555555555555557;
+    const double x[2]{x0, x1};
+
+    double v[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const double u1 = (double)gIn * x[c];
+        const double s1 = std::sqrt (1.0 + u1 * u1 * 0.25);
+        v[c] = nTypeStages[c][0].process (u1, u1 / s1, 4.0 * s1, 1.0, steady[c]);
+    }
+
+    double w[2];
+    solveLoopPair (v, kappa, 300.0, 0.5, nTypeLoop[0][0], nTypeLoop[1][0], w);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const double r = railStage (nTypeStages[c][1], w[c], w[c] >= 0.0 ? 1.5 : 1.1, steady[c]);
+        v[c] = onePoleHighPass (r, nTypeCouplingCoef, nTypeCoupling[c][0]);
+    }
+
+    solveLoopPair (v, 0.95, 60.0, 2.0, nTypeLoop[0][1], nTypeLoop[1][1], w);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const double r = railStage (nTypeStages[c][2], w[c], w[c] >= 0.0 ? 1.6 : 1.3, steady[c]);
+        const double u = onePoleHighPass (r, nTypeCouplingCoef, nTypeCoupling[c][1]);
+        const double q = u / 2.5;
+        const double s2 = std::sqrt (1.0 + q * q);
+        y[c] = nTypeStages[c][3].process (u, u / s2, 6.25 * s2, 1.0, steady[c]);
+    }
 }
 
 double PreampEngine::processFsf (int c, double x, float g, bool bandLimit) noexcept
@@ -300,9 +430,7 @@ float PreampEngine::processStaticSample (int c, float x, float g, bool circuitFa
     switch (type)
     {
         case typeOff:
-            y = processOff (c, x, g, circuitFallback);
-            if (!circuitFallback)
-                return (float)y; // a plain product; it has no state to protect
+            y = processOff (c, x, g, true);
             break;
         case typeNType:
             y = processNType (c, (double)x, g);
@@ -321,10 +449,10 @@ float PreampEngine::processStaticSample (int c, float x, float g, bool circuitFa
             break;
     }
 
-    // A non-finite input or gain reaches the output through every chain (each passes its linear
-    // part), and so does any state it has poisoned: clear the chain's channel and continue.
+    // A result that overflows single precision, or any state it has poisoned, must not stay:
+    // clear the chain's channel and continue.
     const auto out = (float)y;
-    if (!isFinite ((double)out) || !isFinite ((double)x * (double)g))
+    if (!isFinite ((double)out))
     {
         clearChannel (c, type);
         return 0.0f;
@@ -337,5 +465,48 @@ void PreampEngine::processStaticChannel (int c, float* samples, const float* sam
 {
     for (int i = 0; i < n; ++i)
         samples[i] = processStaticSample (c, samples[i], sampleGains[i], circuitFallback);
+}
+void PreampEngine::processStaticStereo (float* left, float* right, const float* sampleGains, int n,
+                                        bool circuitFallback) noexcept
+{
+    const bool nType = type == typeNType;
+    const bool brit = type == typeBrit || type < typeOff || type > typeAType;
+    if (!nType && !brit)
+    {
+        processStaticChannel (0, left, sampleGains, n, circuitFallback);
+        processStaticChannel (1, right, sampleGains, n, circuitFallback);
+        return;
+    }
+    const bool dcBlockers = type == typeBrit && circuitFallback;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = sampleGains[i];
+        if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
+        {
+            left[i] = processStaticSample (0, left[i], g, circuitFallback);
+            right[i] = processStaticSample (1, right[i], g, circuitFallback);
+            continue;
+        }
+        double y[2];
+        if (nType)
+            processNTypePair ((double)left[i], (double)right[i], g, y);
+        else
+            processBritPair ((double)left[i], (double)right[i], g, dcBlockers, y);
+        float* out[2]{left + i, right + i};
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto v = (float)y[c];
+            if (isFinite ((double)v))
+            {
+                *out[c] = v;
+            }
+            else
+            {
+                clearChannel (c, type);
+                *out[c] = 0.0f;
+            }
+        }
+    }
 }
 } // namespace dsp

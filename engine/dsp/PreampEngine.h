@@ -17,6 +17,12 @@ namespace dsp
     Types: 0 "Off", 1 "Brit", 2 "N-Type", 3 "FSF", 4 "A-Type"; any other value runs the Brit chain.
     All processing runs on the audio thread, is noexcept and allocates nothing. State is in double
     precision; samples go in and out in single precision.
+
+    Use per block of the static or circuit grade: fill gains with the smoothed gain; when type or
+    hq differ from lastType / lastHq, store them and call runStaticChangeActions (then the circuit
+    stage's own preparation); then processStaticStereo (or processStaticChannel per channel) with
+    circuitFallback = hq, whenever the type's circuit is not ready. A non-finite input or result
+    restarts the chain of that channel and yields 0.
 */
 class PreampEngine
 {
@@ -61,6 +67,14 @@ public:
 
     //==============================================================================================
     /**
+        Brings the engine to a new processing rate before audio runs: builds the rail table if
+        this is the first preparation of the process, sets the rate-dependent coefficients
+        (setProcessingRate), gainSmoothed = 1, lastType = -1, lastHq = false, and empties gains
+        (keeping its capacity). Message thread or under the audio callback's lock.
+    */
+    void prepare (double processingRate);
+
+    /**
         Sets the processing rate and what depends on it: the 40 ms gain smoothing coefficient and
         the 1.5 Hz coupling coefficient; sets lastType = -1 so the change actions run next.
     */
@@ -93,9 +107,21 @@ public:
     void processStaticChannel (int c, float* samples, const float* sampleGains, int n,
                                bool circuitFallback) noexcept;
 
+    /**
+        Both channels of a stereo block, in place, with per-sample gains: the same results as
+        processStaticChannel on channel 0 and then channel 1. For Brit and N-Type the two channels'
+        implicit solves run interleaved, which nearly halves their cost.
+    */
+    void processStaticStereo (float* left, float* right, const float* sampleGains, int n,
+                              bool circuitFallback) noexcept;
+
     /** The static chain of one type, one sample; no guard, no rounding of the result. */
     double processBrit (int c, double x, float g, bool dcBlockers) noexcept;
     double processNType (int c, double x, float g) noexcept;
+    /** The Brit chain for both channels at once (same gain), identical to two processBrit calls. */
+    void processBritPair (double x0, double x1, float g, bool dcBlockers, double (&y)[2]) noexcept;
+    /** The N-Type chain for both channels at once (same gain), identical to two processNType calls. */
+    void processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept;
     double processFsf (int c, double x, float g, bool bandLimit) noexcept;
     double processAType (int c, double x, float g) noexcept;
     /** "Off": x g in single precision, or band-limited in the circuit grade. */
@@ -121,5 +147,7 @@ public:
 
 private:
     bool steadyGain (int c, float g) noexcept;
+    double britAfterLegs (int c, double u1, double Lp, double Lm, double gainAfter, double beta, bool steady,
+                          bool dcBlockers) noexcept;
 };
 } // namespace dsp

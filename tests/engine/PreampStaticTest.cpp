@@ -17,7 +17,7 @@ using dsp::PreampEngine;
 PreampEngine makeEngine (int type, double rate = 48000.0)
 {
     PreampEngine e;
-    e.setProcessingRate (rate);
+    e.prepare (rate);
     e.type = type;
     e.runStaticChangeActions();
     return e;
@@ -96,6 +96,29 @@ TEST (PreampSolvers, SolveLegLeavesTinyResidual)
             }
             EXPECT_NEAR (c + b * (E - 1.0) - a, 0.0, 1e-10 * (1.0 + std::abs (a)));
             EXPECT_NEAR (E, ref::leg (a, b), 1e-10 * E);
+        }
+}
+
+TEST (PreampSolvers, BritLegPairMatchesTwoSolveLegCalls)
+{
+    // The Brit chain's first sample is the plain leg-pair curve built from solveLeg itself.
+    for (float g : {0.3f, 1.0f, 6.0f, 100.0f})
+        for (double x : {-0.9, -0.05, 0.02, 0.4, 1.7})
+        {
+            SCOPED_TRACE (testing::Message() << "g " << g << " x " << x);
+            PreampEngine e;
+            e.prepare (48000.0);
+            e.type = PreampEngine::typeBrit;
+            e.runStaticChangeActions();
+            const double A = std::max (1.0f, g), R = std::min (20.0, std::pow (A, 0.7)),
+                         beta = 20.0 / R - 1.0;
+            const double u = 20.0 * std::min (g, 1.0f) * x;
+            const double legs =
+                0.5
+                * (1.0015 * PreampEngine::solveLeg (u, beta) - PreampEngine::solveLeg (-u, beta) - 0.0015);
+            const double expected = ref::rail (A / R * ref::rail (legs, 1.2), 1.2);
+            // The rails are written differently here (pow against repeated squaring).
+            EXPECT_NEAR (e.processBrit (0, x, g, false), expected, 1e-13 * std::abs (expected));
         }
 }
 
@@ -290,6 +313,33 @@ TEST (PreampStatic, AntiAliasingLowersAliasesOfAHighSine)
 }
 
 //==================================================================================================
+TEST (PreampStatic, PreparationSetsTheRateDependentCoefficients)
+{
+    // 40 ms gain smoothing and the 1.5 Hz coupling one-pole at 44.1 kHz.
+    PreampEngine e;
+    e.gains.assign (300, 0.5f);
+    e.gainSmoothed = 0.2f;
+    e.lastHq = true;
+    e.prepare (44100.0);
+    // 1 - exp(-1 / 1764) = 0.000566733; e is rounded to single precision first, which costs up
+    // to one float step near 1 (6e-8).
+    EXPECT_NEAR (e.gainCoef, 0.000566733, 6e-8);
+    EXPECT_NEAR (e.nTypeCouplingCoef, 1.0 - std::exp (-2.0 * std::numbers::pi * 1.5 / 44100.0), 1e-18);
+    EXPECT_EQ (e.gainSmoothed, 1.0f);
+    EXPECT_EQ (e.lastType, -1);
+    EXPECT_FALSE (e.lastHq);
+    EXPECT_TRUE (e.gains.empty());
+    EXPECT_GE (e.gains.capacity(), 300u);
+
+    // Change actions: Brit DC blockers at 0.72, 0.36 and 0.16 Hz; sub-rate divisor near 96 kHz.
+    e.setProcessingRate (352800.0);
+    e.type = PreampEngine::typeBrit;
+    e.runStaticChangeActions();
+    EXPECT_NEAR (e.britDcCoef[1], 1.0 - std::exp (-2.0 * std::numbers::pi * 0.36 / 352800.0), 1e-18);
+    EXPECT_EQ (e.subRate, 4);
+    EXPECT_EQ (e.prevGain[0], -1.0);
+}
+
 TEST (PreampStatic, OffIsTheSinglePrecisionProduct)
 {
     auto e = makeEngine (PreampEngine::typeOff);
@@ -448,6 +498,45 @@ TEST (PreampStatic, NonFiniteSampleOnOneChannelLeavesTheOtherAlone)
         EXPECT_EQ (e.processStaticSample (1, (float)x[i], 2.0f, false),
                    ref.processStaticSample (1, (float)x[i], 2.0f, false));
     }
+}
+
+TEST (PreampStatic, StereoBlockMatchesChannelAfterChannel)
+{
+    // Different signals per channel, a moving then steady gain, and a NaN on the right channel.
+    const auto l = sine (0.9, 700.0, 48000.0, 600), r = sine (0.4, 1900.0, 48000.0, 600);
+    std::vector<float> gains (600);
+    for (size_t i = 0; i < gains.size(); ++i)
+        gains[i] = i < 200 ? 1.0f + 0.02f * (float)i : 5.0f;
+    for (int type : {0, 1, 2, 3, 4})
+        for (bool fallback : {false, true})
+        {
+            SCOPED_TRACE (testing::Message() << typeName (type) << " fallback " << fallback);
+            std::vector<float> a (l.begin(), l.end()), b (r.begin(), r.end());
+            b[300] = std::numeric_limits<float>::quiet_NaN();
+            auto a2 = a, b2 = b;
+            auto stereo = makeEngine (type), mono = makeEngine (type);
+            stereo.processStaticStereo (a.data(), b.data(), gains.data(), 600, fallback);
+            mono.processStaticChannel (0, a2.data(), gains.data(), 600, fallback);
+            mono.processStaticChannel (1, b2.data(), gains.data(), 600, fallback);
+            // "Off" in the static grade is the bare product and passes the NaN on; every other
+            // chain gives 0 and restarts.
+            const bool bareProduct = type == 0 && !fallback;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                ASSERT_EQ (a[i], a2[i]) << i;
+                if (bareProduct && i == 300)
+                    continue;
+                ASSERT_EQ (b[i], b2[i]) << i;
+            }
+            if (bareProduct)
+            {
+                EXPECT_TRUE (std::isnan (b[300]) && std::isnan (b2[300]));
+            }
+            else
+            {
+                EXPECT_EQ (b[300], 0.0f);
+            }
+        }
 }
 
 TEST (PreampStatic, ChannelBlockMatchesSampleCalls)

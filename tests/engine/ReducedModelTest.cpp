@@ -383,7 +383,8 @@ TEST (ReducedModel, SelectionPicksRateSetModelAndAntiAliasing)
 
 TEST (ReducedModel, SquareLawActsOnlyAboveThresholdOnceTheEnvelopeIsUp)
 {
-    // A spec with linear clippers and negligible outer high-passes leaves the middle stage in view.
+    // A ReducedCircuitSpec with linear clippers and negligible outer high-passes leaves the middle
+    // stage in view.
     const double fs = 48000.0;
     auto spec = ReducedCircuitSpec::forModel (1);
     spec.inputTransformer = spec.outputTransformer = false;

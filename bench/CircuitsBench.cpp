@@ -1,0 +1,144 @@
+// Per-sample cost of the four preamp circuits at the 96 kHz circuit rate: a 1 kHz sine at -20 and
+// 0 dBFS, preamp gain 0 dB and +34 dB, stepped through the same path as the circuit stage (drive
+// clamped to the circuit's maxDrive, the excess gain applied at the input). Counters per sample:
+// Newton iterations, first-solve retries, sub-step retries, sub-steps, held samples, pivot
+// fallbacks; "rtf" is the real-time factor of two such circuits (48 kHz stereo run at 2x).
+
+#include "ATypeCircuit.h"
+#include "BritCircuit.h"
+#include "FsfCircuit.h"
+#include "NTypeCircuit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+constexpr double circuitRate = 96000.0;
+constexpr int blockSize = 512;
+
+template <typename Circuit>
+const Circuit& calibrated()
+{
+    static const Circuit circuit = []
+    {
+        Circuit c;
+        c.build();
+        c.prepare();
+        if constexpr (std::is_same_v<Circuit, FsfCircuit>)
+            c.calibratePositions();
+        else
+            c.calibrate();
+        return c;
+    }();
+    return circuit;
+}
+
+template <typename Circuit>
+void circuitSine (benchmark::State& state)
+{
+    const double level = std::pow (10.0, (double)state.range (0) / 20.0);
+    const double gain = std::pow (10.0, (double)state.range (1) / 20.0);
+
+    Circuit circuit = calibrated<Circuit>();
+    circuit.restoreDc (circuitRate);
+
+    // Stage law: drive = min (maxDrive, max (1, gain)); the rest of the gain at the input.
+    const double g1 = std::max (1.0, gain);
+    const double drive = std::min (Circuit::maxDrive, g1);
+    const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
+    circuit.setDrive (drive);
+
+    const double w = 6283.18530717958 / circuitRate;
+    long j = 0;
+
+    // Settle for 50 ms so that the figures describe the steady state.
+    for (; j < 4800; ++j)
+        circuit.processSample (inputFactor * level * std::sin (w * (double)j));
+
+    const auto& s = circuit.solver;
+    const auto newton0 = s.newtonIterations, retries0 = s.stepRetries, subRetries0 = s.subStepRetries,
+               subSteps0 = s.subSteps, holds0 = s.stepFailures, fallbacks0 = s.sparseFallbacks;
+    double sink = 0.0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++j)
+            sink += circuit.processSample (inputFactor * level * std::sin (w * (double)(j % 96000)));
+
+        benchmark::DoNotOptimize (sink);
+    }
+
+    const double samples = (double)state.iterations() * blockSize;
+    state.SetItemsProcessed ((int64_t)samples);
+    state.counters["newton"] = (double)(s.newtonIterations - newton0) / samples;
+    state.counters["retries"] = (double)(s.stepRetries - retries0) / samples;
+    state.counters["subRetries"] = (double)(s.subStepRetries - subRetries0) / samples;
+    state.counters["subSteps"] = (double)(s.subSteps - subSteps0) / samples;
+    state.counters["holds"] = (double)(s.stepFailures - holds0) / samples;
+    state.counters["fallbacks"] = (double)(s.sparseFallbacks - fallbacks0) / samples;
+    state.counters["rtf"] = benchmark::Counter (samples / (2.0 * circuitRate), benchmark::Counter::kIsRate);
+}
+
+// Preparation cost of one circuit: build, operating point and calibration (for FSF the twelve
+// positions), as the processor's preparation runs it for each left circuit.
+template <typename Circuit>
+void circuitPrepare (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Circuit circuit;
+        circuit.build();
+        const bool ok = circuit.prepare();
+        if (state.range (0) != 0)
+        {
+            if constexpr (std::is_same_v<Circuit, FsfCircuit>)
+                circuit.calibratePositions();
+            else
+                circuit.calibrate();
+        }
+        benchmark::DoNotOptimize (ok);
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+
+// Arguments: level in dBFS, preamp gain in dB.
+void levels (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({"dBFS", "gainDb"});
+    for (int gainDb : {0, 34})
+        for (int dbfs : {-20, 0})
+            b->Args ({dbfs, gainDb});
+    b->Unit (benchmark::kMicrosecond);
+}
+} // namespace
+
+BENCHMARK_TEMPLATE (circuitSine, NTypeCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSine, BritCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSine, FsfCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSine, ATypeCircuit)->Apply (levels);
+
+// Argument: 0 = build and prepare only, 1 = also calibrate.
+BENCHMARK_TEMPLATE (circuitPrepare, NTypeCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (circuitPrepare, BritCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (circuitPrepare, FsfCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (circuitPrepare, ATypeCircuit)
+    ->ArgName ("calibrate")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CircuitSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+/** Restarts a prepared solver from its stored operating point at its present rate: x = xDc, the
+    previous fixed-node voltages are the present ones, and the companion models start from x as
+    a steady state. Audio thread; allocates nothing. */
+inline void restartFromOperatingPoint (CircuitSolver& solver) noexcept
+{
+    std::copy (solver.xDc.begin(), solver.xDc.end(), solver.x.begin());
+    std::copy (solver.nodeVoltage.begin(), solver.nodeVoltage.end(), solver.prevFixed.begin());
+    solver.initHistory();
+}
+
+/**
+    Runs a 1 kHz tone through a prepared solver and returns the output peak of its second half.
+
+    At the solver's rate R, w = 2 pi 1000 / R and N = trunc (seconds R): for j = 0 ... N-1,
+    writeInput (sin (w j)) sets the input voltages, the solver steps, and for j > N/2 the peak
+    of |readOutput()| is kept. The solver is restarted from its operating point afterwards.
+*/
+template <typename WriteInput, typename ReadOutput>
+double measureTonePeak (CircuitSolver& solver, double seconds, WriteInput&& writeInput,
+                        ReadOutput&& readOutput)
+{
+    const double w = 6283.18530717958 / solver.rate;
+    const int n = (int)(seconds * solver.rate);
+    double peak = 0.0;
+
+    for (int j = 0; j < n; ++j)
+    {
+        writeInput (std::sin (w * (double)j));
+        solver.step();
+
+        if (j > n / 2)
+            peak = std::max (peak, std::abs (readOutput()));
+    }
+
+    restartFromOperatingPoint (solver);
+    return peak;
+}

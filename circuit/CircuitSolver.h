@@ -1,0 +1,303 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/**
+    Component-level simulator of one analogue circuit: modified nodal analysis in residual form,
+    trapezoidal companion models for the reactive elements, exponential junctions and a damped
+    Newton iteration over a sparse system.
+
+    A circuit builds its netlist with the add operations (nodes first, then elements wired by node
+    number), calls prepare() once to number the unknowns, find the operating point and fix the
+    pivot order, and then calls step() once per sample after writing its input voltages into
+    nodeVoltage. Elements refer to nodes and unknowns by index only, so a solver may be held by
+    value, copied and move-assigned.
+
+    Threads: prepare() may allocate and runs off the audio thread. step(), restoreDc() and
+    initHistory() run on the audio thread and only use storage reserved by prepare(). One thread
+    at a time; no locks.
+
+    Members are public: circuits drive inputs through nodeVoltage, switch gain elements by writing
+    the g of a variable resistor, and restart from the operating point through x, xDc, prevFixed
+    and initHistory().
+*/
+class CircuitSolver
+{
+public:
+    /** Resistor from a to b. */
+    struct Res
+    {
+        int a = 0, b = 0;
+        double g = 0.0;        ///< conductance 1/R in siemens
+        bool variable = false; ///< conductance may be rewritten between samples
+    };
+
+    /** Capacitor from a to b with its trapezoidal companion state. */
+    struct Cap
+    {
+        int a = 0, b = 0;
+        double c = 0.0;     ///< farads
+        double vPrev = 0.0; ///< voltage a-b at the previous sample
+        double iPrev = 0.0; ///< companion history current
+        double geq = 0.0;   ///< companion conductance 2C/dt
+    };
+
+    /** Inductor from a to b, optionally saturating; its current is an unknown. */
+    struct Ind
+    {
+        int a = 0, b = 0;
+        double l0 = 0.0;       ///< small-signal inductance in henries
+        double lSat = 0.0;     ///< inductance in saturation
+        double iSat = 0.0;     ///< saturation current in amperes; 0 or less: linear
+        int branch = -1;       ///< unknown of the inductor current
+        double fluxPrev = 0.0; ///< flux linkage at the previous sample
+        double vPrev = 0.0;    ///< voltage a-b at the previous sample
+    };
+
+    /** Ideal transformer, primary a-b, secondary c-d; its secondary current is an unknown. */
+    struct Idl
+    {
+        int a = 0, b = 0, c = 0, d = 0;
+        double ratio = 1.0; ///< secondary-to-primary voltage ratio
+        int branch = -1;    ///< unknown of the secondary current
+    };
+
+    /** Saturating transconductor: injects iMax tanh (gm (v(inP) - v(inN)) / iMax) into out. */
+    struct Gm
+    {
+        int inP = 0, inN = 0, out = 0;
+        double gm = 0.0;   ///< small-signal transconductance in siemens
+        double iMax = 0.0; ///< output current limit in amperes
+    };
+
+    /** Clamp leak from node to ground: iKnee (v / vKnee)^17. */
+    struct Leak
+    {
+        int node = 0;
+        double vKnee = 1.0;
+        double gScale = 0.0; ///< iKnee / vKnee
+    };
+
+    /** Soft-limited voltage buffer behind an output conductance. */
+    struct Buf
+    {
+        int in = 0;
+        int ref = 0; ///< reference node, always ground
+        int out = 0;
+        double gain = 1.0;
+        double rail = 1.0; ///< output limit in volts
+        double gOut = 0.0; ///< 1 / Rout
+    };
+
+    /** Junction diode, anode a, cathode b. */
+    struct Dio
+    {
+        int a = 0, b = 0;
+        double is = 0.0; ///< saturation current in amperes
+        double n = 1.0;  ///< emission coefficient
+    };
+
+    /** Transport-model transistor parameters. */
+    struct NpnModel
+    {
+        double is = 1.0e-14;  ///< saturation current
+        double betaF = 100.0; ///< forward current gain
+        double betaR = 1.0;   ///< reverse current gain
+        double va = 100.0;    ///< Early voltage
+        double cbe = 0.0;     ///< base-emitter capacitance
+        double cbc = 0.0;     ///< base-collector capacitance
+        double tauF = 0.0;    ///< forward transit time in seconds; 0 or less: no diffusion charge
+        bool pnp = false;     ///< reversed polarity
+    };
+
+    /** Bipolar transistor with its diffusion-charge companion state. */
+    struct Bjt
+    {
+        int c = 0, b = 0, e = 0;
+        NpnModel model;
+        double qPrev = 0.0;  ///< diffusion charge at the previous sample
+        double iqPrev = 0.0; ///< companion history current of that charge
+    };
+
+    /** One coefficient of a precomputed linear term. */
+    struct LinEntry
+    {
+        int row = 0;
+        int col = 0;
+        double value = 0.0;
+    };
+
+    /** Thermal voltage in volts used by every junction. */
+    static constexpr double vt = 0.02585;
+    /** Junction voltage above which the exponential continues as its tangent. */
+    static constexpr double junctionKnee = 0.95;
+    /** exp (0.95 / 0.02585). */
+    static constexpr double kneeExp = 9131291707688066.0;
+    /** exp (0.95 / 0.02585) / 0.02585. */
+    static constexpr double kneeSlope = 3.5324145871133715e17;
+    /** 0.95 / 0.02585. */
+    static constexpr double kneeArg = 36.75048355899419;
+
+    /** Creates node 0 (ground, fixed at 0 V) and reserves room for 64 nodes. */
+    CircuitSolver();
+    CircuitSolver (const CircuitSolver&) = default;
+    CircuitSolver (CircuitSolver&&) noexcept = default;
+    CircuitSolver& operator= (const CircuitSolver&) = default;
+    CircuitSolver& operator= (CircuitSolver&&) noexcept = default;
+    ~CircuitSolver() = default;
+
+    //==============================================================================
+    // Netlist building (before prepare)
+
+    /** Appends a node held at volts; returns its number. */
+    int addFixedNode (double volts);
+    /** Appends a free node; returns its number. */
+    int addNode();
+    /** Appends a resistor with g = 1/ohms; returns its index in resistors. */
+    int addR (int a, int b, double ohms, bool variable);
+    /** Appends a capacitor of farads between a and b. */
+    void addC (int a, int b, double farads);
+    /** Appends an inductor; iSat <= 0 makes it linear with inductance l0. */
+    void addL (int a, int b, double l0, double lSat, double iSat);
+    /** Appends an ideal transformer, primary a-b, secondary c-d, v(c)-v(d) = ratio (v(a)-v(b)). */
+    void addIdeal (int a, int b, int c, int d, double ratio);
+    /** Appends a saturating transconductor. */
+    void addTransconductor (int inP, int inN, int out, double gm, double iMax);
+    /** Appends a clamp leak to ground with gScale = iKnee / vKnee. */
+    void addClampLeak (int node, double vKnee, double iKnee);
+    /** Appends a buffer with gOut = 1/rOut; the stored reference is ground whatever ref is. */
+    void addBuffer (int in, int out, int ref, double gain, double rail, double rOut);
+    /** Appends a diode, anode a, cathode b. */
+    void addDiode (int a, int b, double is, double n);
+    /** Appends a transistor, then a capacitor b-e if cbe > 0, then one b-c if cbc > 0. */
+    void addNpn (int c, int b, int e, NpnModel model);
+
+    //==============================================================================
+    // Solving
+
+    /** Numbers the unknowns, orders the columns, finds the operating point at designRate (always
+        96000 Hz in use), precomputes the linear part, fixes the pivot order and reserves every
+        scratch vector that the audio thread needs. Returns true when an operating point was
+        found; a false result still leaves a solver that can be stepped. Allocates. */
+    bool prepare (double designRate);
+
+    /** Advances one sample after the caller wrote the new input voltages into nodeVoltage.
+        Falls back to source stepping, then to sub-steps of the time step, and holds the previous
+        solution only when all of them fail. Does nothing before prepare(). Audio thread;
+        allocates nothing. */
+    void step() noexcept;
+
+    /** Retunes the companion models to sampleRate and restarts from the operating point xDc.
+        Audio thread; allocates nothing (storage reserved by prepare). */
+    void restoreDc (double sampleRate) noexcept;
+
+    /** Starts the companion models from the present x as a steady state. */
+    void initHistory() noexcept;
+
+    /** Value of a node: its fixed voltage, or its unknown in x. */
+    double nodeValue (int node) const noexcept
+    {
+        return nodeFixed[(size_t)node] ? nodeVoltage[(size_t)node] : x[(size_t)nodeUnknown[(size_t)node]];
+    }
+
+    /** Number of nodes including ground. */
+    int numNodes() const noexcept { return (int)nodeVoltage.size(); }
+
+    //==============================================================================
+    // Numerical building blocks (used by prepare and step; public for inspection)
+
+    /** Limited exponential: exp (u/Vt) below 0.95 V, its tangent from 0.95 V on. */
+    static double limexp (double u) noexcept;
+    /** Slope of limexp with respect to u. */
+    static double limexpSlope (double u) noexcept;
+    /** Flux linkage of an inductor at current i. */
+    static double inductorFlux (const Ind& l, double i) noexcept;
+    /** Incremental inductance dflux/di. */
+    static double inductorSlope (const Ind& l, double i) noexcept;
+
+    /** Assigns unknown numbers: free nodes, then inductor currents, then transformer currents. */
+    void numberUnknowns();
+    /** Adds the terms that do not depend on x nonlinearly into f and jac. */
+    void stampLinear() noexcept;
+    /** Adds the nonlinear and variable terms into f and jac. */
+    void stampNonlinear() noexcept;
+    /** Builds f and jac for the present x, from the precomputation when linearReady and not dcMode. */
+    void assembleCurrent() noexcept;
+    /** Rebuilds constVec from the present histories. */
+    void updateConst() noexcept;
+    /** Precomputes jacLinear, linEntries, sourceEntries and constVec at the present rate. */
+    void buildLinear() noexcept;
+    /** Solves jac dx = -f with partial pivoting; false when a pivot is below 1e-300. */
+    bool solveDynamic() noexcept;
+    /** Eliminates jac with the fixed pivot order into sol; false at the first rejected pivot. */
+    bool factorFixed() noexcept;
+    /** Solves jac dx = -f with the fixed pivot order, falling back to solveDynamic() after
+        reassembling when a pivot is rejected. */
+    bool solveSparse() noexcept;
+    /** Damped Newton iteration; true when converged. A non-finite step never converges. */
+    bool newton (int maxIter, double tol, double maxStep) noexcept;
+
+    //==============================================================================
+    std::uint64_t newtonIterations = 0; ///< Newton iterations since construction
+    std::uint64_t sparseFallbacks = 0;  ///< iterations whose fixed-pivot factorisation was rejected
+    std::uint64_t stepRetries = 0;      ///< samples whose first Newton solve failed
+    std::uint64_t stepFailures = 0;     ///< samples held at the previous solution
+    std::uint64_t subStepRetries = 0;   ///< samples retried as sub-steps after source stepping failed
+    std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
+    int failStreak = 0;                 ///< held samples since the last recovery
+
+    std::vector<bool> nodeFixed;
+    std::vector<double> nodeVoltage;
+    std::vector<int> nodeUnknown;
+
+    std::vector<Res> resistors;
+    std::vector<Cap> capacitors;
+    std::vector<Ind> inductors;
+    std::vector<Idl> idealTransformers;
+    std::vector<Bjt> bjts;
+    std::vector<Dio> diodes;
+    std::vector<Gm> transconductors;
+    std::vector<Leak> clampLeaks;
+    std::vector<Buf> buffers;
+
+    std::vector<LinEntry> linEntries, sourceEntries;
+    std::vector<int> invColOrder;
+
+    std::vector<double> xSaved, prevFixed, x, xDc, f, dx;
+    std::vector<double> jac; ///< unknowns^2, rows by unknown, columns in colOrder positions
+    std::vector<double> rhs, sol;
+    std::vector<double> jacLinear, constVec;
+    std::vector<int> colOrder, dynRowOrder, dynNz;
+    std::vector<int> pivotRow, upperCols, elimRows;
+    std::vector<std::size_t> upperStart, upperEnd, elimStart;
+    std::vector<std::uint8_t> pattern; ///< unknowns^2 structural nonzeros, columns in colOrder positions
+    bool sparseReady = false, linearReady = false;
+    std::vector<std::size_t> dynStart, dynEnd;
+
+    double rate = 48000.0;   ///< companion-model sample rate in Hz
+    int unknowns = 0;        ///< number of unknowns
+    int voltageUnknowns = 0; ///< number of node-voltage unknowns
+    double halfStep = 1e-5;  ///< half the companion time step in seconds
+    double gmin = 1e-12;     ///< conductance from every unknown to ground
+    bool dcMode = false;     ///< capacitors open, inductors shorted
+
+    // Scratch storage sized by prepare() for step() and restoreDc().
+    std::vector<double> targetFixed, stageStart, stageEnd, nodeVoltageSaved, xScratch;
+    std::vector<Cap> capacitorsSaved;
+    std::vector<Ind> inductorsSaved;
+    std::vector<Bjt> bjtsSaved;
+
+private:
+    void advanceHistory() noexcept;
+    bool sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept;
+    bool solveSubSteps (int k) noexcept;
+    void setCompanionRate (double companionRate) noexcept;
+    void saveHistory() noexcept;
+    void restoreHistory() noexcept;
+    void orderColumns();
+    bool findOperatingPoint();
+    bool pseudoTransient();
+    void buildPivotStructure();
+};

@@ -1,0 +1,100 @@
+#include "CircuitSolver.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <limits>
+#include <new>
+
+// Counts heap allocations made while `countAllocations` is set, for the whole test program.
+namespace
+{
+std::atomic<bool> countAllocations{false};
+std::atomic<long> allocations{0};
+
+void* allocate (std::size_t size)
+{
+    if (countAllocations.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+
+TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
+{
+    CircuitSolver s;
+    const int in = s.addFixedNode (0.0), vcc = s.addFixedNode (12.0);
+    const int b = s.addNode(), c = s.addNode(), e = s.addNode(), t = s.addNode(), o = s.addNode();
+    s.addC (in, b, 1e-6);
+    s.addR (vcc, b, 47e3, false);
+    s.addR (b, 0, 10e3, false);
+    s.addR (vcc, c, 4700.0, false);
+    const int emitter = s.addR (e, 0, 100.0, true);
+    CircuitSolver::NpnModel m;
+    m.is = 1e-14;
+    m.betaF = 200.0;
+    m.betaR = 2.0;
+    m.va = 100.0;
+    m.cbe = 20e-12;
+    m.cbc = 4e-12;
+    m.tauF = 4e-10;
+    s.addNpn (c, b, e, m);
+    s.addIdeal (c, vcc, t, 0, 0.5);
+    s.addR (t, 0, 600.0, false);
+    s.addL (t, o, 0.1, 0.01, 2e-3);
+    s.addDiode (o, 0, 2.52e-9, 1.752);
+    s.addDiode (0, o, 2.52e-9, 1.752);
+    s.addR (o, 0, 10e3, false);
+    ASSERT_TRUE (s.prepare (96000.0));
+
+    allocations = 0;
+    countAllocations = true;
+    s.restoreDc (44100.0);
+    for (int j = 0; j < 2000; ++j)
+    {
+        s.nodeVoltage[(size_t)in] = 20.0 * std::sin (0.05 * j); // hard drive: source stepping
+        s.step();
+    }
+    s.nodeVoltage[(size_t)in] = 1e4; // sub-steps
+    s.step();
+    s.resistors[(size_t)emitter].g = std::numeric_limits<double>::quiet_NaN(); // held samples
+    for (int j = 0; j < 205; ++j)                                              // and a restart
+        s.step();
+    s.resistors[(size_t)emitter].g = 0.01;
+    s.restoreDc (96000.0);
+    s.step();
+    countAllocations = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_GT (s.stepRetries, 0u);
+    EXPECT_GT (s.subStepRetries, 0u);
+    EXPECT_GT (s.stepFailures, 200u);
+}

@@ -1,0 +1,153 @@
+#include "CircuitSolver.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+TEST (CircuitSolverNetlist, FreshSolverHasOnlyGroundFixedAtZero)
+{
+    CircuitSolver s;
+    ASSERT_EQ (s.numNodes(), 1);
+    EXPECT_TRUE (s.nodeFixed[0]);
+    EXPECT_EQ (s.nodeVoltage[0], 0.0);
+    EXPECT_EQ (s.rate, 48000.0);
+    EXPECT_EQ (s.halfStep, 1e-5);
+    EXPECT_EQ (s.gmin, 1e-12);
+    EXPECT_FALSE (s.dcMode);
+    EXPECT_FALSE (s.sparseReady);
+    EXPECT_FALSE (s.linearReady);
+    EXPECT_EQ (s.addNode(), 1);
+    EXPECT_EQ (s.addFixedNode (4.5), 2);
+    EXPECT_TRUE (s.nodeFixed[2]);
+    EXPECT_EQ (s.nodeVoltage[2], 4.5);
+    EXPECT_FALSE (s.nodeFixed[1]);
+}
+
+TEST (CircuitSolverNetlist, AddRReturnsIndexAndStoresConductance)
+{
+    CircuitSolver s;
+    const int n = s.addNode();
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ (s.addR (n, 0, 1000.0 + i, false), i);
+    EXPECT_EQ (s.addR (n, 0, 1800.0, true), 13);
+    EXPECT_EQ (s.resistors[13].g, 1.0 / 1800.0);
+    EXPECT_TRUE (s.resistors[13].variable);
+    EXPECT_FALSE (s.resistors[12].variable);
+}
+
+TEST (CircuitSolverNetlist, TransistorAddsItsCapacitorsBaseEmitterFirst)
+{
+    CircuitSolver s;
+    const int c = s.addNode(), b = s.addNode(), e = s.addNode();
+    CircuitSolver::NpnModel bare;
+    s.addNpn (c, b, e, bare);
+    EXPECT_EQ (s.bjts.size(), 1u);
+    EXPECT_TRUE (s.capacitors.empty());
+
+    CircuitSolver::NpnModel withCaps;
+    withCaps.cbe = 20e-12;
+    withCaps.cbc = 3e-12;
+    s.addNpn (c, b, e, withCaps);
+    ASSERT_EQ (s.capacitors.size(), 2u);
+    EXPECT_EQ (s.capacitors[0].a, b);
+    EXPECT_EQ (s.capacitors[0].b, e);
+    EXPECT_EQ (s.capacitors[0].c, 20e-12);
+    EXPECT_EQ (s.capacitors[1].a, b);
+    EXPECT_EQ (s.capacitors[1].b, c);
+    EXPECT_EQ (s.capacitors[1].c, 3e-12);
+    EXPECT_EQ (s.bjts[1].qPrev, 0.0);
+    EXPECT_EQ (s.bjts[1].iqPrev, 0.0);
+}
+
+TEST (CircuitSolverNetlist, DerivedFieldsOfTheOtherElements)
+{
+    CircuitSolver s;
+    const int a = s.addNode(), b = s.addNode();
+    s.addClampLeak (a, 14.3, 1.3e-5);
+    EXPECT_EQ (s.clampLeaks[0].vKnee, 14.3);
+    EXPECT_EQ (s.clampLeaks[0].gScale, 1.3e-5 / 14.3);
+
+    s.addBuffer (a, b, 0, 2.0, 12.0, 50.0);
+    EXPECT_EQ (s.buffers[0].ref, 0);
+    EXPECT_EQ (s.buffers[0].gOut, 1.0 / 50.0);
+
+    s.addL (a, b, 1.0, 0.1, 0.01);
+    EXPECT_EQ (s.inductors[0].fluxPrev, 0.0);
+    EXPECT_EQ (s.inductors[0].vPrev, 0.0);
+}
+
+TEST (CircuitSolverNetlist, UnknownsAreFreeNodesThenInductorsThenTransformers)
+{
+    CircuitSolver s;
+    const int fixedIn = s.addFixedNode (1.0);
+    const int n1 = s.addNode(), n2 = s.addNode(), n3 = s.addNode();
+    s.addIdeal (n1, 0, n2, 0, 2.0);
+    s.addL (n2, n3, 1e-3, 0.0, 0.0);
+    s.addL (n3, 0, 1e-3, 0.0, 0.0);
+    s.numberUnknowns();
+    EXPECT_EQ (s.nodeUnknown[0], -1);
+    EXPECT_EQ (s.nodeUnknown[(size_t)fixedIn], -1);
+    EXPECT_EQ (s.nodeUnknown[(size_t)n1], 0);
+    EXPECT_EQ (s.nodeUnknown[(size_t)n3], 2);
+    EXPECT_EQ (s.voltageUnknowns, 3);
+    EXPECT_EQ (s.inductors[0].branch, 3);
+    EXPECT_EQ (s.inductors[1].branch, 4);
+    EXPECT_EQ (s.idealTransformers[0].branch, 5);
+    EXPECT_EQ (s.unknowns, 6);
+}
+
+TEST (CircuitSolverNetlist, MoveAssignmentKeepsTheWiringByIndex)
+{
+    CircuitSolver built;
+    const int in = built.addFixedNode (2.0);
+    const int mid = built.addNode();
+    built.addR (in, mid, 1000.0, false);
+    built.addR (mid, 0, 1000.0, false);
+
+    CircuitSolver held;
+    held.addNode();
+    held = std::move (built);
+    ASSERT_TRUE (held.prepare (96000.0));
+    EXPECT_NEAR (held.nodeValue (mid), 1.0, 1e-9);
+}
+
+// Limited exponential: exp (u/Vt) below 0.95 V, its tangent from 0.95 V on (Vt = 0.02585 V).
+TEST (CircuitSolverNetlist, LimitedExponential)
+{
+    const double vt = 0.02585;
+    struct Case
+    {
+        double u, value, slope, relTol;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 1.0 / vt, 1e-15},
+        {0.6, std::exp (0.6 / vt), std::exp (0.6 / vt) / vt, 1e-15},
+        {0.95, 9131291707688066.0, 3.5324145871133715e17, 0.0},
+        {0.94, std::exp (0.94 / vt), std::exp (0.94 / vt) / vt, 1e-15},
+        {1.2, 9131291707688066.0 * (1.0 + 0.25 / vt), 3.5324145871133715e17, 1e-15},
+        {-2.0, std::exp (-2.0 / vt), std::exp (-2.0 / vt) / vt, 1e-15},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.u);
+        EXPECT_NEAR (CircuitSolver::limexp (c.u), c.value, c.relTol * c.value);
+        EXPECT_NEAR (CircuitSolver::limexpSlope (c.u), c.slope, c.relTol * c.slope);
+    }
+}
+
+TEST (CircuitSolverNetlist, DegenerateSolversStepWithoutFaults)
+{
+    CircuitSolver unprepared;
+    const int node = unprepared.addNode();
+    unprepared.addR (node, 0, 100.0, false);
+    unprepared.step();
+    EXPECT_EQ (unprepared.newtonIterations, 0u);
+
+    CircuitSolver onlyFixed;
+    const int in = onlyFixed.addFixedNode (1.0);
+    onlyFixed.addR (in, 0, 100.0, false);
+    ASSERT_TRUE (onlyFixed.prepare (96000.0));
+    EXPECT_EQ (onlyFixed.unknowns, 0);
+    onlyFixed.nodeVoltage[(size_t)in] = 2.0;
+    onlyFixed.step();
+    EXPECT_EQ (onlyFixed.prevFixed[(size_t)in], 2.0);
+}

@@ -1,0 +1,241 @@
+#include "CircuitSolver.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace
+{
+struct RcCircuit
+{
+    CircuitSolver s;
+    int in = 0, out = 0;
+
+    RcCircuit (double ohms, double farads)
+    {
+        in = s.addFixedNode (0.0);
+        out = s.addNode();
+        s.addR (in, out, ohms, false);
+        s.addC (out, 0, farads);
+    }
+};
+
+// Trapezoidal rule for C dv/dt = (u - v)/R with alpha = dt/(2RC).
+double trapezoidalRc (double v0, double u0, double u1, double alpha)
+{
+    return ((1.0 - alpha) * v0 + alpha * (u0 + u1)) / (1.0 + alpha);
+}
+
+// A divider from a fixed source: 1 kOhm to the output, 1 kOhm to ground.
+struct Divider
+{
+    CircuitSolver s;
+    int in = 0, out = 0, lower = 0;
+
+    explicit Divider (double volts)
+    {
+        in = s.addFixedNode (volts);
+        out = s.addNode();
+        s.addR (in, out, 1000.0, false);
+        lower = s.addR (out, 0, 1000.0, true);
+    }
+};
+} // namespace
+
+TEST (CircuitSolverTransient, RcResponseFollowsTheTrapezoidalRecurrence)
+{
+    struct Case
+    {
+        double ohms, farads, rate; // rate 96000: as prepared; otherwise through restoreDc
+    };
+    const Case cases[] = {{1000.0, 1e-6, 96000.0}, {10e3, 47e-9, 44100.0}, {100.0, 1e-3, 192000.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        RcCircuit rc (c.ohms, c.farads);
+        ASSERT_TRUE (rc.s.prepare (96000.0));
+        if (c.rate != 96000.0)
+            rc.s.restoreDc (c.rate);
+
+        const double alpha = 1.0 / (c.rate * 2.0 * c.ohms * c.farads);
+        double v = 0.0, u0 = 0.0;
+        for (int j = 1; j <= 400; ++j)
+        {
+            // A step to 1 V, then a sine from the 200th sample on.
+            const double u1 = j < 200 ? 1.0 : std::cos (0.07 * (j - 200));
+            rc.s.nodeVoltage[(size_t)rc.in] = u1;
+            rc.s.step();
+            v = trapezoidalRc (v, u0, u1, alpha);
+            u0 = u1;
+            ASSERT_NEAR (rc.s.nodeValue (rc.out), v, 1e-8) << "sample " << j;
+        }
+    }
+}
+
+TEST (CircuitSolverTransient, RlResponseFollowsTheTrapezoidalRecurrence)
+{
+    // Source -> R -> node -> L -> ground: L (i1 - i0) = dt/2 (v1 + v0), v = u - R i.
+    const double ohms = 220.0, henries = 0.1, rate = 96000.0, dt = 1.0 / rate;
+    CircuitSolver s;
+    const int in = s.addFixedNode (0.0), node = s.addNode();
+    s.addR (in, node, ohms, false);
+    s.addL (node, 0, henries, 0.0, 0.0);
+    ASSERT_TRUE (s.prepare (rate));
+    const size_t branch = (size_t)s.inductors[0].branch;
+
+    double i = 0.0, u0 = 0.0;
+    for (int j = 1; j <= 300; ++j)
+    {
+        const double u1 = j < 100 ? 2.0 : -1.0;
+        s.nodeVoltage[(size_t)in] = u1;
+        s.step();
+        i = (i * (henries - ohms * dt / 2.0) + dt / 2.0 * (u0 + u1)) / (henries + ohms * dt / 2.0);
+        u0 = u1;
+        ASSERT_NEAR (s.x[branch], i, 1e-10) << "sample " << j;
+        ASSERT_NEAR (s.nodeValue (node), u1 - ohms * i, 1e-7) << "sample " << j;
+    }
+}
+
+TEST (CircuitSolverTransient, NonFiniteNewtonStepIsNeverConverged)
+{
+    Divider d (1.0);
+    ASSERT_TRUE (d.s.prepare (96000.0));
+    d.s.resistors[(size_t)d.lower].g = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE (d.s.newton (8, 1e-7, 5.0));
+    d.s.resistors[(size_t)d.lower].g = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE (d.s.newton (8, 1e-7, 5.0));
+}
+
+TEST (CircuitSolverTransient, FailedSampleHoldsThePreviousSolution)
+{
+    Divider d (1.0);
+    ASSERT_TRUE (d.s.prepare (96000.0));
+    d.s.step();
+    const std::vector<double> before = d.s.x;
+    d.s.resistors[(size_t)d.lower].g = std::numeric_limits<double>::quiet_NaN();
+    d.s.step();
+    EXPECT_EQ (d.s.x, before);
+    EXPECT_EQ (d.s.stepRetries, 1u);
+    EXPECT_EQ (d.s.subStepRetries, 1u);
+    EXPECT_EQ (d.s.stepFailures, 1u);
+    EXPECT_EQ (d.s.failStreak, 1);
+
+    // Recovery: a good sample ends the streak only when it needed the fallbacks; a plain success
+    // leaves it.
+    d.s.resistors[(size_t)d.lower].g = 1e-3;
+    d.s.step();
+    EXPECT_EQ (d.s.failStreak, 1);
+    EXPECT_NEAR (d.s.nodeValue (d.out), 0.5, 1e-9);
+}
+
+TEST (CircuitSolverTransient, SubStepsRescueASampleThatSourceSteppingCannot)
+{
+    // A 1000 V jump across a 1:1 divider: the node must move 500 V. Plain Newton moves at most
+    // 8 x 5 V, each of the eight source stages 40 x 1 V (62.5 V needed); two sub-steps with eight
+    // source stages each need 31.25 V per stage.
+    Divider d (0.0);
+    ASSERT_TRUE (d.s.prepare (96000.0));
+    d.s.nodeVoltage[(size_t)d.in] = 1000.0;
+    d.s.step();
+    EXPECT_NEAR (d.s.nodeValue (d.out), 500.0, 1e-6);
+    EXPECT_EQ (d.s.stepRetries, 1u);
+    EXPECT_EQ (d.s.subStepRetries, 1u);
+    EXPECT_EQ (d.s.subSteps, 2u);
+    EXPECT_EQ (d.s.stepFailures, 0u);
+    EXPECT_EQ (d.s.failStreak, 0);
+    EXPECT_EQ (d.s.prevFixed[(size_t)d.in], 1000.0);
+
+    // Too far even for eight sub-steps: held.
+    d.s.nodeVoltage[(size_t)d.in] = 1e6;
+    d.s.step();
+    EXPECT_NEAR (d.s.nodeValue (d.out), 500.0, 1e-6);
+    EXPECT_EQ (d.s.stepFailures, 1u);
+}
+
+TEST (CircuitSolverTransient, SubStepsIntegrateAtAnEighthOfTheTimeStep)
+{
+    // RC with alpha = dt/(2RC) = 5.2 and a 400 V input jump: the output must move 362 V, beyond
+    // source stepping, two and four sub-steps; eight sub-steps succeed. The sample then equals
+    // eight trapezoidal steps of dt/8 with the input interpolated linearly.
+    const double ohms = 1000.0, farads = 1e-9, rate = 96000.0, jump = 400.0;
+    RcCircuit rc (ohms, farads);
+    ASSERT_TRUE (rc.s.prepare (rate));
+    const double alpha = 1.0 / (rate * 2.0 * ohms * farads);
+
+    rc.s.nodeVoltage[(size_t)rc.in] = jump;
+    rc.s.step();
+    double v = 0.0;
+    for (int s = 1; s <= 8; ++s)
+        v = trapezoidalRc (v, jump * (s - 1) / 8.0, jump * s / 8.0, alpha / 8.0);
+    EXPECT_NEAR (rc.s.nodeValue (rc.out), v, 1e-6);
+    EXPECT_EQ (rc.s.subStepRetries, 1u);
+    EXPECT_EQ (rc.s.stepFailures, 0u);
+
+    // The histories are left at the end of the sample: the capacitor's voltage and its current,
+    // which by Kirchhoff's law at the output equals (u - v)/R.
+    EXPECT_NEAR (rc.s.capacitors[0].vPrev, v, 1e-6);
+    EXPECT_NEAR (rc.s.capacitors[0].iPrev, (jump - v) / ohms, 1e-9);
+    EXPECT_EQ (rc.s.capacitors[0].geq, 2.0 * farads * rate);
+    EXPECT_EQ (rc.s.rate, rate);
+}
+
+TEST (CircuitSolverTransient, RestartFromTheOperatingPointAfterTwoHundredHeldSamples)
+{
+    Divider d (10.0);
+    ASSERT_TRUE (d.s.prepare (96000.0));
+    ASSERT_NEAR (d.s.xDc[0], 5.0, 1e-8); // gmin 1e-12 S lowers it by 2.5 nV
+    d.s.nodeVoltage[(size_t)d.in] = 20.0;
+    d.s.step();
+    ASSERT_NEAR (d.s.nodeValue (d.out), 10.0, 1e-8);
+
+    d.s.nodeVoltage[(size_t)d.in] = 1e7;
+    for (int j = 1; j <= 200; ++j)
+    {
+        d.s.step();
+        ASSERT_NEAR (d.s.nodeValue (d.out), 10.0, 1e-8) << "held sample " << j;
+        ASSERT_EQ (d.s.failStreak, j);
+    }
+    d.s.step();
+    EXPECT_EQ (d.s.failStreak, 0);
+    EXPECT_EQ (d.s.stepFailures, 201u);
+    EXPECT_EQ (d.s.x, d.s.xDc);
+}
+
+TEST (CircuitSolverTransient, ConstantInputsStayAtTheOperatingPoint)
+{
+    // Companions started by initHistory are a steady state: stepping without input change keeps x.
+    CircuitSolver s;
+    const int vcc = s.addFixedNode (12.0), in = s.addFixedNode (0.0);
+    const int b = s.addNode(), c = s.addNode(), e = s.addNode(), o = s.addNode();
+    s.addR (vcc, b, 47e3, false);
+    s.addR (b, 0, 10e3, false);
+    s.addC (in, b, 10e-6);
+    s.addR (vcc, c, 4700.0, false);
+    s.addR (e, 0, 1000.0, false);
+    s.addC (e, 0, 100e-6);
+    CircuitSolver::NpnModel m;
+    m.is = 1e-14;
+    m.betaF = 200.0;
+    m.betaR = 2.0;
+    m.va = 100.0;
+    m.cbe = 20e-12;
+    m.cbc = 4e-12;
+    m.tauF = 4e-10;
+    s.addNpn (c, b, e, m);
+    s.addL (c, o, 0.2, 0.02, 2e-3);
+    s.addR (o, 0, 3300.0, false);
+    ASSERT_TRUE (s.prepare (96000.0));
+    for (int j = 0; j < 100; ++j)
+        s.step();
+    for (size_t i = 0; i < s.x.size(); ++i)
+        EXPECT_NEAR (s.x[i], s.xDc[i], 1e-9 * (1.0 + std::abs (s.xDc[i])));
+    EXPECT_EQ (s.stepRetries, 0u);
+
+    s.restoreDc (44100.0);
+    EXPECT_EQ (s.x, s.xDc);
+    for (int j = 0; j < 100; ++j)
+        s.step();
+    for (size_t i = 0; i < s.x.size(); ++i)
+        EXPECT_NEAR (s.x[i], s.xDc[i], 1e-9 * (1.0 + std::abs (s.xDc[i])));
+}
