@@ -69,11 +69,7 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     multirate.prepare (rate, blockSize, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
 
     // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced.
-    preamp.setProcessingRate (rate);
-    preamp.gainSmoothed = 1.0f;
-    preamp.lastType = -1;
-    preamp.lastHq = false;
-    preamp.gains.clear();
+    preamp.prepare (rate);
     preamp.gains.reserve ((size_t) blockSize * 8);
 
     dsp::adaa::railTable();
@@ -424,8 +420,10 @@ void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int proce
         preamp.runStaticChangeActions();
     }
 
-    for (int c = 0; c < processed; ++c)
-        preamp.processStaticChannel (c, channels[c], preamp.gains.data(), N, preamp.hq);
+    if (processed == 2)
+        preamp.processStaticStereo (channels[0], channels[1], preamp.gains.data(), N, preamp.hq);
+    else
+        preamp.processStaticChannel (0, channels[0], preamp.gains.data(), N, preamp.hq);
 }
 
 void CorvaneProcessor::runEqualiser (juce::dsp::AudioBlock<float>& block, int processed) noexcept
