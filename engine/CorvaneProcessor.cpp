@@ -71,6 +71,7 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced.
     preamp.prepare (rate);
     preamp.gains.reserve ((size_t) blockSize * 8);
+    preamp.prepareCircuits();
 
     dsp::adaa::railTable();
     reduced.buildTables (rate);
@@ -418,8 +419,16 @@ void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int proce
         preamp.lastHq = preamp.hq;
         preamp.lastType = preamp.type;
         preamp.runStaticChangeActions();
+        if (preamp.type >= dsp::PreampEngine::typeBrit && preamp.type <= dsp::PreampEngine::typeAType)
+            preamp.prepareCircuitGrade (preamp.type);
     }
 
+    if (preamp.hq && preamp.circuitRuns (preamp.type))
+    {
+        for (int c = 0; c < processed; ++c)
+            preamp.processCircuitChannel (c, channels[c], preamp.gains.data(), N);
+        return;
+    }
     if (processed == 2)
         preamp.processStaticStereo (channels[0], channels[1], preamp.gains.data(), N, preamp.hq);
     else

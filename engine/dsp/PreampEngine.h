@@ -2,6 +2,12 @@
 
 #include "AdaaStageState.h"
 #include "PreampBiquad.h"
+#include "SubRateFilter.h"
+
+#include <circuit/ATypeCircuit.h>
+#include <circuit/BritCircuit.h>
+#include <circuit/FsfCircuit.h>
+#include <circuit/NTypeCircuit.h>
 
 #include <array>
 #include <vector>
@@ -144,6 +150,77 @@ public:
         receives the new solution. The fifth argument is not used.
     */
     static double solveLoop (double x, double k, double gain, double legB, double, double& state) noexcept;
+
+    //==============================================================================================
+    // Circuit grade: the four circuits per channel, stepped near 96 kHz behind resampling filters.
+    std::array<NTypeCircuit, 2> nTypeCircuits{};
+    std::array<BritCircuit, 2> britCircuits{};
+    std::array<FsfCircuit, 2> fsfCircuits{};
+    std::array<ATypeCircuit, 2> aTypeCircuits{};
+    std::array<SubRateFilter, 2> decimators{};   ///< anti-alias low-pass before the circuit
+    std::array<SubRateFilter, 2> interpolators{}; ///< anti-image low-pass after the circuit
+    std::array<double, 2> driveCache{};          ///< drive the gain elements were last set for
+    std::array<int, 2> subPhase{};               ///< position within the current group of subRate samples
+    bool circuitsBuilt = false;                  ///< prepareCircuits has run once
+
+    /** Index into circuitReady of a preamp type (1 Brit, 2 N-Type, 3 FSF, 4 A-Type): N-Type 0,
+        Brit 1, FSF 2, A-Type 3; -1 for any other type. */
+    static int readyIndex (int type) noexcept;
+
+    /**
+        Builds, prepares and calibrates the eight circuits, type by type (N-Type, Brit, FSF,
+        A-Type), and sets circuitReady. The circuits are prepared at 96 kHz whatever the device
+        rate and the result depends on nothing else, so later preparations keep them; every use
+        restarts them from their operating point at the circuit rate first. Not real-time.
+    */
+    void prepareCircuits();
+
+    /** The circuit grade's preparation for a type, run by the change actions: subRate, both
+        circuits restarted at rate / subRate when ready, the resampling filters designed. */
+    void prepareCircuitGrade (int forType) noexcept;
+
+    /** True when the circuit grade runs the circuits of this type (they are ready). */
+    bool circuitRuns (int forType) const noexcept
+    {
+        const int index = readyIndex (forType);
+        return index >= 0 && circuitReady[(size_t) index];
+    }
+
+    /** Runs n samples of channel c (0 or 1) through the circuit of the current type, in place,
+        with per-sample gains. Requires circuitRuns (type). */
+    void processCircuitChannel (int c, float* samples, const float* sampleGains, int n) noexcept;
+
+    /**
+        One sample of one circuit: sets the gain elements for the drive min(maxDrive, max(1, gain))
+        when it moved by more than 1e-4 relative, feeds x times the gain beyond maxDrive, steps the
+        solver and returns the scaled output. A non-finite input or output restarts the circuit
+        from its operating point and gives 0.
+    */
+    template <typename Circuit>
+    double stepCircuit (Circuit& circuit, size_t channel, double x, double gain) noexcept
+    {
+        if (! std::isfinite (x) || ! std::isfinite (gain))
+        {
+            // The solver would hold its last sample on such an input: restart instead, as for
+            // a non-finite output.
+            circuit.restart();
+            driveCache[channel] = 0.0;
+            return 0.0;
+        }
+        const double g1 = std::max (1.0, gain);
+        const double drive = std::min (Circuit::maxDrive, g1);
+        if (std::abs (drive - driveCache[channel]) > 1e-4 * driveCache[channel])
+        {
+            circuit.setDrive (drive);
+            driveCache[channel] = drive;
+        }
+        const double y = circuit.processSample ((g1 / drive) * x);
+        if (std::isfinite (y))
+            return y;
+        circuit.restart();
+        driveCache[channel] = 0.0;
+        return 0.0;
+    }
 
 private:
     bool steadyGain (int c, float g) noexcept;

@@ -12,7 +12,7 @@ measure() {
     e2e_start_app "$app"
     e2e_wait_ports
     sleep 1
-    "$probe" 1000 0.25 3 || e2e_fail "the probe failed"
+    "$probe" 1000 0.25 3 >"$E2E_TMP/levels" || e2e_fail "the probe failed"
     e2e_close_app "$closer"
 }
 
@@ -24,12 +24,14 @@ e2e_prepare_home
 "$statetool" set "$E2E_SETTINGS" outputGain -6
 "$statetool" set "$E2E_SETTINGS" mid1Freq 1000
 
-read -r flatL flatR < <(measure)
+measure
+read -r flatL flatR <"$E2E_TMP/levels"
 echo "flat, output gain -6 dB: $flatL $flatR dB"
 within "$flatL" -6 0.1 && within "$flatR" -6 0.1 || e2e_fail "expected -6 dB (+-0.1), measured $flatL $flatR"
 
 "$statetool" set "$E2E_SETTINGS" mid1Gain 12
-read -r boostL boostR < <(measure)
+measure
+read -r boostL boostR <"$E2E_TMP/levels"
 echo "mid band 1 at +12 dB: $boostL $boostR dB"
 riseL=$(awk -v a="$boostL" -v b="$flatL" 'BEGIN { print a - b }')
 riseR=$(awk -v a="$boostR" -v b="$flatR" 'BEGIN { print a - b }')

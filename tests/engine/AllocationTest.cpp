@@ -102,3 +102,25 @@ TEST_F (AllocationTest, ProcessBlockAllocatesNothingOverRandomParameterChanges)
     }
     EXPECT_EQ (total, 0);
 }
+
+TEST_F (AllocationTest, CircuitGradeAcrossTypeChangesAllocatesNothing)
+{
+    prepare (48000.0, 128);
+    set ("preampCircuit", 1);
+    set ("preampHQ", 1);
+    set ("preampGain", 12.0f);
+    juce::AudioBuffer<float> b (2, 128);
+    long t = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        set ("preampType", (float) (1 + block % 4)); // a type change every block
+        if (block == 20)
+            set ("oversampleMode", 2);
+        fillSine (b, 440.0, 48000.0, 0.5f, t);
+        t += 128;
+        EXPECT_EQ (countDuring (b), 0) << "block " << block;
+        for (int i = 0; i < 128; ++i)
+            ASSERT_TRUE (std::isfinite (b.getSample (0, i)));
+    }
+    EXPECT_TRUE (proc->preamp.circuitRuns (4));
+}

@@ -1,0 +1,198 @@
+#include <dsp/PreampEngine.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using dsp::PreampEngine;
+
+namespace
+{
+/** A stand-in circuit that records what the stage asks of it. */
+struct FakeCircuit
+{
+    static constexpr double maxDrive = 20.0;
+    double drive = 0.0;
+    int setDriveCalls = 0;
+    double lastInput = 0.0;
+    double nextOutput = 0.25;
+    int restarts = 0;
+
+    void setDrive (double d) noexcept
+    {
+        drive = d;
+        ++setDriveCalls;
+    }
+    double processSample (double u) noexcept
+    {
+        lastInput = u;
+        return nextOutput;
+    }
+    void restart() noexcept { ++restarts; }
+};
+
+/** The engine with its circuits built once for the whole suite (building and calibrating them
+    simulates a few seconds of audio). */
+struct CircuitStageTest : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        engine = std::make_unique<PreampEngine>();
+        engine->prepare (96000.0);
+        engine->prepareCircuits();
+    }
+    static void TearDownTestSuite() { engine.reset(); }
+    static inline std::unique_ptr<PreampEngine> engine;
+};
+} // namespace
+
+TEST (CircuitStage, StepCircuitGainLaw)
+{
+    auto engine = std::make_unique<PreampEngine>();
+    FakeCircuit c;
+    struct Row { double gain, x, expectDrive, expectInput; };
+    // Gain up to maxDrive sets the circuit's drive; the rest multiplies the input.
+    const Row rows[] = {
+        { 0.5, 0.1, 1.0, 0.1 },  // attenuation happens before the stage: drive 1, factor 1
+        { 1.0, 0.1, 1.0, 0.1 },
+        { 7.0, 0.1, 7.0, 0.1 },
+        { 20.0, 0.1, 20.0, 0.1 },
+        { 40.0, 0.1, 20.0, 0.2 }, // drive 20, input doubled
+        { 100.0, -0.3, 20.0, -1.5 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.gain);
+        EXPECT_EQ (engine->stepCircuit (c, 0, r.x, r.gain), 0.25);
+        EXPECT_DOUBLE_EQ (c.drive, r.expectDrive);
+        EXPECT_DOUBLE_EQ (c.lastInput, r.expectInput);
+    }
+
+    // A drive that moves by at most 1e-4 relative leaves the gain elements alone.
+    engine->driveCache[1] = 0.0;
+    engine->stepCircuit (c, 1, 0.1, 5.0);
+    const int calls = c.setDriveCalls;
+    engine->stepCircuit (c, 1, 0.1, 5.0 * (1.0 + 0.9e-4));
+    EXPECT_EQ (c.setDriveCalls, calls);
+    engine->stepCircuit (c, 1, 0.1, 5.0 * (1.0 + 1.1e-4));
+    EXPECT_EQ (c.setDriveCalls, calls + 1);
+
+    // A non-finite output gives exactly 0, restarts the circuit and forces the drive again.
+    c.nextOutput = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (engine->stepCircuit (c, 1, 0.1, 5.0), 0.0);
+    EXPECT_EQ (c.restarts, 1);
+    EXPECT_EQ (engine->driveCache[1], 0.0);
+    c.nextOutput = 0.5;
+    const int before = c.setDriveCalls;
+    EXPECT_EQ (engine->stepCircuit (c, 1, 0.1, 5.0), 0.5);
+    EXPECT_EQ (c.setDriveCalls, before + 1);
+}
+
+TEST (CircuitStage, SubRateFilterIsAnEighthOrderButterworth)
+{
+    dsp::SubRateFilter f;
+    const double fs = 192000.0, fc = 38400.0;
+    f.design (fc, fs);
+    auto gainDb = [&] (double freq)
+    {
+        const std::complex<double> z = std::polar (1.0, -2.0 * M_PI * freq / fs);
+        std::complex<double> h = 1.0;
+        for (size_t k = 0; k < 4; ++k)
+            h *= (f.b0[k] + f.b1[k] * z + f.b2[k] * z * z) / (1.0 + f.a1[k] * z + f.a2[k] * z * z);
+        return 20.0 * std::log10 (std::abs (h));
+    };
+    // Each cookbook section has gain Q at its corner; the Butterworth Qs multiply to 1/sqrt 2.
+    EXPECT_NEAR (gainDb (fc), -3.0103, 1e-3);
+    EXPECT_NEAR (gainDb (1000.0), 0.0, 1e-6);
+    EXPECT_LT (gainDb (76800.0), -40.0);
+
+    // The filter runs what its coefficients say: a unit step settles at the DC gain of 1.
+    double y = 0.0;
+    for (int i = 0; i < 2000; ++i)
+        y = f.process (1.0);
+    EXPECT_NEAR (y, 1.0, 1e-9);
+}
+
+TEST_F (CircuitStageTest, AllFourCircuitsAreReady)
+{
+    for (int type = 1; type <= 4; ++type)
+        EXPECT_TRUE (engine->circuitRuns (type)) << type;
+    EXPECT_FALSE (engine->circuitRuns (0));
+    EXPECT_FALSE (engine->circuitRuns (5));
+}
+
+TEST_F (CircuitStageTest, SubRateTable)
+{
+    struct Row { double fs; int subRate; };
+    const Row rows[] = { { 44100, 1 }, { 88200, 1 }, { 96000, 1 }, { 176400, 2 }, { 192000, 2 },
+                         { 352800, 4 }, { 384000, 4 }, { 768000, 8 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.fs);
+        engine->setProcessingRate (r.fs);
+        engine->prepareCircuitGrade (PreampEngine::typeAType);
+        EXPECT_EQ (engine->subRate, r.subRate);
+        EXPECT_DOUBLE_EQ (engine->aTypeCircuits[0].solver.rate, r.fs / r.subRate);
+    }
+}
+
+TEST_F (CircuitStageTest, NonFiniteInputGivesZeroThenNormalOutput)
+{
+    for (double fs : { 96000.0, 192000.0 })
+        for (int type = 1; type <= 4; ++type)
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
+            engine->setProcessingRate (fs);
+            engine->type = type;
+            engine->prepareCircuitGrade (type);
+            const int n = 480;
+            std::vector<float> x (n), g (n, 2.0f);
+            for (int i = 0; i < n; ++i)
+                x[(size_t) i] = 0.3f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs);
+            x[100] = std::numeric_limits<float>::quiet_NaN();
+            x[101] = std::numeric_limits<float>::infinity();
+            engine->processCircuitChannel (0, x.data(), g.data(), n);
+            EXPECT_EQ (x[100], 0.0f);
+            EXPECT_EQ (x[101], 0.0f);
+            float peak = 0.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (x[(size_t) i])) << i;
+                if (i > 300)
+                    peak = std::max (peak, std::abs (x[(size_t) i]));
+            }
+            EXPECT_NEAR (peak, 0.6f, 0.05f) << "after the bad samples the circuit plays 0.3 at gain 2 again";
+        }
+}
+
+TEST_F (CircuitStageTest, UnityGainAtOneKilohertz)
+{
+    // Calibrated circuits pass a quiet 1 kHz tone at unity gain, also behind the sub-rate filters.
+    for (double fs : { 96000.0, 192000.0 })
+        for (int type = 1; type <= 4; ++type)
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
+            engine->setProcessingRate (fs);
+            engine->type = type;
+            engine->prepareCircuitGrade (type);
+            const int n = (int) (fs * 0.1);
+            std::vector<float> x (n), g (n, 1.0f);
+            for (int i = 0; i < n; ++i)
+                x[(size_t) i] = 0.01f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs);
+            engine->processCircuitChannel (1, x.data(), g.data(), n);
+            double sumXY = 0.0, sumXX = 0.0;
+            for (int i = n / 2; i < n; ++i)
+            {
+                const double ref = 0.01 * std::sin (2.0 * M_PI * 1000.0 * i / fs);
+                const double quad = 0.01 * std::cos (2.0 * M_PI * 1000.0 * i / fs);
+                sumXY += x[(size_t) i] * ref;
+                sumXX += x[(size_t) i] * quad;
+            }
+            const double gain = std::hypot (sumXY, sumXX) / (0.5 * 0.01 * 0.01 * (n - n / 2));
+            EXPECT_NEAR (20.0 * std::log10 (std::abs (gain)), 0.0, 0.1);
+        }
+}
