@@ -247,7 +247,6 @@ TEST_F (BlockPathTest, StressRandomParametersRatesAndLayouts)
         for (auto layout : { Layout { 1, 1 }, Layout { 2, 2 }, Layout { 4, 2 } })
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, " << layout.ins << " in " << layout.outs << " out");
-            proc = std::make_unique<CorvaneProcessor>();
             const int maxBlock = 96;
             prepare (rate, maxBlock, layout.ins, layout.outs);
             const int channels = std::max (layout.ins, layout.outs);
