@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -131,15 +132,27 @@ struct Rig
         proc->processBlock (buffer, midi);
     }
 
-    /** Runs one block and returns the time processBlock took in seconds. */
+    /** Runs one block and returns the wall time processBlock took in seconds; lastCpuSeconds
+        gets the CPU time this thread spent in it, which excludes time preempted by other work. */
     double timed()
     {
         input.next (buffer);
+        const double cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         proc->processBlock (buffer, midi);
         const auto end = std::chrono::steady_clock::now();
+        lastCpuSeconds = threadCpuSeconds() - cpuStart;
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[kBlock - 1]);
         return std::chrono::duration<double> (end - start).count();
+    }
+
+    double lastCpuSeconds = 0.0;
+
+    static double threadCpuSeconds() noexcept
+    {
+        timespec t{};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double)t.tv_sec + 1.0e-9 * (double)t.tv_nsec;
     }
 };
 
@@ -195,12 +208,17 @@ BENCHMARK (BM_ProcessBlock)
 // IIR with every band active and the preamp static Brit: each block changes the control, so
 // each block's processBlock runs one fit. One iteration is one sweep of 375 blocks (4 s); before
 // each sweep the control returns to its start and 20 blocks run untimed.
-// Counters: max and mean block time in us, and the max as a fraction of the 512-sample
-// (10.67 ms) and 128-sample (2.67 ms) block periods; designs per block confirms the fits ran.
+// Counters: max, 99th percentile and mean block time in us, the max as a fraction of the
+// 512-sample (10.67 ms) and 128-sample (2.67 ms) block periods, the max of the thread's CPU time
+// per block (what preemption by other processes does not inflate) and the control value of that
+// block, max and mean of 375 blocks with
+// the control still (no fit) before the sweeps, and designs per block (1: every block fitted).
 struct Sweep
 {
     const char* id;
     float from, to;
+    /** The equaliser's flag that says the band's last design is a fit (not the cookbook fallback). */
+    bool dsp::AnalogEQ::*fittedFlag;
 };
 
 void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<void (Rig&)>& setUp)
@@ -209,11 +227,24 @@ void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<
     Rig rig;
     rig.configure (0, 0, 1);
     setUp (rig);
+    rig.set (sweep.id, sweep.from);
     for (int i = 0; i < kWarmupBlocks; ++i)
         rig.run();
 
-    double worst = 0.0, total = 0.0;
-    std::uint64_t designs = 0;
+    // The same blocks with the control still (no fit), for comparison.
+    double stillWorst = 0.0, stillTotal = 0.0;
+    for (int i = 0; i < steps; ++i)
+    {
+        const double seconds = rig.timed();
+        stillWorst = std::max (stillWorst, seconds);
+        stillTotal += seconds;
+    }
+
+    std::vector<double> times;
+    times.reserve ((size_t)state.max_iterations * steps);
+    std::uint64_t designs = 0, fittedBlocks = 0;
+    double worstCpu = 0.0;
+    float worstCpuAt = 0.0f;
     for (auto _ : state)
     {
         rig.set (sweep.id, sweep.from);
@@ -225,29 +256,49 @@ void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<
         for (int i = 1; i <= steps; ++i)
         {
             // Logarithmic steps, as the control's log range moves under a steady hand.
-            rig.set (sweep.id, sweep.from * std::pow (sweep.to / sweep.from, (float)i / (float)steps));
+            const float value = sweep.from * std::pow (sweep.to / sweep.from, (float)i / (float)steps);
+            rig.set (sweep.id, value);
             const double seconds = rig.timed();
-            worst = std::max (worst, seconds);
+            times.push_back (seconds);
+            if (rig.lastCpuSeconds > worstCpu)
+            {
+                worstCpu = rig.lastCpuSeconds;
+                worstCpuAt = value;
+            }
+            if (rig.proc->eq.*sweep.fittedFlag)
+                ++fittedBlocks;
             sweepTime += seconds;
         }
         designs += rig.proc->getDesignCount() - designsBefore;
-        total += sweepTime;
         state.SetIterationTime (sweepTime);
     }
 
-    const double blocks = (double)state.iterations() * steps;
-    state.SetItemsProcessed (state.iterations() * steps * kBlock);
+    std::sort (times.begin(), times.end());
+    const double worst = times.back();
+    const double p99 = times[(size_t)(0.99 * (double)(times.size() - 1))];
+    double total = 0.0;
+    for (double t : times)
+        total += t;
+    const double blocks = (double)times.size();
+
+    state.SetItemsProcessed ((int64_t)times.size() * kBlock);
     state.counters["max_us"] = 1.0e6 * worst;
+    state.counters["p99_us"] = 1.0e6 * p99;
     state.counters["mean_us"] = 1.0e6 * total / blocks;
     state.counters["max_of_512"] = 1.0e6 * worst / kBlockPeriodUs;
     state.counters["max_of_128"] = 1.0e6 * worst / kSmallPeriodUs;
+    state.counters["still_max_us"] = 1.0e6 * stillWorst;
+    state.counters["still_mean_us"] = 1.0e6 * stillTotal / steps;
+    state.counters["max_cpu_us"] = 1.0e6 * worstCpu;
+    state.counters["max_cpu_at_hz"] = worstCpuAt;
     state.counters["designs_per_block"] = (double)designs / blocks;
+    state.counters["fitted_share"] = (double)fittedBlocks / blocks;
 }
 
 // High cut 5 kHz -> 30 kHz, four sections (-24 dB/oct), q 0.707: a four-section cascade fit per block.
 void BM_SweepHighCut (benchmark::State& state)
 {
-    runSweep (state, {"hcFreq", 5000.0f, 30000.0f},
+    runSweep (state, {"hcFreq", 5000.0f, 30000.0f, &dsp::AnalogEQ::hcFitted},
               [] (Rig& rig)
               {
                   rig.set ("hcSlope", 3.0f);
@@ -259,7 +310,8 @@ BENCHMARK (BM_SweepHighCut)->Iterations (5)->UseManualTime()->Unit (benchmark::k
 // Mid 1 bell 4.8 kHz -> 6 kHz at +12 dB: one bell fit per block.
 void BM_SweepMid1 (benchmark::State& state)
 {
-    runSweep (state, {"mid1Freq", 4800.0f, 6000.0f}, [] (Rig& rig) { rig.set ("mid1Gain", 12.0f); });
+    runSweep (state, {"mid1Freq", 4800.0f, 6000.0f, &dsp::AnalogEQ::mid1Fitted},
+              [] (Rig& rig) { rig.set ("mid1Gain", 12.0f); });
 }
 BENCHMARK (BM_SweepMid1)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 
