@@ -162,7 +162,8 @@ const char* const typeNames[]{"Brit", "N-Type", "FSF", "A-Type"};
 // processBlock per 512-sample stereo block. Arguments: oversampleMode (0..3 = 1x..8x),
 // oversampleFilter (0 IIR, 1 FIR), preamp (0 off, 1..4 static of each type, 5..8 reduced).
 // Counters: ns per input sample (per stereo sample frame; per channel sample it is half) and the
-// real-time factor, block duration / processing time.
+// real-time factor, block duration / processing time; latency (samples), the effective
+// oversampling factor and whether the reduced model ran confirm the configuration.
 void BM_ProcessBlock (benchmark::State& state)
 {
     const int mode = (int)state.range (0);
@@ -187,6 +188,8 @@ void BM_ProcessBlock (benchmark::State& state)
     state.counters["ns_per_sample"] = 1.0e9 * total / (blocks * kBlock);
     state.counters["rt_factor"] = blocks * kBlock / kRate / total;
     state.counters["latency"] = rig.proc->getLatencySamples();
+    state.counters["factor"] = rig.proc->effectiveFactor.load();
+    state.counters["reduced"] = rig.proc->reduced.active ? 1.0 : 0.0;
 
     juce::String label;
     label << (1 << mode) << "x " << (fir ? "FIR" : "IIR") << " ";
