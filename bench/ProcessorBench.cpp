@@ -1,0 +1,333 @@
+// Costs of the whole processor: processBlock at 48 kHz stereo in 512-sample blocks for every
+// oversampling factor, oversampling filter and preamp grade with every equaliser band active,
+// and the worst block while a fitted band's control sweeps (its fit runs inside processBlock).
+//
+// Only processBlock is timed (manual time, steady_clock around the call); copying the input
+// into the buffer is not. One benchmark iteration is one block. processBlock sets flush-to-zero
+// itself (juce::ScopedNoDenormals).
+
+#include <CorvaneProcessor.h>
+
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <time.h>
+#include <vector>
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kChannels = 2;
+
+/** Real time of one 512-sample block at 48 kHz: 10.667 ms. */
+constexpr double kBlockPeriodUs = 1.0e6 * kBlock / kRate;
+/** Real time of one 128-sample block at 48 kHz: 2.667 ms. */
+constexpr double kSmallPeriodUs = 1.0e6 * 128 / kRate;
+
+/** Blocks run untimed before measuring: 2.1 s, past the 40 ms gain smoothing and the 20 ms ramps. */
+constexpr int kWarmupBlocks = 200;
+/** Timed blocks per configuration: 21.3 s of audio. */
+constexpr int kTimedBlocks = 2000;
+
+/**
+    A stereo test signal of 4 s that loops without a seam: a 1 kHz sine at -12 dBFS (48 samples per
+    period, 4000 whole periods) plus uniform noise at about -60 dBFS RMS, independent per channel.
+*/
+class TestSignal
+{
+public:
+    TestSignal()
+    {
+        const float amp = std::pow (10.0f, -12.0f / 20.0f);
+        const float noiseAmp = 1.0e-3f * std::sqrt (3.0f); // uniform on [-a, a] has RMS a / sqrt 3
+        std::mt19937 rng (20261216);
+        std::uniform_real_distribution<float> noise (-noiseAmp, noiseAmp);
+        for (int ch = 0; ch < kChannels; ++ch)
+        {
+            samples[(size_t)ch].resize ((size_t)length);
+            for (int i = 0; i < length; ++i)
+                samples[(size_t)ch][(size_t)i] =
+                    amp * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / kRate)
+                    + noise (rng);
+        }
+    }
+
+    /** Copies the next block into the buffer, continuing where the previous block ended. */
+    void next (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        for (int ch = 0; ch < kChannels; ++ch)
+            buffer.copyFrom (ch, 0, samples[(size_t)ch].data() + position, kBlock);
+        position = (position + kBlock) % length;
+    }
+
+private:
+    static constexpr int length = 375 * kBlock; // 192000 samples, a multiple of the 48-sample period
+    std::array<std::vector<float>, kChannels> samples;
+    int position = 0;
+};
+
+/** A processor on the heap, its block buffer and input, with helpers to set parameters and to time a block.
+ */
+struct Rig
+{
+    std::unique_ptr<CorvaneProcessor> proc = std::make_unique<CorvaneProcessor>();
+    juce::AudioBuffer<float> buffer{kChannels, kBlock};
+    juce::MidiBuffer midi;
+    TestSignal input;
+
+    void set (const char* id, float plainValue)
+    {
+        auto* param = proc->apvts.getParameter (id);
+        jassert (param != nullptr);
+        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+    }
+
+    /** Every band active with non-zero gains, the given oversampling and preamp; then prepared
+        (prepareToPlay comes after the oversampling mode, as it sets the latency). */
+    void configure (int oversampleMode, int fir, int preampKind)
+    {
+        set ("oversampleMode", (float)oversampleMode);
+        set ("oversampleFilter", (float)fir);
+
+        set ("lcFreq", 40.0f);
+        set ("lcBypass", 0.0f);
+        set ("hcFreq", 18000.0f);
+        set ("hcBypass", 0.0f);
+        set ("lowGain", 3.0f);
+        set ("lowBypass", 0.0f);
+        set ("mid1Freq", 800.0f);
+        set ("mid1Gain", -4.0f);
+        set ("mid1Bypass", 0.0f);
+        set ("mid2Freq", 2500.0f);
+        set ("mid2Gain", 5.0f);
+        set ("mid2Bypass", 0.0f);
+        set ("highGain", -2.0f);
+        set ("highBypass", 0.0f);
+
+        // preampKind: 0 off (bypassed), 1..4 static Brit/N-Type/FSF/A-Type, 5..8 reduced of the same types.
+        set ("preampBypass", preampKind == 0 ? 1.0f : 0.0f);
+        set ("preampType", preampKind == 0 ? 1.0f : (float)((preampKind - 1) % 4 + 1));
+        set ("preampCircuit", preampKind >= 5 ? 1.0f : 0.0f);
+        set ("preampHQ", 0.0f);
+
+        proc->setPlayConfigDetails (kChannels, kChannels, kRate, kBlock);
+        proc->prepareToPlay (kRate, kBlock);
+    }
+
+    /** Runs one block untimed. */
+    void run()
+    {
+        input.next (buffer);
+        proc->processBlock (buffer, midi);
+    }
+
+    /** Runs one block and returns the wall time processBlock took in seconds; lastCpuSeconds
+        gets the CPU time this thread spent in it, which excludes time preempted by other work. */
+    double timed()
+    {
+        input.next (buffer);
+        const double cpuStart = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        proc->processBlock (buffer, midi);
+        const auto end = std::chrono::steady_clock::now();
+        lastCpuSeconds = threadCpuSeconds() - cpuStart;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[kBlock - 1]);
+        return std::chrono::duration<double> (end - start).count();
+    }
+
+    double lastCpuSeconds = 0.0;
+
+    static double threadCpuSeconds() noexcept
+    {
+        timespec t{};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double)t.tv_sec + 1.0e-9 * (double)t.tv_nsec;
+    }
+};
+
+const char* const typeNames[]{"Brit", "N-Type", "FSF", "A-Type"};
+
+//==============================================================================================
+// processBlock per 512-sample stereo block. Arguments: oversampleMode (0..3 = 1x..8x),
+// oversampleFilter (0 IIR, 1 FIR), preamp (0 off, 1..4 static of each type, 5..8 reduced).
+// Counters: ns per input sample (per stereo sample frame; per channel sample it is half) and the
+// real-time factor, block duration / processing time; latency (samples), the effective
+// oversampling factor and whether the reduced model ran confirm the configuration.
+void BM_ProcessBlock (benchmark::State& state)
+{
+    const int mode = (int)state.range (0);
+    const int fir = (int)state.range (1);
+    const int preampKind = (int)state.range (2);
+
+    Rig rig;
+    rig.configure (mode, fir, preampKind);
+    for (int i = 0; i < kWarmupBlocks; ++i)
+        rig.run();
+
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double seconds = rig.timed();
+        total += seconds;
+        state.SetIterationTime (seconds);
+    }
+
+    const double blocks = (double)state.iterations();
+    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.counters["ns_per_sample"] = 1.0e9 * total / (blocks * kBlock);
+    state.counters["rt_factor"] = blocks * kBlock / kRate / total;
+    state.counters["latency"] = rig.proc->getLatencySamples();
+    state.counters["factor"] = rig.proc->effectiveFactor.load();
+    state.counters["reduced"] = rig.proc->reduced.active ? 1.0 : 0.0;
+
+    juce::String label;
+    label << (1 << mode) << "x " << (fir ? "FIR" : "IIR") << " ";
+    if (preampKind == 0)
+        label << "preamp off";
+    else
+        label << (preampKind >= 5 ? "reduced " : "static ") << typeNames[(preampKind - 1) % 4];
+    state.SetLabel (label.toStdString());
+}
+BENCHMARK (BM_ProcessBlock)
+    ->ArgNames ({"os", "fir", "preamp"})
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Iterations (kTimedBlocks)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// The worst and mean block while a fitted band's control moves one step per block, at 1x 48 kHz
+// IIR with every band active and the preamp static Brit: each block changes the control, so
+// each block's processBlock runs one fit. One iteration is one sweep of 375 blocks (4 s); before
+// each sweep the control returns to its start and 20 blocks run untimed.
+// Counters: max, 99th percentile and mean block time in us, the max as a fraction of the
+// 512-sample (10.67 ms) and 128-sample (2.67 ms) block periods, the max of the thread's CPU time
+// per block (what preemption by other processes does not inflate) and the control value of that
+// block, max and mean of 375 blocks with
+// the control still (no fit) before the sweeps, and designs per block (1: every block fitted).
+struct Sweep
+{
+    const char* id;
+    float from, to;
+    /** The equaliser's flag that says the band's last design is a fit (not the cookbook fallback). */
+    bool dsp::AnalogEQ::*fittedFlag;
+};
+
+void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<void (Rig&)>& setUp)
+{
+    constexpr int steps = 375;
+    Rig rig;
+    rig.configure (0, 0, 1);
+    setUp (rig);
+    rig.set (sweep.id, sweep.from);
+    for (int i = 0; i < kWarmupBlocks; ++i)
+        rig.run();
+
+    // The same blocks with the control still (no fit), for comparison.
+    double stillWorst = 0.0, stillTotal = 0.0;
+    for (int i = 0; i < steps; ++i)
+    {
+        const double seconds = rig.timed();
+        stillWorst = std::max (stillWorst, seconds);
+        stillTotal += seconds;
+    }
+
+    std::vector<double> times;
+    times.reserve ((size_t)state.max_iterations * steps);
+    std::uint64_t designs = 0, fittedBlocks = 0;
+    double worstCpu = 0.0;
+    float worstCpuAt = 0.0f;
+    for (auto _ : state)
+    {
+        rig.set (sweep.id, sweep.from);
+        for (int i = 0; i < 20; ++i)
+            rig.run();
+
+        const auto designsBefore = rig.proc->getDesignCount();
+        double sweepTime = 0.0;
+        for (int i = 1; i <= steps; ++i)
+        {
+            // Logarithmic steps, as the control's log range moves under a steady hand.
+            const float value = sweep.from * std::pow (sweep.to / sweep.from, (float)i / (float)steps);
+            rig.set (sweep.id, value);
+            const double seconds = rig.timed();
+            times.push_back (seconds);
+            if (rig.lastCpuSeconds > worstCpu)
+            {
+                worstCpu = rig.lastCpuSeconds;
+                worstCpuAt = value;
+            }
+            if (rig.proc->eq.*sweep.fittedFlag)
+                ++fittedBlocks;
+            sweepTime += seconds;
+        }
+        designs += rig.proc->getDesignCount() - designsBefore;
+        state.SetIterationTime (sweepTime);
+    }
+
+    std::sort (times.begin(), times.end());
+    const double worst = times.back();
+    const double p99 = times[(size_t)(0.99 * (double)(times.size() - 1))];
+    double total = 0.0;
+    for (double t : times)
+        total += t;
+    const double blocks = (double)times.size();
+
+    state.SetItemsProcessed ((int64_t)times.size() * kBlock);
+    state.counters["max_us"] = 1.0e6 * worst;
+    state.counters["p99_us"] = 1.0e6 * p99;
+    state.counters["mean_us"] = 1.0e6 * total / blocks;
+    state.counters["max_of_512"] = 1.0e6 * worst / kBlockPeriodUs;
+    state.counters["max_of_128"] = 1.0e6 * worst / kSmallPeriodUs;
+    state.counters["still_max_us"] = 1.0e6 * stillWorst;
+    state.counters["still_mean_us"] = 1.0e6 * stillTotal / steps;
+    state.counters["max_cpu_us"] = 1.0e6 * worstCpu;
+    state.counters["max_cpu_at_hz"] = worstCpuAt;
+    state.counters["designs_per_block"] = (double)designs / blocks;
+    state.counters["fitted_share"] = (double)fittedBlocks / blocks;
+}
+
+// High cut 5 kHz -> 30 kHz, four sections (-24 dB/oct), q 0.707: a four-section cascade fit per block.
+void BM_SweepHighCut (benchmark::State& state)
+{
+    runSweep (state, {"hcFreq", 5000.0f, 30000.0f, &dsp::AnalogEQ::hcFitted},
+              [] (Rig& rig)
+              {
+                  rig.set ("hcSlope", 3.0f);
+                  rig.set ("hcQ", 0.707f);
+              });
+}
+BENCHMARK (BM_SweepHighCut)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// Mid 1 bell 4.8 kHz -> 6 kHz at +12 dB: one bell fit per block.
+void BM_SweepMid1 (benchmark::State& state)
+{
+    runSweep (state, {"mid1Freq", 4800.0f, 6000.0f, &dsp::AnalogEQ::mid1Fitted},
+              [] (Rig& rig) { rig.set ("mid1Gain", 12.0f); });
+}
+BENCHMARK (BM_SweepMid1)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+} // namespace
+
+// The parameter tree and the processor expect a message manager for their whole lifetime.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
