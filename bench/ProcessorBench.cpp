@@ -115,11 +115,12 @@ struct Rig
         set ("highGain", -2.0f);
         set ("highBypass", 0.0f);
 
-        // preampKind: 0 off (bypassed), 1..4 static Brit/N-Type/FSF/A-Type, 5..8 reduced of the same types.
+        // preampKind: 0 off (bypassed), 1..4 static Brit/N-Type/FSF/A-Type, 5..8 reduced of the
+        // same types, 9..12 the component-level circuits ("CIRCUIT HQ", at least 2x).
         set ("preampBypass", preampKind == 0 ? 1.0f : 0.0f);
         set ("preampType", preampKind == 0 ? 1.0f : (float)((preampKind - 1) % 4 + 1));
         set ("preampCircuit", preampKind >= 5 ? 1.0f : 0.0f);
-        set ("preampHQ", 0.0f);
+        set ("preampHQ", preampKind >= 9 ? 1.0f : 0.0f);
 
         proc->setPlayConfigDetails (kChannels, kChannels, kRate, kBlock);
         proc->prepareToPlay (kRate, kBlock);
@@ -196,7 +197,8 @@ void BM_ProcessBlock (benchmark::State& state)
     if (preampKind == 0)
         label << "preamp off";
     else
-        label << (preampKind >= 5 ? "reduced " : "static ") << typeNames[(preampKind - 1) % 4];
+        label << (preampKind >= 9 ? "circuit HQ " : preampKind >= 5 ? "reduced " : "static ")
+              << typeNames[(preampKind - 1) % 4];
     state.SetLabel (label.toStdString());
 }
 BENCHMARK (BM_ProcessBlock)
@@ -205,6 +207,42 @@ BENCHMARK (BM_ProcessBlock)
     ->Iterations (kTimedBlocks)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
+// The component-level circuits at 48 kHz, 1x chosen (run at 2x, the circuits at 96 kHz), IIR.
+BENCHMARK (BM_ProcessBlock)
+    ->ArgNames ({"os", "fir", "preamp"})
+    ->ArgsProduct ({{0}, {0}, {9, 10, 11, 12}})
+    ->Iterations (kTimedBlocks / 4)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// prepareToPlay at a device rate: the first preparation of a processor builds, prepares and
+// calibrates the eight circuits; later ones reuse them. Argument: rate in Hz, and 0 for a fresh
+// processor each time or 1 for a processor prepared before.
+void BM_PrepareToPlay (benchmark::State& state)
+{
+    const double rate = (double)state.range (0);
+    const bool again = state.range (1) != 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto proc = std::make_unique<CorvaneProcessor>();
+        proc->setPlayConfigDetails (kChannels, kChannels, rate, kBlock);
+        if (again)
+            proc->prepareToPlay (rate == 48000.0 ? 44100.0 : 48000.0, kBlock);
+        state.ResumeTiming();
+        proc->prepareToPlay (rate, kBlock);
+        state.PauseTiming();
+        proc.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel (again ? "prepared before" : "first preparation");
+}
+BENCHMARK (BM_PrepareToPlay)
+    ->ArgNames ({"rate", "again"})
+    ->ArgsProduct ({{44100, 48000, 96000}, {0, 1}})
+    ->Iterations (3)
+    ->Unit (benchmark::kMillisecond);
 
 //==============================================================================================
 // The worst and mean block while a fitted band's control moves one step per block, at 1x 48 kHz
