@@ -216,33 +216,29 @@ BENCHMARK (BM_ProcessBlock)
     ->Unit (benchmark::kMicrosecond);
 
 //==============================================================================================
-// prepareToPlay at a device rate: the first preparation of a processor builds, prepares and
-// calibrates the eight circuits; later ones reuse them. Argument: rate in Hz, and 0 for a fresh
-// processor each time or 1 for a processor prepared before.
+// prepareToPlay of a new processor at a device rate. The eight circuits are built, prepared and
+// calibrated once per process (the circuit benchmark times that) and copied into each processor;
+// a warm-up preparation before the timed ones makes sure that has happened.
 void BM_PrepareToPlay (benchmark::State& state)
 {
     const double rate = (double)state.range (0);
-    const bool again = state.range (1) != 0;
+    {
+        CorvaneProcessor warmUp;
+        warmUp.prepareToPlay (rate, kBlock);
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
         auto proc = std::make_unique<CorvaneProcessor>();
         proc->setPlayConfigDetails (kChannels, kChannels, rate, kBlock);
-        if (again)
-            proc->prepareToPlay (rate == 48000.0 ? 44100.0 : 48000.0, kBlock);
         state.ResumeTiming();
         proc->prepareToPlay (rate, kBlock);
         state.PauseTiming();
         proc.reset();
         state.ResumeTiming();
     }
-    state.SetLabel (again ? "prepared before" : "first preparation");
 }
-BENCHMARK (BM_PrepareToPlay)
-    ->ArgNames ({"rate", "again"})
-    ->ArgsProduct ({{44100, 48000, 96000}, {0, 1}})
-    ->Iterations (3)
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PrepareToPlay)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000)->Iterations (5)->Unit (benchmark::kMillisecond);
 
 //==============================================================================================
 // The worst and mean block while a fitted band's control moves one step per block, at 1x 48 kHz

@@ -22,14 +22,47 @@ int PreampEngine::readyIndex (int forType) noexcept
     }
 }
 
+namespace
+{
+/** The eight circuits built, brought to their operating points at 96 kHz and calibrated, with
+    their ready flags. The result depends on nothing but the netlists, so it is made once per
+    process (thread-safe) and every engine takes a copy: circuits are wired by index and copy
+    as values. */
+struct PreparedCircuits
+{
+    std::array<NTypeCircuit, 2> nType {};
+    std::array<BritCircuit, 2> brit {};
+    std::array<FsfCircuit, 2> fsf {};
+    std::array<ATypeCircuit, 2> aType {};
+    std::array<bool, 4> ready {};
+
+    PreparedCircuits()
+    {
+        // Type by type, in the order N-Type, Brit, FSF, A-Type.
+        ready[0] = prepareCircuitPair (nType[0], nType[1]);
+        ready[1] = prepareCircuitPair (brit[0], brit[1]);
+        ready[2] = prepareCircuitPair (fsf[0], fsf[1]);
+        ready[3] = prepareCircuitPair (aType[0], aType[1]);
+    }
+};
+
+const PreparedCircuits& preparedCircuits()
+{
+    static const PreparedCircuits prepared;
+    return prepared;
+}
+} // namespace
+
 void PreampEngine::prepareCircuits()
 {
     if (circuitsBuilt)
         return;
-    circuitReady[0] = prepareCircuitPair (nTypeCircuits[0], nTypeCircuits[1]);
-    circuitReady[1] = prepareCircuitPair (britCircuits[0], britCircuits[1]);
-    circuitReady[2] = prepareCircuitPair (fsfCircuits[0], fsfCircuits[1]);
-    circuitReady[3] = prepareCircuitPair (aTypeCircuits[0], aTypeCircuits[1]);
+    const auto& prepared = preparedCircuits();
+    nTypeCircuits = prepared.nType;
+    britCircuits = prepared.brit;
+    fsfCircuits = prepared.fsf;
+    aTypeCircuits = prepared.aType;
+    circuitReady = prepared.ready;
     circuitsBuilt = true;
 }
 

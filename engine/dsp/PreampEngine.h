@@ -168,10 +168,11 @@ public:
     static int readyIndex (int type) noexcept;
 
     /**
-        Builds, prepares and calibrates the eight circuits, type by type (N-Type, Brit, FSF,
-        A-Type), and sets circuitReady. The circuits are prepared at 96 kHz whatever the device
-        rate and the result depends on nothing else, so later preparations keep them; every use
-        restarts them from their operating point at the circuit rate first. Not real-time.
+        Gives the engine the eight circuits built, prepared and calibrated type by type (N-Type,
+        Brit, FSF, A-Type), and sets circuitReady. The circuits are prepared at 96 kHz whatever
+        the device rate and the result depends on nothing else: it is made once per process and
+        copied, and later preparations of this engine keep their circuits; every use restarts
+        them from their operating point at the circuit rate first. Not real-time: allocates.
     */
     void prepareCircuits();
 

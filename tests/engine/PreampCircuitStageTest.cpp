@@ -196,3 +196,27 @@ TEST_F (CircuitStageTest, UnityGainAtOneKilohertz)
             EXPECT_NEAR (20.0 * std::log10 (std::abs (gain)), 0.0, 0.1);
         }
 }
+
+TEST_F (CircuitStageTest, EveryEngineGetsIdenticalCircuits)
+{
+    // A second engine takes a copy of the prepared circuits: it must play exactly like the first.
+    auto other = std::make_unique<PreampEngine>();
+    other->prepare (96000.0);
+    other->prepareCircuits();
+    EXPECT_EQ (other->circuitReady, engine->circuitReady);
+    for (int type = 1; type <= 4; ++type)
+    {
+        SCOPED_TRACE (type);
+        std::vector<float> a (2000), b (2000), g (2000, 8.0f);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = b[i] = 0.2f * (float) std::sin (2.0 * M_PI * 440.0 * (double) i / 96000.0);
+        for (auto* e : { engine.get(), other.get() })
+        {
+            e->setProcessingRate (96000.0);
+            e->type = type;
+            e->prepareCircuitGrade (type);
+            e->processCircuitChannel (0, e == engine.get() ? a.data() : b.data(), g.data(), (int) a.size());
+        }
+        EXPECT_EQ (a, b);
+    }
+}
