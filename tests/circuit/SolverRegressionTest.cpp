@@ -1,0 +1,87 @@
+// Regression check of the solver's per-sample results: every circuit of
+// SolverRegressionScenario.h must reproduce the output voltages kept in
+// tests/data/circuit/solver_regression.txt (printed by the solver itself, so this guards against
+// change, it does not prove correctness) to within floating-point rounding.
+
+#include "SolverRegressionScenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Largest output difference, in volts, that rounding alone may cause: the Newton tolerance is
+// 1e-7 V, and a rounding change that moves one convergence decision moves a sample by at most the
+// final quadratic step, far below this.
+constexpr double voltTolerance = 1e-9;
+constexpr double scaleTolerance = 1e-9; // relative, of the calibrated output scale
+
+std::vector<solver_regression::Run> readReference()
+{
+    const char* dir = std::getenv ("CORVANE_TEST_DATA");
+    std::ifstream in (std::string (dir != nullptr ? dir : "tests/data") + "/circuit/solver_regression.txt");
+    std::vector<solver_regression::Run> runs;
+    std::string line;
+
+    while (std::getline (in, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream header (line);
+        solver_regression::Run run;
+        size_t count = 0;
+        if (!(header >> run.circuit >> run.gainDb >> run.outScale >> count))
+            break;
+        run.volts.resize (count);
+        for (auto& v : run.volts)
+            in >> v;
+        std::getline (in, line); // rest of the last value's line
+        runs.push_back (std::move (run));
+    }
+    return runs;
+}
+} // namespace
+
+TEST (SolverRegression, OutputsMatchReference)
+{
+    const auto reference = readReference();
+    ASSERT_EQ (reference.size(), 8u) << "reference file missing or incomplete";
+
+    const auto runs = solver_regression::runAll();
+    ASSERT_EQ (runs.size(), reference.size());
+
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        const auto& got = runs[r];
+        const auto& want = reference[r];
+        SCOPED_TRACE (want.circuit + " at " + std::to_string (want.gainDb) + " dB");
+        ASSERT_EQ (got.circuit, want.circuit);
+        ASSERT_EQ (got.gainDb, want.gainDb);
+        ASSERT_EQ (got.volts.size(), (size_t)solver_regression::samplesPerRun);
+        ASSERT_EQ (want.volts.size(), got.volts.size());
+        EXPECT_NEAR (got.outScale, want.outScale, scaleTolerance * std::abs (want.outScale));
+
+        double worst = 0.0;
+        size_t worstAt = 0;
+        double peak = 0.0;
+        for (size_t j = 0; j < got.volts.size(); ++j)
+        {
+            const double d = std::abs (got.volts[j] - want.volts[j]);
+            if (!(d <= worst)) // also catches NaN
+            {
+                worst = d;
+                worstAt = j;
+            }
+            peak = std::max (peak, std::abs (want.volts[j]));
+        }
+        EXPECT_LE (worst, voltTolerance) << "sample " << worstAt;
+        // The runs must exercise the circuit: a silent output would make the comparison vacuous.
+        EXPECT_GT (peak, 0.01);
+    }
+}
