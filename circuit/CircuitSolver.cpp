@@ -18,6 +18,8 @@ struct Stamper
 {
     CircuitSolver& s;
     const int n;
+    double* m = nullptr;       // matrix written by the stamps
+    const int* slot = nullptr; // dense position to compact slot, or null for the dense jac
 
     double v (int node) const noexcept
     {
@@ -37,7 +39,10 @@ struct Stamper
     // Row and column given as unknowns.
     void addJU (int rowUnknown, int colUnknown, double value) noexcept
     {
-        s.jac[(size_t)rowUnknown * (size_t)n + (size_t)s.colOrder[(size_t)colUnknown]] += value;
+        size_t i = (size_t)rowUnknown * (size_t)n + (size_t)s.colOrder[(size_t)colUnknown];
+        if (slot != nullptr)
+            i = (size_t)slot[i];
+        m[i] += value;
     }
 
     // Row and column given as nodes; fixed nodes are skipped.
@@ -195,6 +200,17 @@ double CircuitSolver::limexp (double u) noexcept
     return kneeExp * (1.0 + (u - junctionKnee) / vt);
 }
 
+// The same expressions as limexp and limexpSlope with one exp, so the results are identical.
+CircuitSolver::LimExp CircuitSolver::limexpWithSlope (double u) noexcept
+{
+    if (u < junctionKnee)
+    {
+        const double e = std::exp (u / vt);
+        return {e, e / vt};
+    }
+    return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
+}
+
 double CircuitSolver::limexpSlope (double u) noexcept
 {
     if (u < junctionKnee)
@@ -236,7 +252,7 @@ void CircuitSolver::numberUnknowns()
 
 void CircuitSolver::stampLinear() noexcept
 {
-    Stamper st{*this, unknowns};
+    Stamper st{*this, unknowns, jac.data()};
     const size_t n = (size_t)unknowns;
 
     for (size_t i = 0; i < n; ++i)
@@ -280,7 +296,12 @@ void CircuitSolver::stampLinear() noexcept
 
 void CircuitSolver::stampNonlinear() noexcept
 {
-    Stamper st{*this, unknowns};
+    stampNonlinearInto (jac.data(), nullptr);
+}
+
+void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots) noexcept
+{
+    Stamper st{*this, unknowns, matrix, slots};
 
     for (const auto& r : resistors)
         if (r.variable)
@@ -293,7 +314,8 @@ void CircuitSolver::stampNonlinear() noexcept
     for (const auto& d : diodes)
     {
         const double u = (st.v (d.a) - st.v (d.b)) / d.n;
-        st.branchCurrent (d.a, d.b, d.is * (limexp (u) - 1.0), d.is * limexpSlope (u) / d.n);
+        const auto e = limexpWithSlope (u);
+        st.branchCurrent (d.a, d.b, d.is * (e.value - 1.0), d.is * e.slope / d.n);
     }
 
     for (const auto& g : transconductors)
@@ -347,10 +369,11 @@ void CircuitSolver::stampNonlinear() noexcept
         const double p = m.pnp ? -1.0 : 1.0;
         const double vb = st.v (q.b), vc = st.v (q.c), ve = st.v (q.e);
         const double vbe = p * (vb - ve), vbc = p * (vb - vc);
-        const double iF = m.is * (limexp (vbe) - 1.0);
-        const double iR = m.is * (limexp (vbc) - 1.0);
-        const double gF = m.is * limexpSlope (vbe);
-        const double gR = m.is * limexpSlope (vbc);
+        const auto eBe = limexpWithSlope (vbe), eBc = limexpWithSlope (vbc);
+        const double iF = m.is * (eBe.value - 1.0);
+        const double iR = m.is * (eBc.value - 1.0);
+        const double gF = m.is * eBe.slope;
+        const double gR = m.is * eBc.slope;
         const double qRaw = 1.0 - vbc / m.va;
         const double early = std::max (0.2, qRaw);
         const double dEarly = qRaw < 0.2 ? 0.0 : -1.0 / m.va;

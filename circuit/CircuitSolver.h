@@ -212,6 +212,13 @@ public:
     static double limexp (double u) noexcept;
     /** Slope of limexp with respect to u. */
     static double limexpSlope (double u) noexcept;
+    /** limexp and its slope at one u. */
+    struct LimExp
+    {
+        double value = 0.0, slope = 0.0;
+    };
+    /** limexp (u) and limexpSlope (u) from a single exponential; bit-identical to the two calls. */
+    static LimExp limexpWithSlope (double u) noexcept;
     /** Flux linkage of an inductor at current i. */
     static double inductorFlux (const Ind& l, double i) noexcept;
     /** Incremental inductance dflux/di. */
@@ -291,6 +298,7 @@ public:
 
 private:
     void advanceHistory() noexcept;
+    void stampNonlinearInto (double* matrix, const int* slots) noexcept;
     bool sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept;
     bool solveSubSteps (int k) noexcept;
     void setCompanionRate (double companionRate) noexcept;
