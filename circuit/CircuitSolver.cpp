@@ -435,6 +435,32 @@ void CircuitSolver::assembleCurrent() noexcept
     stampNonlinear();
 }
 
+bool CircuitSolver::compactReady() const noexcept
+{
+    return sparseReady && linearReady && !dcMode && !lu.empty();
+}
+
+// The residual as assembleCurrent builds it; the matrix into lu by slot.
+void CircuitSolver::assembleCompact() noexcept
+{
+    std::copy (constVec.begin(), constVec.end(), f.begin());
+    for (const auto& e : linEntries)
+        f[(size_t)e.row] += e.value * x[(size_t)e.col];
+    for (const auto& e : sourceEntries)
+        f[(size_t)e.row] += e.value * nodeVoltage[(size_t)e.col];
+    std::copy (luLinear.begin(), luLinear.end(), lu.begin());
+    stampNonlinearInto (lu.data(), slotOf.data());
+}
+
+void CircuitSolver::gatherLinearSlots() noexcept
+{
+    const size_t slots = slotPosition.size();
+    for (size_t k = 0; k < slots; ++k)
+        luLinear[k] = jacLinear[(size_t)slotPosition[k]];
+    if (!luLinear.empty())
+        luLinear.back() = 0.0; // the slot of stamps outside the pattern
+}
+
 void CircuitSolver::updateConst() noexcept
 {
     std::fill (constVec.begin(), constVec.end(), 0.0);
@@ -503,6 +529,7 @@ void CircuitSolver::buildLinear() noexcept
     std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
     std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
     updateConst();
+    gatherLinearSlots();
 }
 
 //==============================================================================
@@ -626,6 +653,55 @@ bool CircuitSolver::factorFixed() noexcept
     return true;
 }
 
+// factorFixed and its back substitution on lu: the same operations in the same order, reached
+// through slot lists instead of dense rows.
+bool CircuitSolver::solveCompact() noexcept
+{
+    const size_t n = (size_t)unknowns;
+    for (size_t i = 0; i < n; ++i)
+        rhs[i] = -f[i];
+
+    double* const a = lu.data();
+    const int* const upper = upperSlot.data();
+    for (size_t j = 0; j < n; ++j)
+    {
+        const double pivot = a[pivotSlot[j]];
+        const size_t u0 = upperStart[j], u1 = upperEnd[j];
+        double rowMax = std::abs (pivot);
+        for (size_t idx = u0; idx < u1; ++idx)
+            rowMax = std::max (rowMax, std::abs (a[upper[idx]]));
+        if (!(rowMax > fixedRowFloor && std::abs (pivot) > fixedPivotRatio * rowMax))
+            return false;
+
+        const double inv = 1.0 / pivot;
+        const double pivotRhs = rhs[(size_t)pivotRow[j]];
+        const size_t count = u1 - u0;
+        for (size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
+        {
+            const double lead = a[elimSlot[e]];
+            if (lead == 0.0)
+                continue;
+            const double m = -lead * inv;
+            const int* const target = &updateSlot[updateStart[e]];
+            for (size_t k = 0; k < count; ++k)
+                a[target[k]] += a[upper[u0 + k]] * m;
+            rhs[(size_t)elimRows[e]] += m * pivotRhs;
+        }
+    }
+
+    for (size_t k = n; k-- > 0;)
+    {
+        double sum = rhs[(size_t)pivotRow[k]];
+        for (size_t idx = upperStart[k]; idx < upperEnd[k]; ++idx)
+            sum -= a[upper[idx]] * sol[(size_t)upperCols[idx]];
+        sol[k] = sum / a[pivotSlot[k]];
+    }
+
+    for (size_t u = 0; u < n; ++u)
+        dx[u] = sol[(size_t)colOrder[u]];
+    return true;
+}
+
 bool CircuitSolver::solveSparse() noexcept
 {
     if (factorFixed())
@@ -643,8 +719,24 @@ bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
     for (int iter = 0; iter < maxIter; ++iter)
     {
         ++newtonIterations;
-        assembleCurrent();
-        if (!(sparseReady ? solveSparse() : solveDynamic()))
+        bool solved = false;
+        if (compactReady())
+        {
+            assembleCompact();
+            solved = solveCompact();
+            if (!solved)
+            {
+                ++sparseFallbacks;
+                assembleCurrent();
+                solved = solveDynamic();
+            }
+        }
+        else
+        {
+            assembleCurrent();
+            solved = sparseReady ? solveSparse() : solveDynamic();
+        }
+        if (!solved)
             return false;
 
         // A NaN would drop out of every maximum below and read as converged.
@@ -1081,6 +1173,46 @@ void CircuitSolver::buildPivotStructure()
         }
     }
     elimStart[n] = elimRows.size();
+
+    // Slots of the filled pattern, row by row; positions outside it share the last slot.
+    slotPosition.clear();
+    slotOf.assign (n * n, -1);
+    for (size_t i = 0; i < n * n; ++i)
+        if (filled[i] != 0)
+        {
+            slotOf[i] = (int)slotPosition.size();
+            slotPosition.push_back ((int)i);
+        }
+    const int outside = (int)slotPosition.size();
+    for (auto& k : slotOf)
+        if (k < 0)
+            k = outside;
+
+    pivotSlot.assign (n, 0);
+    upperSlot.assign (upperCols.size(), 0);
+    elimSlot.assign (elimRows.size(), 0);
+    updateSlot.clear();
+    updateStart.assign (elimRows.size() + 1, 0);
+    for (size_t j = 0; j < n; ++j)
+    {
+        const size_t p = (size_t)pivotRow[j];
+        pivotSlot[j] = slotOf[p * n + j];
+        for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
+            upperSlot[idx] = slotOf[p * n + (size_t)upperCols[idx]];
+        for (size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
+        {
+            const size_t row = (size_t)elimRows[e];
+            elimSlot[e] = slotOf[row * n + j];
+            updateStart[e] = updateSlot.size();
+            for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
+                updateSlot.push_back (slotOf[row * n + (size_t)upperCols[idx]]);
+        }
+    }
+    updateStart[elimRows.size()] = updateSlot.size();
+
+    lu.assign (slotPosition.size() + 1, 0.0);
+    luLinear.assign (slotPosition.size() + 1, 0.0);
+    gatherLinearSlots();
 }
 
 bool CircuitSolver::prepare (double designRate)
@@ -1125,6 +1257,10 @@ bool CircuitSolver::prepare (double designRate)
     sourceEntries.clear();
     sourceEntries.reserve (n * nodes);
     sparseReady = linearReady = false;
+    slotOf.clear();
+    slotPosition.clear();
+    lu.clear();
+    luLinear.clear();
 
     // 3. Structural pattern at a point where no derivative vanishes by accident.
     for (size_t i = 0; i < n; ++i)

@@ -281,6 +281,21 @@ public:
     std::vector<std::size_t> upperStart, upperEnd, elimStart;
     std::vector<std::uint8_t> pattern; ///< unknowns^2 structural nonzeros, columns in colOrder positions
     bool sparseReady = false, linearReady = false;
+
+    // Compact form of the fixed-pivot factorisation, built with the pivot order: every position of
+    // the filled pattern (structure plus fill-in) has a slot in lu; the last slot takes any stamp
+    // outside that pattern. The Newton iteration refreshes lu from luLinear, stamps the nonlinear
+    // terms into it and eliminates by precomputed slot lists, with the operations and their order
+    // of the dense fixed-pivot factorisation.
+    std::vector<int> slotOf;        ///< unknowns^2, dense position (row, column position) to slot
+    std::vector<int> slotPosition;  ///< slot to dense position
+    std::vector<double> lu;         ///< working matrix by slot
+    std::vector<double> luLinear;   ///< jacLinear by slot
+    std::vector<int> pivotSlot;     ///< per step, the slot of the pivot
+    std::vector<int> upperSlot;     ///< parallel to upperCols, slots in the pivot row
+    std::vector<int> elimSlot;      ///< parallel to elimRows, slot of the eliminated entry
+    std::vector<int> updateSlot;    ///< per eliminated row, the slots updated, in upperCols order
+    std::vector<std::size_t> updateStart; ///< elimRows.size() + 1 offsets into updateSlot
     std::vector<std::size_t> dynStart, dynEnd;
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
@@ -299,6 +314,10 @@ public:
 private:
     void advanceHistory() noexcept;
     void stampNonlinearInto (double* matrix, const int* slots) noexcept;
+    bool compactReady() const noexcept;
+    void assembleCompact() noexcept;
+    bool solveCompact() noexcept;
+    void gatherLinearSlots() noexcept;
     bool sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept;
     bool solveSubSteps (int k) noexcept;
     void setCompanionRate (double companionRate) noexcept;
