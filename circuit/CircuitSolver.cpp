@@ -658,15 +658,30 @@ bool CircuitSolver::factorFixed() noexcept
 bool CircuitSolver::solveCompact() noexcept
 {
     const size_t n = (size_t)unknowns;
+    double* const r = rhs.data();
+    const double* const fr = f.data();
     for (size_t i = 0; i < n; ++i)
-        rhs[i] = -f[i];
+        r[i] = -fr[i];
 
+    // Locals throughout: the stores into lu and rhs would otherwise make the compiler reload
+    // every vector's data pointer.
     double* const a = lu.data();
     const int* const upper = upperSlot.data();
+    const int* const cols = upperCols.data();
+    const int* const pivots = pivotSlot.data();
+    const int* const pivotRows = pivotRow.data();
+    const int* const elim = elimSlot.data();
+    const int* const elimRow = elimRows.data();
+    const int* const update = updateSlot.data();
+    const size_t* const updateAt = updateStart.data();
+    const size_t* const uStart = upperStart.data();
+    const size_t* const uEnd = upperEnd.data();
+    const size_t* const eStart = elimStart.data();
+
     for (size_t j = 0; j < n; ++j)
     {
-        const double pivot = a[pivotSlot[j]];
-        const size_t u0 = upperStart[j], u1 = upperEnd[j];
+        const double pivot = a[pivots[j]];
+        const size_t u0 = uStart[j], u1 = uEnd[j];
         double rowMax = std::abs (pivot);
         for (size_t idx = u0; idx < u1; ++idx)
             rowMax = std::max (rowMax, std::abs (a[upper[idx]]));
@@ -674,31 +689,35 @@ bool CircuitSolver::solveCompact() noexcept
             return false;
 
         const double inv = 1.0 / pivot;
-        const double pivotRhs = rhs[(size_t)pivotRow[j]];
+        const double pivotRhs = r[(size_t)pivotRows[j]];
         const size_t count = u1 - u0;
-        for (size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
+        const int* const source = upper + u0;
+        for (size_t e = eStart[j], e1 = eStart[j + 1]; e < e1; ++e)
         {
-            const double lead = a[elimSlot[e]];
+            const double lead = a[elim[e]];
             if (lead == 0.0)
                 continue;
             const double m = -lead * inv;
-            const int* const target = &updateSlot[updateStart[e]];
+            const int* const target = update + updateAt[e];
             for (size_t k = 0; k < count; ++k)
-                a[target[k]] += a[upper[u0 + k]] * m;
-            rhs[(size_t)elimRows[e]] += m * pivotRhs;
+                a[target[k]] += a[source[k]] * m;
+            r[(size_t)elimRow[e]] += m * pivotRhs;
         }
     }
 
+    double* const y = sol.data();
     for (size_t k = n; k-- > 0;)
     {
-        double sum = rhs[(size_t)pivotRow[k]];
-        for (size_t idx = upperStart[k]; idx < upperEnd[k]; ++idx)
-            sum -= a[upper[idx]] * sol[(size_t)upperCols[idx]];
-        sol[k] = sum / a[pivotSlot[k]];
+        double sum = r[(size_t)pivotRows[k]];
+        for (size_t idx = uStart[k], u1 = uEnd[k]; idx < u1; ++idx)
+            sum -= a[upper[idx]] * y[(size_t)cols[idx]];
+        y[k] = sum / a[pivots[k]];
     }
 
+    const int* const order = colOrder.data();
+    double* const d = dx.data();
     for (size_t u = 0; u < n; ++u)
-        dx[u] = sol[(size_t)colOrder[u]];
+        d[u] = y[(size_t)order[u]];
     return true;
 }
 
