@@ -654,7 +654,9 @@ bool CircuitSolver::factorFixed() noexcept
 }
 
 // factorFixed and its back substitution on lu: the same operations in the same order, reached
-// through slot lists instead of dense rows.
+// through slot lists instead of dense rows, except that the back substitution multiplies by the
+// reciprocal pivots of the elimination instead of dividing (one rounding, off the chain of
+// dependent divisions).
 bool CircuitSolver::solveCompact() noexcept
 {
     const size_t n = (size_t)unknowns;
@@ -677,6 +679,7 @@ bool CircuitSolver::solveCompact() noexcept
     const size_t* const uStart = upperStart.data();
     const size_t* const uEnd = upperEnd.data();
     const size_t* const eStart = elimStart.data();
+    double* const recip = pivotRecip.data();
 
     for (size_t j = 0; j < n; ++j)
     {
@@ -689,6 +692,7 @@ bool CircuitSolver::solveCompact() noexcept
             return false;
 
         const double inv = 1.0 / pivot;
+        recip[j] = inv;
         const double pivotRhs = r[(size_t)pivotRows[j]];
         const size_t count = u1 - u0;
         const int* const source = upper + u0;
@@ -711,7 +715,7 @@ bool CircuitSolver::solveCompact() noexcept
         double sum = r[(size_t)pivotRows[k]];
         for (size_t idx = uStart[k], u1 = uEnd[k]; idx < u1; ++idx)
             sum -= a[upper[idx]] * y[(size_t)cols[idx]];
-        y[k] = sum / a[pivots[k]];
+        y[k] = sum * recip[k]; // the elimination's reciprocal: a rounding-level change from sum / pivot
     }
 
     const int* const order = colOrder.data();
@@ -1208,6 +1212,7 @@ void CircuitSolver::buildPivotStructure()
             k = outside;
 
     pivotSlot.assign (n, 0);
+    pivotRecip.assign (n, 0.0);
     upperSlot.assign (upperCols.size(), 0);
     elimSlot.assign (elimRows.size(), 0);
     updateSlot.clear();

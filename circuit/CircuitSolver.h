@@ -292,6 +292,7 @@ public:
     std::vector<double> lu;         ///< working matrix by slot
     std::vector<double> luLinear;   ///< jacLinear by slot
     std::vector<int> pivotSlot;     ///< per step, the slot of the pivot
+    std::vector<double> pivotRecip; ///< per step, 1 / pivot of the last elimination
     std::vector<int> upperSlot;     ///< parallel to upperCols, slots in the pivot row
     std::vector<int> elimSlot;      ///< parallel to elimRows, slot of the eliminated entry
     std::vector<int> updateSlot;    ///< per eliminated row, the slots updated, in upperCols order
