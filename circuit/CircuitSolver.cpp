@@ -668,53 +668,52 @@ bool CircuitSolver::solveCompact() noexcept
     // Locals throughout: the stores into lu and rhs would otherwise make the compiler reload
     // every vector's data pointer.
     double* const a = lu.data();
-    const int* const upper = upperSlot.data();
-    const int* const cols = upperCols.data();
-    const int* const pivots = pivotSlot.data();
-    const int* const pivotRows = pivotRow.data();
-    const int* const elim = elimSlot.data();
-    const int* const elimRow = elimRows.data();
-    const int* const update = updateSlot.data();
-    const size_t* const updateAt = updateStart.data();
-    const size_t* const uStart = upperStart.data();
-    const size_t* const uEnd = upperEnd.data();
-    const size_t* const eStart = elimStart.data();
     double* const recip = pivotRecip.data();
+    double* const mult = multipliers.data();
+    const ElimStep* const steps = elimSteps.data();
+    const SlotPair* const upper = upperPairs.data();
+    const SlotPair* const elim = elimPairs.data();
+    const ElimUpdate* const ops = updates.data();
 
     for (size_t j = 0; j < n; ++j)
     {
-        const double pivot = a[pivots[j]];
-        const size_t u0 = uStart[j], u1 = uEnd[j];
+        const ElimStep& st = steps[j];
+        const double pivot = a[st.pivotSlot];
         double rowMax = std::abs (pivot);
-        for (size_t idx = u0; idx < u1; ++idx)
-            rowMax = std::max (rowMax, std::abs (a[upper[idx]]));
+        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            rowMax = std::max (rowMax, std::abs (a[u->slot]));
         if (!(rowMax > fixedRowFloor && std::abs (pivot) > fixedPivotRatio * rowMax))
             return false;
 
         const double inv = 1.0 / pivot;
         recip[j] = inv;
-        const double pivotRhs = r[(size_t)pivotRows[j]];
-        const size_t count = u1 - u0;
-        const int* const source = upper + u0;
-        for (size_t e = eStart[j], e1 = eStart[j + 1]; e < e1; ++e)
+        const double pivotRhs = r[st.pivotRow];
+
+        // A zero entry leaves its row alone, as in factorFixed; its multiplier is zero so that
+        // the shared update loop below changes no finite value of that row.
+        double* m = mult;
+        for (const SlotPair *e = elim + st.elimBegin, *eEnd = elim + st.elimEnd; e != eEnd; ++e, ++m)
         {
-            const double lead = a[elim[e]];
+            const double lead = a[e->slot];
             if (lead == 0.0)
+            {
+                *m = 0.0;
                 continue;
-            const double m = -lead * inv;
-            const int* const target = update + updateAt[e];
-            for (size_t k = 0; k < count; ++k)
-                a[target[k]] += a[source[k]] * m;
-            r[(size_t)elimRow[e]] += m * pivotRhs;
+            }
+            *m = -lead * inv;
+            r[e->index] += *m * pivotRhs;
         }
+        for (const ElimUpdate *op = ops + st.updateBegin, *opEnd = ops + st.updateEnd; op != opEnd; ++op)
+            a[op->target] += a[op->source] * mult[op->row];
     }
 
     double* const y = sol.data();
     for (size_t k = n; k-- > 0;)
     {
-        double sum = r[(size_t)pivotRows[k]];
-        for (size_t idx = uStart[k], u1 = uEnd[k]; idx < u1; ++idx)
-            sum -= a[upper[idx]] * y[(size_t)cols[idx]];
+        const ElimStep& st = steps[k];
+        double sum = r[st.pivotRow];
+        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            sum -= a[u->slot] * y[u->index];
         y[k] = sum * recip[k]; // the elimination's reciprocal: a rounding-level change from sum / pivot
     }
 
@@ -1211,28 +1210,39 @@ void CircuitSolver::buildPivotStructure()
         if (k < 0)
             k = outside;
 
-    pivotSlot.assign (n, 0);
-    pivotRecip.assign (n, 0.0);
-    upperSlot.assign (upperCols.size(), 0);
-    elimSlot.assign (elimRows.size(), 0);
-    updateSlot.clear();
-    updateStart.assign (elimRows.size() + 1, 0);
+    elimSteps.assign (n, {});
+    upperPairs.clear();
+    elimPairs.clear();
+    updates.clear();
+    size_t widest = 0;
     for (size_t j = 0; j < n; ++j)
     {
         const size_t p = (size_t)pivotRow[j];
-        pivotSlot[j] = slotOf[p * n + j];
+        auto& st = elimSteps[j];
+        st.pivotSlot = slotOf[p * n + j];
+        st.pivotRow = (int)p;
+        st.upperBegin = (int)upperPairs.size();
         for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
-            upperSlot[idx] = slotOf[p * n + (size_t)upperCols[idx]];
+            upperPairs.push_back ({slotOf[p * n + (size_t)upperCols[idx]], upperCols[idx]});
+        st.upperEnd = (int)upperPairs.size();
+
+        st.elimBegin = (int)elimPairs.size();
+        st.updateBegin = (int)updates.size();
         for (size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
         {
             const size_t row = (size_t)elimRows[e];
-            elimSlot[e] = slotOf[row * n + j];
-            updateStart[e] = updateSlot.size();
+            const int local = (int)(e - elimStart[j]);
+            elimPairs.push_back ({slotOf[row * n + j], (int)row});
             for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
-                updateSlot.push_back (slotOf[row * n + (size_t)upperCols[idx]]);
+                updates.push_back ({slotOf[row * n + (size_t)upperCols[idx]],
+                                    slotOf[p * n + (size_t)upperCols[idx]], local});
         }
+        st.elimEnd = (int)elimPairs.size();
+        st.updateEnd = (int)updates.size();
+        widest = std::max (widest, elimStart[j + 1] - elimStart[j]);
     }
-    updateStart[elimRows.size()] = updateSlot.size();
+    pivotRecip.assign (n, 0.0);
+    multipliers.assign (std::max (widest, (size_t)1), 0.0);
 
     lu.assign (slotPosition.size() + 1, 0.0);
     luLinear.assign (slotPosition.size() + 1, 0.0);
