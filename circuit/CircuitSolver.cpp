@@ -437,28 +437,64 @@ void CircuitSolver::assembleCurrent() noexcept
 
 bool CircuitSolver::compactReady() const noexcept
 {
-    return sparseReady && linearReady && !dcMode && !lu.empty();
+    return sparseReady && linearReady && !dcMode && fixedLU.ready();
 }
 
-// The residual as assembleCurrent builds it; the matrix into lu by slot.
-void CircuitSolver::assembleCompact() noexcept
+// The residual as assembleCurrent builds it from the precomputed linear part.
+void CircuitSolver::assembleResidual() noexcept
 {
     std::copy (constVec.begin(), constVec.end(), f.begin());
     for (const auto& e : linEntries)
         f[(size_t)e.row] += e.value * x[(size_t)e.col];
     for (const auto& e : sourceEntries)
         f[(size_t)e.row] += e.value * nodeVoltage[(size_t)e.col];
-    std::copy (luLinear.begin(), luLinear.end(), lu.begin());
-    stampNonlinearInto (lu.data(), slotOf.data());
 }
 
-void CircuitSolver::gatherLinearSlots() noexcept
+// f and the matrix of the present x (into lu's slots), then the solve into dx.
+bool CircuitSolver::solveCompact (FixedPivotLU& lu) noexcept
 {
-    const size_t slots = slotPosition.size();
-    for (size_t k = 0; k < slots; ++k)
-        luLinear[k] = jacLinear[(size_t)slotPosition[k]];
-    if (!luLinear.empty())
-        luLinear.back() = 0.0; // the slot of stamps outside the pattern
+    assembleResidual();
+    lu.refresh();
+    stampNonlinearInto (lu.values(), lu.slots());
+    if (!lu.solve (f.data(), sol.data()))
+        return false;
+    const size_t n = (size_t)unknowns;
+    for (size_t u = 0; u < n; ++u)
+        dx[u] = sol[(size_t)colOrder[u]];
+    return true;
+}
+
+// One Newton linear solve at the present x: assemble and solve jac dx = -f. With the fixed pivot
+// order rejected, the alternate order is tried before partial pivoting, and a successful
+// partial-pivoting solve leaves its row order as the new alternate.
+bool CircuitSolver::solveIteration() noexcept
+{
+    if (!compactReady())
+    {
+        assembleCurrent();
+        return sparseReady ? solveSparse() : solveDynamic();
+    }
+
+    if (solveCompact (fixedLU))
+        return true;
+    ++sparseFallbacks;
+
+    if (alternateLU.ready() && solveCompact (alternateLU))
+    {
+        ++alternateSolves;
+        return true;
+    }
+
+    assembleCurrent();
+    if (!solveDynamic())
+        return false;
+
+    if (alternateLU.rebuild (dynRowOrder.data(), pattern.data()))
+    {
+        alternateLU.gatherLinear (jacLinear.data());
+        ++alternateBuilds;
+    }
+    return true;
 }
 
 void CircuitSolver::updateConst() noexcept
@@ -529,7 +565,10 @@ void CircuitSolver::buildLinear() noexcept
     std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
     std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
     updateConst();
-    gatherLinearSlots();
+    if (fixedLU.ready())
+        fixedLU.gatherLinear (jacLinear.data());
+    if (alternateLU.ready())
+        alternateLU.gatherLinear (jacLinear.data());
 }
 
 //==============================================================================
@@ -653,77 +692,6 @@ bool CircuitSolver::factorFixed() noexcept
     return true;
 }
 
-// factorFixed and its back substitution on lu: the same operations in the same order, reached
-// through slot lists instead of dense rows, except that the back substitution multiplies by the
-// reciprocal pivots of the elimination instead of dividing (one rounding, off the chain of
-// dependent divisions).
-bool CircuitSolver::solveCompact() noexcept
-{
-    const size_t n = (size_t)unknowns;
-    double* const r = rhs.data();
-    const double* const fr = f.data();
-    for (size_t i = 0; i < n; ++i)
-        r[i] = -fr[i];
-
-    // Locals throughout: the stores into lu and rhs would otherwise make the compiler reload
-    // every vector's data pointer.
-    double* const a = lu.data();
-    double* const recip = pivotRecip.data();
-    double* const mult = multipliers.data();
-    const ElimStep* const steps = elimSteps.data();
-    const SlotPair* const upper = upperPairs.data();
-    const SlotPair* const elim = elimPairs.data();
-    const ElimUpdate* const ops = updates.data();
-
-    for (size_t j = 0; j < n; ++j)
-    {
-        const ElimStep& st = steps[j];
-        const double pivot = a[st.pivotSlot];
-        double rowMax = std::abs (pivot);
-        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            rowMax = std::max (rowMax, std::abs (a[u->slot]));
-        if (!(rowMax > fixedRowFloor && std::abs (pivot) > fixedPivotRatio * rowMax))
-            return false;
-
-        const double inv = 1.0 / pivot;
-        recip[j] = inv;
-        const double pivotRhs = r[st.pivotRow];
-
-        // A zero entry leaves its row alone, as in factorFixed; its multiplier is zero so that
-        // the shared update loop below changes no finite value of that row.
-        double* m = mult;
-        for (const SlotPair *e = elim + st.elimBegin, *eEnd = elim + st.elimEnd; e != eEnd; ++e, ++m)
-        {
-            const double lead = a[e->slot];
-            if (lead == 0.0)
-            {
-                *m = 0.0;
-                continue;
-            }
-            *m = -lead * inv;
-            r[e->index] += *m * pivotRhs;
-        }
-        for (const ElimUpdate *op = ops + st.updateBegin, *opEnd = ops + st.updateEnd; op != opEnd; ++op)
-            a[op->target] += a[op->source] * mult[op->row];
-    }
-
-    double* const y = sol.data();
-    for (size_t k = n; k-- > 0;)
-    {
-        const ElimStep& st = steps[k];
-        double sum = r[st.pivotRow];
-        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            sum -= a[u->slot] * y[u->index];
-        y[k] = sum * recip[k]; // the elimination's reciprocal: a rounding-level change from sum / pivot
-    }
-
-    const int* const order = colOrder.data();
-    double* const d = dx.data();
-    for (size_t u = 0; u < n; ++u)
-        d[u] = y[(size_t)order[u]];
-    return true;
-}
-
 bool CircuitSolver::solveSparse() noexcept
 {
     if (factorFixed())
@@ -741,23 +709,7 @@ bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
     for (int iter = 0; iter < maxIter; ++iter)
     {
         ++newtonIterations;
-        bool solved = false;
-        if (compactReady())
-        {
-            assembleCompact();
-            solved = solveCompact();
-            if (!solved)
-            {
-                ++sparseFallbacks;
-                assembleCurrent();
-                solved = solveDynamic();
-            }
-        }
-        else
-        {
-            assembleCurrent();
-            solved = sparseReady ? solveSparse() : solveDynamic();
-        }
+        const bool solved = solveIteration();
         if (!solved)
             return false;
 
@@ -1195,58 +1147,6 @@ void CircuitSolver::buildPivotStructure()
         }
     }
     elimStart[n] = elimRows.size();
-
-    // Slots of the filled pattern, row by row; positions outside it share the last slot.
-    slotPosition.clear();
-    slotOf.assign (n * n, -1);
-    for (size_t i = 0; i < n * n; ++i)
-        if (filled[i] != 0)
-        {
-            slotOf[i] = (int)slotPosition.size();
-            slotPosition.push_back ((int)i);
-        }
-    const int outside = (int)slotPosition.size();
-    for (auto& k : slotOf)
-        if (k < 0)
-            k = outside;
-
-    elimSteps.assign (n, {});
-    upperPairs.clear();
-    elimPairs.clear();
-    updates.clear();
-    size_t widest = 0;
-    for (size_t j = 0; j < n; ++j)
-    {
-        const size_t p = (size_t)pivotRow[j];
-        auto& st = elimSteps[j];
-        st.pivotSlot = slotOf[p * n + j];
-        st.pivotRow = (int)p;
-        st.upperBegin = (int)upperPairs.size();
-        for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
-            upperPairs.push_back ({slotOf[p * n + (size_t)upperCols[idx]], upperCols[idx]});
-        st.upperEnd = (int)upperPairs.size();
-
-        st.elimBegin = (int)elimPairs.size();
-        st.updateBegin = (int)updates.size();
-        for (size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
-        {
-            const size_t row = (size_t)elimRows[e];
-            const int local = (int)(e - elimStart[j]);
-            elimPairs.push_back ({slotOf[row * n + j], (int)row});
-            for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
-                updates.push_back ({slotOf[row * n + (size_t)upperCols[idx]],
-                                    slotOf[p * n + (size_t)upperCols[idx]], local});
-        }
-        st.elimEnd = (int)elimPairs.size();
-        st.updateEnd = (int)updates.size();
-        widest = std::max (widest, elimStart[j + 1] - elimStart[j]);
-    }
-    pivotRecip.assign (n, 0.0);
-    multipliers.assign (std::max (widest, (size_t)1), 0.0);
-
-    lu.assign (slotPosition.size() + 1, 0.0);
-    luLinear.assign (slotPosition.size() + 1, 0.0);
-    gatherLinearSlots();
 }
 
 bool CircuitSolver::prepare (double designRate)
@@ -1291,10 +1191,8 @@ bool CircuitSolver::prepare (double designRate)
     sourceEntries.clear();
     sourceEntries.reserve (n * nodes);
     sparseReady = linearReady = false;
-    slotOf.clear();
-    slotPosition.clear();
-    lu.clear();
-    luLinear.clear();
+    fixedLU.clear();
+    alternateLU.clear();
 
     // 3. Structural pattern at a point where no derivative vanishes by accident.
     for (size_t i = 0; i < n; ++i)
@@ -1340,6 +1238,13 @@ bool CircuitSolver::prepare (double designRate)
     {
         buildPivotStructure();
         sparseReady = true;
+        // Compact schedules: the fixed order, and room for an alternate order with four times
+        // its updates.
+        if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
+        {
+            fixedLU.gatherLinear (jacLinear.data());
+            alternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
+        }
     }
 
     return found;

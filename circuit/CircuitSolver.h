@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FixedPivotLU.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -282,45 +284,13 @@ public:
     std::vector<std::uint8_t> pattern; ///< unknowns^2 structural nonzeros, columns in colOrder positions
     bool sparseReady = false, linearReady = false;
 
-    // Compact form of the fixed-pivot factorisation, built with the pivot order: every position of
-    // the filled pattern (structure plus fill-in) has a slot in lu; the last slot takes any stamp
-    // outside that pattern. The Newton iteration refreshes lu from luLinear, stamps the nonlinear
-    // terms into it and runs the elimination from flat schedules. Every entry receives the same
-    // updates in the same order as in factorFixed.
-
-    /** One elimination step of the compact schedule. */
-    struct ElimStep
-    {
-        int pivotSlot = 0;
-        int pivotRow = 0;            ///< unknown of the pivot row (its rhs entry)
-        int upperBegin = 0;          ///< range in upperPairs: the pivot row right of the pivot
-        int upperEnd = 0;
-        int elimBegin = 0;           ///< range in elimPairs: the rows below with a nonzero here
-        int elimEnd = 0;
-        int updateBegin = 0;         ///< range in updates
-        int updateEnd = 0;
-    };
-    /** One update a[target] += a[source] * multiplier[row] of an elimination step. */
-    struct ElimUpdate
-    {
-        int target = 0, source = 0, row = 0; ///< row: index within the step's eliminated rows
-    };
-    /** A slot and a second index (a column position or an rhs row). */
-    struct SlotPair
-    {
-        int slot = 0, index = 0;
-    };
-
-    std::vector<int> slotOf;          ///< unknowns^2, dense position (row, column position) to slot
-    std::vector<int> slotPosition;    ///< slot to dense position
-    std::vector<double> lu;           ///< working matrix by slot
-    std::vector<double> luLinear;     ///< jacLinear by slot
-    std::vector<ElimStep> elimSteps;  ///< per step
-    std::vector<SlotPair> upperPairs; ///< pivot-row slots and their column positions
-    std::vector<SlotPair> elimPairs;  ///< slots of the eliminated entries and their rhs rows
-    std::vector<ElimUpdate> updates;  ///< per step, the updates of its eliminated rows
-    std::vector<double> pivotRecip;   ///< per step, 1 / pivot of the last elimination
-    std::vector<double> multipliers;  ///< scratch: the multipliers of one step
+    // The fixed pivot order in compact form, which the Newton iteration uses at the running rate,
+    // and a second order taken from a partial-pivoting solve once the fixed order's pivot test has
+    // failed: while that order passes the same test it solves the iterations the fixed order
+    // rejects (the same solution up to rounding), and it is replaced whenever it fails too.
+    FixedPivotLU fixedLU, alternateLU;
+    std::uint64_t alternateSolves = 0; ///< rejected iterations solved by the alternate order
+    std::uint64_t alternateBuilds = 0; ///< alternate orders taken from partial pivoting
     std::vector<std::size_t> dynStart, dynEnd;
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
@@ -340,9 +310,9 @@ private:
     void advanceHistory() noexcept;
     void stampNonlinearInto (double* matrix, const int* slots) noexcept;
     bool compactReady() const noexcept;
-    void assembleCompact() noexcept;
-    bool solveCompact() noexcept;
-    void gatherLinearSlots() noexcept;
+    void assembleResidual() noexcept;
+    bool solveCompact (FixedPivotLU& lu) noexcept;
+    bool solveIteration() noexcept;
     bool sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept;
     bool solveSubSteps (int k) noexcept;
     void setCompanionRate (double companionRate) noexcept;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,13 +23,14 @@ constexpr double circuitRate = 96000.0;
 constexpr int samplesPerRun = 2000;
 constexpr int gainsDb[] = {0, 34};
 
-/** One recorded run: circuit name, preamp gain, the calibrated output scale and the output
-    voltage of every sample. */
+/** One recorded run: circuit name, preamp gain, the calibrated output scale, the Newton
+    iterations it took and the output voltage of every sample. */
 struct Run
 {
     std::string circuit;
     int gainDb = 0;
     double outScale = 0.0;
+    std::uint64_t newtonIterations = 0; ///< Newton iterations of the run
     std::vector<double> volts;
 };
 
@@ -60,7 +62,8 @@ Run runCircuit (const Circuit& calibrated, const std::string& name, int gainDb)
     const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
     circuit.setDrive (drive);
 
-    Run run{name, gainDb, circuit.outScale, {}};
+    Run run{name, gainDb, circuit.outScale, 0, {}};
+    const std::uint64_t newtonBefore = circuit.solver.newtonIterations;
     run.volts.reserve (samplesPerRun);
     const double w = 6283.18530717958 / circuitRate;
     for (int j = 0; j < samplesPerRun; ++j)
@@ -68,6 +71,7 @@ Run runCircuit (const Circuit& calibrated, const std::string& name, int gainDb)
         circuit.processSample (inputFactor * std::sin (w * (double)j));
         run.volts.push_back (circuit.output());
     }
+    run.newtonIterations = circuit.solver.newtonIterations - newtonBefore;
     return run;
 }
 

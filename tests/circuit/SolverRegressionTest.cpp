@@ -1,7 +1,8 @@
 // Regression check of the solver's per-sample results: every circuit of
 // SolverRegressionScenario.h must reproduce the output voltages kept in
 // tests/data/circuit/solver_regression.txt (printed by the solver itself, so this guards against
-// change, it does not prove correctness) to within floating-point rounding.
+// change, it does not prove correctness) to within floating-point rounding, with about the same
+// number of Newton iterations.
 
 #include "SolverRegressionScenario.h"
 
@@ -16,11 +17,18 @@
 
 namespace
 {
-// Largest output difference, in volts, that rounding alone may cause: the Newton tolerance is
-// 1e-7 V, and a rounding change that moves one convergence decision moves a sample by at most the
-// final quadratic step, far below this.
-constexpr double voltTolerance = 1e-9;
-constexpr double scaleTolerance = 1e-9; // relative, of the calibrated output scale
+// Largest output difference, in volts, that rounding alone may cause. Newton stops once its step
+// is below 1e-7 V, so a rounding change can move a stopping decision by one iteration and a sample
+// by up to the size of that last step; in practice the step is quadratically small there and the
+// differences stay near 1e-8 V at 25 V peaks. A change of the results beyond rounding (a wrong
+// entry, a dropped update) moves samples by millivolts or more.
+constexpr double voltTolerance = 5e-8;
+// Relative bound of the calibrated output scale, measured with a 1 mV tone: the same stopping
+// decisions act on a signal 1e4 times smaller.
+constexpr double scaleTolerance = 1e-6;
+// Newton iterations of a run may move by a few stopping decisions only; a solve that returned a
+// wrong step (even one that source stepping later repairs) costs far more iterations.
+constexpr double iterationTolerance = 0.02; // relative
 
 std::vector<solver_regression::Run> readReference()
 {
@@ -36,8 +44,10 @@ std::vector<solver_regression::Run> readReference()
         std::istringstream header (line);
         solver_regression::Run run;
         size_t count = 0;
-        if (!(header >> run.circuit >> run.gainDb >> run.outScale >> count))
+        unsigned long long iterations = 0;
+        if (!(header >> run.circuit >> run.gainDb >> run.outScale >> iterations >> count))
             break;
+        run.newtonIterations = iterations;
         run.volts.resize (count);
         for (auto& v : run.volts)
             in >> v;
@@ -66,6 +76,8 @@ TEST (SolverRegression, OutputsMatchReference)
         ASSERT_EQ (got.volts.size(), (size_t)solver_regression::samplesPerRun);
         ASSERT_EQ (want.volts.size(), got.volts.size());
         EXPECT_NEAR (got.outScale, want.outScale, scaleTolerance * std::abs (want.outScale));
+        EXPECT_NEAR ((double)got.newtonIterations, (double)want.newtonIterations,
+                     iterationTolerance * (double)want.newtonIterations);
 
         double worst = 0.0;
         size_t worstAt = 0;

@@ -19,11 +19,11 @@ int main (int argc, char** argv)
 
     std::fprintf (out, "# Regression reference: output voltages printed by the circuit solver itself\n"
                        "# for SolverRegressionScenario.h. Per run: <circuit> <gainDb> <outScale>\n"
-                       "# <samples>, then one voltage per line.\n");
+                       "# <newtonIterations> <samples>, then one voltage per line.\n");
     for (const auto& run : solver_regression::runAll())
     {
-        std::fprintf (out, "%s %d %.17g %zu\n", run.circuit.c_str(), run.gainDb, run.outScale,
-                      run.volts.size());
+        std::fprintf (out, "%s %d %.17g %llu %zu\n", run.circuit.c_str(), run.gainDb, run.outScale,
+                      (unsigned long long)run.newtonIterations, run.volts.size());
         for (const double v : run.volts)
             std::fprintf (out, "%.17g\n", v);
     }

@@ -1,0 +1,229 @@
+#include "FixedPivotLU.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double rowFloor = 1e-290; // the pivot row must hold more than this
+constexpr double pivotRatio = 1e-9; // |pivot| must exceed this share of its row's largest entry
+
+// Appends within the full-size storage; false when it is full.
+template <typename T>
+bool pushWithin (std::vector<T>& v, std::size_t& used, const T& value) noexcept
+{
+    if (used == v.size())
+        return false;
+    v[used++] = value;
+    return true;
+}
+} // namespace
+
+void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
+{
+    n = unknowns;
+    const std::size_t un = (std::size_t)n;
+    isReady = false;
+    pivotRow.assign (un, 0);
+    filled.assign (un * un, 0);
+    slotOf.assign (un * un, 0);
+    slotPosition.assign (un * un, 0);
+    lu.assign (un * un + 1, 0.0);
+    luLinear.assign (un * un + 1, 0.0);
+    steps.assign (un, {});
+    upperPairs.assign (un * un, {});
+    elimPairs.assign (un * un, {});
+    updates.assign (updateCapacity, {});
+    slotCount = upperCount = elimCount = updateUsed = 0;
+    recip.assign (un, 0.0);
+    multipliers.assign (un + 1, 0.0);
+    rhs.assign (un, 0.0);
+}
+
+bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t* pattern,
+                          std::size_t updateCapacity)
+{
+    reserve (unknowns, 0);
+
+    // Count the updates of this order to size the schedule.
+    const std::size_t un = (std::size_t)n;
+    std::copy (pattern, pattern + un * un, filled.begin());
+    std::size_t needed = 0;
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const std::size_t p = (std::size_t)pivotRows[j];
+        std::size_t upper = 0;
+        for (std::size_t c = j + 1; c < un; ++c)
+            upper += filled[p * un + c];
+        for (std::size_t m = j + 1; m < un; ++m)
+        {
+            const std::size_t row = (std::size_t)pivotRows[m];
+            if (filled[row * un + j] == 0)
+                continue;
+            needed += upper;
+            for (std::size_t c = j + 1; c < un; ++c)
+                if (filled[p * un + c] != 0)
+                    filled[row * un + c] = 1;
+        }
+    }
+    updates.assign (std::max (needed, updateCapacity), {});
+    return rebuild (pivotRows, pattern);
+}
+
+bool FixedPivotLU::rebuild (const int* pivotRows, const std::uint8_t* pattern) noexcept
+{
+    isReady = construct (pivotRows, pattern);
+    return isReady;
+}
+
+bool FixedPivotLU::construct (const int* pivotRows, const std::uint8_t* pattern) noexcept
+{
+    const std::size_t un = (std::size_t)n;
+    if (un == 0)
+        return false;
+    std::copy (pivotRows, pivotRows + un, pivotRow.begin());
+
+    // Fill-in: a row eliminated at step j takes every upper column of the pivot row. Row p is
+    // final when it is the pivot, and column j of the rows below is final at step j, so the
+    // final pattern answers both questions for every step.
+    std::copy (pattern, pattern + un * un, filled.begin());
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const std::size_t p = (std::size_t)pivotRow[j];
+        if (filled[p * un + j] == 0)
+            return false;
+        for (std::size_t m = j + 1; m < un; ++m)
+        {
+            const std::size_t row = (std::size_t)pivotRow[m];
+            if (filled[row * un + j] == 0)
+                continue;
+            for (std::size_t c = j + 1; c < un; ++c)
+                if (filled[p * un + c] != 0)
+                    filled[row * un + c] = 1;
+        }
+    }
+
+    // Slots row by row; every position outside the pattern shares the last one.
+    slotCount = 0;
+    for (std::size_t i = 0; i < un * un; ++i)
+        if (filled[i] != 0)
+        {
+            slotOf[i] = (int)slotCount;
+            slotPosition[slotCount++] = (int)i;
+        }
+    const int outside = (int)slotCount;
+    for (std::size_t i = 0; i < un * un; ++i)
+        if (filled[i] == 0)
+            slotOf[i] = outside;
+
+    upperCount = elimCount = updateUsed = 0;
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const std::size_t p = (std::size_t)pivotRow[j];
+        Step& st = steps[j];
+        st.pivotSlot = slotOf[p * un + j];
+        st.pivotRow = (int)p;
+        st.upperBegin = (int)upperCount;
+        for (std::size_t c = j + 1; c < un; ++c)
+            if (filled[p * un + c] != 0
+                && !pushWithin (upperPairs, upperCount, SlotPair{slotOf[p * un + c], (int)c}))
+                return false;
+        st.upperEnd = (int)upperCount;
+
+        st.elimBegin = (int)elimCount;
+        st.updateBegin = (int)updateUsed;
+        for (std::size_t m = j + 1; m < un; ++m)
+        {
+            const std::size_t row = (std::size_t)pivotRow[m];
+            if (filled[row * un + j] == 0)
+                continue;
+            const int local = (int)elimCount - st.elimBegin;
+            if (!pushWithin (elimPairs, elimCount, SlotPair{slotOf[row * un + j], (int)row}))
+                return false;
+            for (int u = st.upperBegin; u < st.upperEnd; ++u)
+            {
+                const auto& pair = upperPairs[(std::size_t)u];
+                const Update update{slotOf[row * un + (std::size_t)pair.index], pair.slot, local};
+                if (!pushWithin (updates, updateUsed, update))
+                    return false;
+            }
+        }
+        st.elimEnd = (int)elimCount;
+        st.updateEnd = (int)updateUsed;
+    }
+    return true;
+}
+
+void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
+{
+    const std::size_t count = slotCount;
+    for (std::size_t k = 0; k < count; ++k)
+        luLinear[k] = jacLinear[(std::size_t)slotPosition[k]];
+    luLinear[count] = 0.0;
+}
+
+void FixedPivotLU::refresh() noexcept
+{
+    const std::size_t count = slotCount + 1;
+    std::copy (luLinear.begin(), luLinear.begin() + (std::ptrdiff_t)count, lu.begin());
+}
+
+bool FixedPivotLU::solve (const double* f, double* sol) noexcept
+{
+    const std::size_t un = (std::size_t)n;
+    double* const r = rhs.data();
+    for (std::size_t i = 0; i < un; ++i)
+        r[i] = -f[i];
+
+    // Locals throughout: the stores into lu and rhs would otherwise make the compiler reload
+    // every vector's data pointer.
+    double* const a = lu.data();
+    double* const inv = recip.data();
+    double* const mult = multipliers.data();
+    const Step* const stepData = steps.data();
+    const SlotPair* const upper = upperPairs.data();
+    const SlotPair* const elim = elimPairs.data();
+    const Update* const ops = updates.data();
+
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const Step& st = stepData[j];
+        const double pivot = a[st.pivotSlot];
+        double rowMax = std::abs (pivot);
+        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            rowMax = std::max (rowMax, std::abs (a[u->slot]));
+        if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
+            return false;
+
+        const double reciprocal = 1.0 / pivot;
+        inv[j] = reciprocal;
+        const double pivotRhs = r[st.pivotRow];
+
+        // A zero entry leaves its row alone: its multiplier of zero changes no finite value in
+        // the shared update loop below.
+        double* m = mult;
+        for (const SlotPair *e = elim + st.elimBegin, *eEnd = elim + st.elimEnd; e != eEnd; ++e, ++m)
+        {
+            const double lead = a[e->slot];
+            if (lead == 0.0)
+            {
+                *m = 0.0;
+                continue;
+            }
+            *m = -lead * reciprocal;
+            r[e->index] += *m * pivotRhs;
+        }
+        for (const Update *op = ops + st.updateBegin, *opEnd = ops + st.updateEnd; op != opEnd; ++op)
+            a[op->target] += a[op->source] * mult[op->row];
+    }
+
+    for (std::size_t k = un; k-- > 0;)
+    {
+        const Step& st = stepData[k];
+        double sum = r[st.pivotRow];
+        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            sum -= a[u->slot] * sol[u->index];
+        sol[k] = sum * inv[k]; // a rounding-level change from sum / pivot, off the division chain
+    }
+    return true;
+}
