@@ -31,6 +31,8 @@ struct Run
     int gainDb = 0;
     double outScale = 0.0;
     std::uint64_t newtonIterations = 0; ///< Newton iterations of the run
+    std::uint64_t fallbacks = 0;        ///< iterations whose fixed pivot order was rejected (not kept)
+    std::uint64_t alternateSolves = 0;  ///< of those, solved by the alternate order (not kept)
     std::vector<double> volts;
 };
 
@@ -62,8 +64,10 @@ Run runCircuit (const Circuit& calibrated, const std::string& name, int gainDb)
     const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
     circuit.setDrive (drive);
 
-    Run run{name, gainDb, circuit.outScale, 0, {}};
-    const std::uint64_t newtonBefore = circuit.solver.newtonIterations;
+    Run run{name, gainDb, circuit.outScale, 0, 0, 0, {}};
+    const auto& solver = circuit.solver;
+    const std::uint64_t newtonBefore = solver.newtonIterations, fallbacksBefore = solver.sparseFallbacks,
+                        alternateBefore = solver.alternateSolves;
     run.volts.reserve (samplesPerRun);
     const double w = 6283.18530717958 / circuitRate;
     for (int j = 0; j < samplesPerRun; ++j)
@@ -71,7 +75,9 @@ Run runCircuit (const Circuit& calibrated, const std::string& name, int gainDb)
         circuit.processSample (inputFactor * std::sin (w * (double)j));
         run.volts.push_back (circuit.output());
     }
-    run.newtonIterations = circuit.solver.newtonIterations - newtonBefore;
+    run.newtonIterations = solver.newtonIterations - newtonBefore;
+    run.fallbacks = solver.sparseFallbacks - fallbacksBefore;
+    run.alternateSolves = solver.alternateSolves - alternateBefore;
     return run;
 }
 

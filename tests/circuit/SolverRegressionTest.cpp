@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -96,4 +97,15 @@ TEST (SolverRegression, OutputsMatchReference)
         // The runs must exercise the circuit: a silent output would make the comparison vacuous.
         EXPECT_GT (peak, 0.01);
     }
+}
+
+TEST (SolverRegression, AlternateOrderSolvesTheRejectedIterationsOfTheClippingStage)
+{
+    // At +34 dB the second op-amp of FSF clips and the fixed pivot order is rejected on most
+    // iterations; the alternate order taken from partial pivoting must then carry them.
+    const auto run =
+        solver_regression::runCircuit (solver_regression::calibratedCircuit<FsfCircuit>(), "fsf", 34);
+    EXPECT_GT (run.fallbacks, (std::uint64_t)solver_regression::samplesPerRun);
+    EXPECT_LE (run.alternateSolves, run.fallbacks);
+    EXPECT_GT ((double)run.alternateSolves, 0.9 * (double)run.fallbacks);
 }
