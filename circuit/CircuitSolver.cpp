@@ -713,22 +713,29 @@ bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
         if (!solved)
             return false;
 
-        // A NaN would drop out of every maximum below and read as converged.
-        for (size_t i = 0; i < n; ++i)
-            if (!std::isfinite (dx[i]))
-                return false;
-
-        double vmax = 0.0;
+        // One pass for the largest voltage and branch steps and for finiteness: a NaN would drop
+        // out of every maximum and read as converged.
+        const double* const d = dx.data();
+        bool finite = true;
+        double vmax = 0.0, imax = 0.0;
         for (size_t i = 0; i < nv; ++i)
-            vmax = std::max (vmax, std::abs (dx[i]));
+        {
+            finite &= std::isfinite (d[i]);
+            vmax = std::max (vmax, std::abs (d[i]));
+        }
+        for (size_t i = nv; i < n; ++i)
+        {
+            finite &= std::isfinite (d[i]);
+            imax = std::max (imax, std::abs (d[i]));
+        }
+        if (!finite)
+            return false;
+
         const double limit = dcMode ? dcStepLimit : maxStep;
         const double scale = vmax > limit ? limit / vmax : 1.0;
-
-        double imax = 0.0;
+        double* const xs = x.data();
         for (size_t i = 0; i < n; ++i)
-            x[i] += scale * dx[i];
-        for (size_t i = nv; i < n; ++i)
-            imax = std::max (imax, std::abs (dx[i]));
+            xs[i] += scale * d[i];
 
         if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
             return true;
