@@ -193,10 +193,18 @@ void CircuitSolver::addNpn (int c, int b, int e, NpnModel model)
 }
 
 //==============================================================================
+// exp (a), returning its exact result 0 directly for a reverse-biased junction: below -746 the
+// exponential rounds to +0, and the library's underflow path (errno) costs more than the rest of
+// the stamp.
+double CircuitSolver::junctionExp (double a) noexcept
+{
+    return a < -746.0 ? 0.0 : std::exp (a);
+}
+
 double CircuitSolver::limexp (double u) noexcept
 {
     if (u < junctionKnee)
-        return std::exp (u / vt);
+        return junctionExp (u / vt);
     return kneeExp * (1.0 + (u - junctionKnee) / vt);
 }
 
@@ -205,7 +213,7 @@ CircuitSolver::LimExp CircuitSolver::limexpWithSlope (double u) noexcept
 {
     if (u < junctionKnee)
     {
-        const double e = std::exp (u / vt);
+        const double e = junctionExp (u / vt);
         return {e, e / vt};
     }
     return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
@@ -214,7 +222,7 @@ CircuitSolver::LimExp CircuitSolver::limexpWithSlope (double u) noexcept
 double CircuitSolver::limexpSlope (double u) noexcept
 {
     if (u < junctionKnee)
-        return std::exp (u / vt) / vt;
+        return junctionExp (u / vt) / vt;
     return kneeSlope;
 }
 

@@ -214,6 +214,8 @@ public:
     static double limexp (double u) noexcept;
     /** Slope of limexp with respect to u. */
     static double limexpSlope (double u) noexcept;
+    /** exp (a), exactly; 0 without a library call where the result underflows to 0. */
+    static double junctionExp (double a) noexcept;
     /** limexp and its slope at one u. */
     struct LimExp
     {
