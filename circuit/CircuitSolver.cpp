@@ -448,12 +448,21 @@ bool CircuitSolver::compactReady() const noexcept
     return sparseReady && linearReady && !dcMode && fixedLU.ready();
 }
 
-// The residual as assembleCurrent builds it from the precomputed linear part.
+// The residual as assembleCurrent builds it from the precomputed linear part: each row's sum runs
+// in a register, adding the same terms in the same order.
 void CircuitSolver::assembleResidual() noexcept
 {
-    std::copy (constVec.begin(), constVec.end(), f.begin());
-    for (const auto& e : linEntries)
-        f[(size_t)e.row] += e.value * x[(size_t)e.col];
+    const size_t n = (size_t)unknowns;
+    const LinEntry* const entries = linEntries.data();
+    const size_t* const rowStart = linRowStart.data();
+    const double* const xs = x.data();
+    for (size_t r = 0; r < n; ++r)
+    {
+        double sum = constVec[r];
+        for (size_t k = rowStart[r], end = rowStart[r + 1]; k < end; ++k)
+            sum += entries[k].value * xs[(size_t)entries[k].col];
+        f[r] = sum;
+    }
     for (const auto& e : sourceEntries)
         f[(size_t)e.row] += e.value * nodeVoltage[(size_t)e.col];
 }
@@ -539,6 +548,16 @@ void CircuitSolver::buildLinear() noexcept
         for (size_t c = 0; c < n; ++c)
             if (const double value = jacLinear[r * n + c]; value != 0.0 || std::isnan (value))
                 linEntries.push_back ({(int)r, invColOrder[c], value});
+
+    // Row ranges of linEntries (rows ascending), for the residual's per-row sums; sized by prepare.
+    if (linRowStart.size() == n + 1)
+    {
+        std::fill (linRowStart.begin(), linRowStart.end(), (size_t)0);
+        for (const auto& e : linEntries)
+            ++linRowStart[(size_t)e.row + 1];
+        for (size_t r = 0; r < n; ++r)
+            linRowStart[r + 1] += linRowStart[r];
+    }
 
     std::fill (constVec.begin(), constVec.end(), 0.0);
 
@@ -1192,6 +1211,7 @@ bool CircuitSolver::prepare (double designRate)
     for (size_t i = 0; i < n; ++i)
         colOrder[i] = (int)i;
     invColOrder.assign (n, 0);
+    linRowStart.assign (n + 1, 0);
     pattern.assign (n * n, 0);
     prevFixed.assign (nodes, 0.0);
     targetFixed.assign (nodes, 0.0);

@@ -274,6 +274,7 @@ public:
     std::vector<Buf> buffers;
 
     std::vector<LinEntry> linEntries, sourceEntries;
+    std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]
     std::vector<int> invColOrder;
 
     std::vector<double> xSaved, prevFixed, x, xDc, f, dx;
