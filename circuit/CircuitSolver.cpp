@@ -18,8 +18,9 @@ struct Stamper
 {
     CircuitSolver& s;
     const int n;
-    double* m = nullptr;       // matrix written by the stamps
-    const int* slot = nullptr; // dense position to compact slot, or null for the dense jac
+    double* m = nullptr;           // matrix written by the stamps
+    const int* slot = nullptr;     // dense position to compact slot, or null for the dense jac
+    std::uint8_t* marks = nullptr; // when set, every dense position written is marked
 
     double v (int node) const noexcept
     {
@@ -40,6 +41,8 @@ struct Stamper
     void addJU (int rowUnknown, int colUnknown, double value) noexcept
     {
         size_t i = (size_t)rowUnknown * (size_t)n + (size_t)s.colOrder[(size_t)colUnknown];
+        if (marks != nullptr)
+            marks[i] = 1;
         if (slot != nullptr)
             i = (size_t)slot[i];
         m[i] += value;
@@ -307,9 +310,9 @@ void CircuitSolver::stampNonlinear() noexcept
     stampNonlinearInto (jac.data(), nullptr);
 }
 
-void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots) noexcept
+void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks) noexcept
 {
-    Stamper st{*this, unknowns, matrix, slots};
+    Stamper st{*this, unknowns, matrix, slots, marks};
 
     for (const auto& r : resistors)
         if (r.variable)
@@ -1274,7 +1277,12 @@ bool CircuitSolver::prepare (double designRate)
         buildPivotStructure();
         sparseReady = true;
         // Compact schedules: the fixed order, and room for an alternate order with four times
-        // its updates.
+        // its updates. Outside the positions the nonlinear stamps write, the matrix is the same in
+        // every iteration (which positions they write depends on the netlist only).
+        changingPositions.assign (n * n, 0);
+        stampNonlinearInto (jac.data(), nullptr, changingPositions.data());
+        fixedLU.setChangingPositions (unknowns, changingPositions.data());
+        alternateLU.setChangingPositions (unknowns, changingPositions.data());
         if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
         {
             fixedLU.gatherLinear (jacLinear.data());

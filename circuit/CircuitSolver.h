@@ -292,8 +292,9 @@ public:
     // failed: while that order passes the same test it solves the iterations the fixed order
     // rejects (the same solution up to rounding), and it is replaced whenever it fails too.
     FixedPivotLU fixedLU, alternateLU;
-    std::uint64_t alternateSolves = 0; ///< rejected iterations solved by the alternate order
-    std::uint64_t alternateBuilds = 0; ///< alternate orders taken from partial pivoting
+    std::vector<std::uint8_t> changingPositions; ///< unknowns^2: positions the nonlinear stamps write
+    std::uint64_t alternateSolves = 0;           ///< rejected iterations solved by the alternate order
+    std::uint64_t alternateBuilds = 0;           ///< alternate orders taken from partial pivoting
     std::vector<std::size_t> dynStart, dynEnd;
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
@@ -311,7 +312,7 @@ public:
 
 private:
     void advanceHistory() noexcept;
-    void stampNonlinearInto (double* matrix, const int* slots) noexcept;
+    void stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr) noexcept;
     bool compactReady() const noexcept;
     void assembleResidual() noexcept;
     bool solveCompact (FixedPivotLU& lu) noexcept;

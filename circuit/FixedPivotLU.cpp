@@ -19,6 +19,14 @@ bool pushWithin (std::vector<T>& v, std::size_t& used, const T& value) noexcept
 }
 } // namespace
 
+void FixedPivotLU::setChangingPositions (int unknowns, const std::uint8_t* mask)
+{
+    if (mask == nullptr)
+        changing.clear();
+    else
+        changing.assign (mask, mask + (std::size_t)unknowns * (std::size_t)unknowns);
+}
+
 void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
 {
     n = unknowns;
@@ -38,6 +46,17 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     recip.assign (un, 0.0);
     multipliers.assign (un + 1, 0.0);
     rhs.assign (un, 0.0);
+    slotChanges.assign (un * un + 1, 1);
+    multiplierChanges.assign (un * un, 1);
+    constMultiplier.assign (un * un, 0.0);
+    constRecip.assign (un, 0.0);
+    constProducts.assign (updateCapacity, 0.0);
+    constUpdates.assign (updateCapacity, {});
+    allUpdates.assign (updateCapacity, {});
+    luStart.assign (un * un + 1, 0.0);
+    scratch.assign (un * un + 1, 0.0);
+    constUsed = 0;
+    alwaysRejected = false;
 }
 
 bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t* pattern,
@@ -67,6 +86,9 @@ bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t
         }
     }
     updates.assign (std::max (needed, updateCapacity), {});
+    constUpdates.assign (updates.size(), {});
+    constProducts.assign (updates.size(), 0.0);
+    allUpdates.assign (updates.size(), {});
     return rebuild (pivotRows, pattern);
 }
 
@@ -144,13 +166,86 @@ bool FixedPivotLU::construct (const int* pivotRows, const std::uint8_t* pattern)
             {
                 const auto& pair = upperPairs[(std::size_t)u];
                 const Update update{slotOf[row * un + (std::size_t)pair.index], pair.slot, local};
-                if (!pushWithin (updates, updateUsed, update))
+                if (!pushWithin (allUpdates, updateUsed, update))
                     return false;
             }
         }
         st.elimEnd = (int)elimCount;
         st.updateEnd = (int)updateUsed;
+        st.allBegin = st.updateBegin;
+        st.allEnd = st.updateEnd;
     }
+    return splitUnchanging();
+}
+
+// Which slots, multipliers and updates change between solves: a slot changes when a stamp writes
+// it or an update with a changing factor reaches it. Updates of a changing slot whose factors never
+// change move to constUpdates (their products come from gatherLinear()); updates of an unchanging
+// slot leave the solve altogether.
+bool FixedPivotLU::splitUnchanging() noexcept
+{
+    const std::size_t un = (std::size_t)n;
+    for (std::size_t k = 0; k < slotCount; ++k)
+        slotChanges[k] = changing.size() != un * un ? 1 : changing[(std::size_t)slotPosition[k]];
+    slotChanges[slotCount] = 1;
+
+    // Pass 1, in elimination order: the pivot row and the pivot column are final at their step,
+    // so each multiplier's status is known there and propagates to the update targets.
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const Step& st = steps[j];
+        const bool pivotChanges = slotChanges[(std::size_t)st.pivotSlot] != 0;
+        for (int e = st.elimBegin; e < st.elimEnd; ++e)
+            multiplierChanges[(std::size_t)e] =
+                pivotChanges || slotChanges[(std::size_t)elimPairs[(std::size_t)e].slot] != 0 ? 1 : 0;
+        for (int k = st.allBegin; k < st.allEnd; ++k)
+        {
+            const Update& op = allUpdates[(std::size_t)k];
+            if (multiplierChanges[(std::size_t) (st.elimBegin + op.row)] != 0
+                || slotChanges[(std::size_t)op.source] != 0)
+                slotChanges[(std::size_t)op.target] = 1;
+        }
+    }
+
+    // Pass 2, with every slot's final status: a target that changes (at any step) takes all its
+    // updates in the solve, the unchanging products as constants.
+    std::size_t kept = 0;
+    constUsed = 0;
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        Step& st = steps[j];
+        st.pivotChanges = slotChanges[(std::size_t)st.pivotSlot] != 0;
+        st.rowChanges = st.pivotChanges;
+        for (int u = st.upperBegin; u < st.upperEnd; ++u)
+            st.rowChanges = st.rowChanges || slotChanges[(std::size_t)upperPairs[(std::size_t)u].slot] != 0;
+
+        st.updateBegin = (int)kept;
+        st.constBegin = (int)constUsed;
+        for (int k = st.allBegin; k < st.allEnd; ++k)
+        {
+            const Update& op = allUpdates[(std::size_t)k];
+            if (slotChanges[(std::size_t)op.target] == 0)
+                continue; // eliminated once by gatherLinear()
+            const bool factorsChange = multiplierChanges[(std::size_t) (st.elimBegin + op.row)] != 0
+                                       || slotChanges[(std::size_t)op.source] != 0;
+            if (factorsChange)
+            {
+                if (kept == updates.size())
+                    return false;
+                updates[kept++] = op;
+            }
+            else
+            {
+                if (constUsed == constUpdates.size())
+                    return false;
+                constUpdates[constUsed] = {op.target, (int)constUsed, op.source, op.row};
+                ++constUsed;
+            }
+        }
+        st.updateEnd = (int)kept;
+        st.constEnd = (int)constUsed;
+    }
+    updateUsed = kept;
     return true;
 }
 
@@ -160,12 +255,55 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
     for (std::size_t k = 0; k < count; ++k)
         luLinear[k] = jacLinear[(std::size_t)slotPosition[k]];
     luLinear[count] = 0.0;
+
+    // Eliminate the unchanging part once, with the operations of solve() in its order: the
+    // unchanging values depend on unchanging values only, so the changing slots (here holding just
+    // their linear parts) cannot reach them.
+    const std::size_t un = (std::size_t)n;
+    double* const a = scratch.data();
+    std::copy (luLinear.begin(), luLinear.begin() + (std::ptrdiff_t)count + 1, a);
+    alwaysRejected = false;
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const Step& st = steps[j];
+        const double pivot = a[st.pivotSlot];
+        if (!st.rowChanges)
+        {
+            double rowMax = std::abs (pivot);
+            for (int u = st.upperBegin; u < st.upperEnd; ++u)
+                rowMax = std::max (rowMax, std::abs (a[upperPairs[(std::size_t)u].slot]));
+            alwaysRejected = alwaysRejected || !(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax);
+        }
+        const double reciprocal = 1.0 / pivot;
+        constRecip[j] = reciprocal;
+        for (int e = st.elimBegin; e < st.elimEnd; ++e)
+        {
+            const double lead = a[elimPairs[(std::size_t)e].slot];
+            constMultiplier[(std::size_t)e] = lead == 0.0 ? 0.0 : -lead * reciprocal;
+        }
+        // The products of the constant updates (their sources, in the pivot row, are final), then
+        // every update of the step, so that the unchanging slots end at their eliminated values.
+        for (int k = st.constBegin; k < st.constEnd; ++k)
+        {
+            const ConstUpdate& op = constUpdates[(std::size_t)k];
+            constProducts[(std::size_t)op.product] =
+                a[op.source] * constMultiplier[(std::size_t) (st.elimBegin + op.row)];
+        }
+        for (int k = st.allBegin; k < st.allEnd; ++k)
+        {
+            const Update& op = allUpdates[(std::size_t)k];
+            a[op.target] += a[op.source] * constMultiplier[(std::size_t) (st.elimBegin + op.row)];
+        }
+    }
+
+    for (std::size_t k = 0; k <= count; ++k)
+        luStart[k] = slotChanges[k] != 0 ? luLinear[k] : a[k];
 }
 
 void FixedPivotLU::refresh() noexcept
 {
     const std::size_t count = slotCount + 1;
-    std::copy (luLinear.begin(), luLinear.begin() + (std::ptrdiff_t)count, lu.begin());
+    std::copy (luStart.begin(), luStart.begin() + (std::ptrdiff_t)count, lu.begin());
 }
 
 bool FixedPivotLU::solve (const double* f, double* sol) noexcept
@@ -185,36 +323,51 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
     const SlotPair* const elim = elimPairs.data();
     const Update* const ops = updates.data();
 
+    if (alwaysRejected)
+        return false;
+    const double* const fixedRecip = constRecip.data();
+    const double* const fixedMult = constMultiplier.data();
+    const std::uint8_t* const multChanges = multiplierChanges.data();
+    const ConstUpdate* const constOps = constUpdates.data();
+    const double* const products = constProducts.data();
+
     for (std::size_t j = 0; j < un; ++j)
     {
         const Step& st = stepData[j];
         const double pivot = a[st.pivotSlot];
-        double rowMax = std::abs (pivot);
-        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            rowMax = std::max (rowMax, std::abs (a[u->slot]));
-        if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
-            return false;
+        if (st.rowChanges)
+        {
+            double rowMax = std::abs (pivot);
+            for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+                rowMax = std::max (rowMax, std::abs (a[u->slot]));
+            if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
+                return false;
+        }
 
-        const double reciprocal = 1.0 / pivot;
+        const double reciprocal = st.pivotChanges ? 1.0 / pivot : fixedRecip[j];
         inv[j] = reciprocal;
         const double pivotRhs = r[st.pivotRow];
 
         // A zero entry leaves its row alone: its multiplier of zero changes no finite value in
         // the shared update loop below.
         double* m = mult;
-        for (const SlotPair *e = elim + st.elimBegin, *eEnd = elim + st.elimEnd; e != eEnd; ++e, ++m)
+        for (int e = st.elimBegin; e < st.elimEnd; ++e, ++m)
         {
-            const double lead = a[e->slot];
-            if (lead == 0.0)
+            double factor = fixedMult[e];
+            if (multChanges[e] != 0)
             {
-                *m = 0.0;
-                continue;
+                const double lead = a[elim[e].slot];
+                factor = lead == 0.0 ? 0.0 : -lead * reciprocal;
             }
-            *m = -lead * reciprocal;
-            r[e->index] += *m * pivotRhs;
+            *m = factor;
+            if (factor != 0.0)
+                r[elim[e].index] += factor * pivotRhs;
         }
         for (const Update *op = ops + st.updateBegin, *opEnd = ops + st.updateEnd; op != opEnd; ++op)
             a[op->target] += a[op->source] * mult[op->row];
+        for (const ConstUpdate *op = constOps + st.constBegin, *opEnd = constOps + st.constEnd; op != opEnd;
+             ++op)
+            a[op->target] += products[op->product];
     }
 
     for (std::size_t k = un; k-- > 0;)

@@ -35,6 +35,13 @@ public:
         when it does not fit or a pivot lies outside the pattern. */
     bool rebuild (const int* pivotRows, const std::uint8_t* pattern) noexcept;
 
+    /** Marks the positions (dense, n * n bytes) whose values change between solves; every other
+        position holds only its linear part. The elimination work that depends on unchanging
+        values alone is then done once by gatherLinear() instead of in every solve, with the
+        same results. Null, or never set: everything changes. Takes effect at the next build or
+        rebuild. Allocates. */
+    void setChangingPositions (int unknowns, const std::uint8_t* mask);
+
     /** Forgets the schedule; ready() turns false. */
     void clear() noexcept { isReady = false; }
 
@@ -62,6 +69,12 @@ public:
 private:
     struct Step
     {
+        bool pivotChanges = true; ///< else its reciprocal is precomputed
+        bool rowChanges = true;   ///< else its pivot test is precomputed
+        int constBegin = 0;       ///< range in constUpdates
+        int constEnd = 0;
+        int allBegin = 0; ///< range in allUpdates: every update of the step
+        int allEnd = 0;
         int pivotSlot = 0;
         int pivotRow = 0;   ///< unknown of the pivot row (its rhs entry)
         int upperBegin = 0; ///< range in upperPairs: the pivot row right of the pivot
@@ -76,6 +89,11 @@ private:
     {
         int target = 0, source = 0, row = 0;
     };
+    /** a[target] += constProducts[product]: an update whose factors never change. */
+    struct ConstUpdate
+    {
+        int target = 0, product = 0, source = 0, row = 0;
+    };
     /** A slot with a column position (pivot row) or an rhs row (eliminated entry). */
     struct SlotPair
     {
@@ -83,6 +101,7 @@ private:
     };
 
     bool construct (const int* pivotRows, const std::uint8_t* pattern) noexcept;
+    bool splitUnchanging() noexcept;
 
     // The schedule vectors keep their full reserved size, with the used lengths counted apart, so
     // that a copied solver keeps its room for rebuilds.
@@ -97,4 +116,16 @@ private:
     std::vector<SlotPair> upperPairs, elimPairs;
     std::vector<Update> updates;
     std::vector<double> recip, multipliers, rhs;
+
+    // Work on unchanging values, done by gatherLinear(): slotChanges per slot; per eliminated
+    // entry, whether its multiplier changes and, if not, its value (0 for a zero entry, whose row
+    // is left alone); per step the reciprocal pivot; the products of the constant updates; and the
+    // matrix refresh() starts from, with every unchanging slot at its eliminated value.
+    std::vector<std::uint8_t> changing;
+    std::vector<std::uint8_t> slotChanges, multiplierChanges;
+    std::vector<double> constMultiplier, constRecip, constProducts, luStart, scratch;
+    std::vector<ConstUpdate> constUpdates;
+    std::vector<Update> allUpdates;
+    std::size_t constUsed = 0;
+    bool alwaysRejected = false;
 };

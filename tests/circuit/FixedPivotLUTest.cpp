@@ -192,3 +192,54 @@ TEST (FixedPivotLU, ZeroEntryInThePivotColumnLeavesItsRowAlone)
     EXPECT_DOUBLE_EQ (sol[1], 2.0);
     EXPECT_DOUBLE_EQ (sol[2], 1.0);
 }
+
+TEST (FixedPivotLU, PrecomputedUnchangingPartGivesTheSameSolutionsBitForBit)
+{
+    // A random share of the positions changes between solves (written on top of the linear part
+    // after refresh(), as the nonlinear stamps are); the rest is linear only. With the changing
+    // positions declared, the unchanging part is eliminated once in gatherLinear(), which must not
+    // change a single bit of the solutions.
+    for (const int n : {2, 7, 16, 30})
+        for (unsigned seed = 1; seed <= 8; ++seed)
+        {
+            SCOPED_TRACE ("n " + std::to_string (n) + ", seed " + std::to_string (seed));
+            const SparseSystem s (n, seed + 1000u * (unsigned)n);
+            const auto un = (size_t)n;
+            std::mt19937 rng (seed);
+            std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+            std::vector<std::uint8_t> changing (un * un, 0);
+            std::vector<double> linear = s.matrix;
+            for (size_t i = 0; i < un * un; ++i)
+                if (s.pattern[i] != 0 && uniform (rng) > 0.3)
+                {
+                    changing[i] = 1;
+                    linear[i] = 0.5 * s.matrix[i];
+                }
+
+            FixedPivotLU plain, folded;
+            folded.setChangingPositions (n, changing.data());
+            ASSERT_TRUE (plain.build (n, s.order.data(), s.pattern.data(), 0));
+            ASSERT_TRUE (folded.build (n, s.order.data(), s.pattern.data(), 0));
+            EXPECT_LE (folded.updateCount(), plain.updateCount());
+            plain.gatherLinear (linear.data());
+            folded.gatherLinear (linear.data());
+
+            for (const double share : {0.5, 0.25, 0.75})
+            {
+                std::vector<double> solutions[2];
+                FixedPivotLU* const lus[2] = {&plain, &folded};
+                for (int k = 0; k < 2; ++k)
+                {
+                    FixedPivotLU& lu = *lus[k];
+                    lu.refresh();
+                    for (size_t i = 0; i < un * un; ++i)
+                        if (changing[i] != 0)
+                            lu.values()[lu.slots()[i]] += share * s.matrix[i];
+                    solutions[k].assign (un, 0.0);
+                    ASSERT_TRUE (lu.solve (s.f.data(), solutions[k].data()));
+                }
+                for (size_t c = 0; c < un; ++c)
+                    EXPECT_EQ (solutions[0][c], solutions[1][c]) << "column " << c;
+            }
+        }
+}
