@@ -36,7 +36,7 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     filled.assign (un * un, 0);
     slotOf.assign (un * un, 0);
     slotPosition.assign (un * un, 0);
-    lu.assign (un * un + 1, 0.0);
+    lu.assign (un * un + 1 + updateCapacity, 0.0);
     luLinear.assign (un * un + 1, 0.0);
     steps.assign (un, {});
     upperPairs.assign (un * un, {});
@@ -45,6 +45,7 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     slotCount = upperCount = elimCount = updateUsed = 0;
     recip.assign (un, 0.0);
     multipliers.assign (un + 1, 0.0);
+    multipliers[un] = 1.0; // the multiplier of the precomputed products
     rhs.assign (un, 0.0);
     slotChanges.assign (un * un + 1, 1);
     multiplierChanges.assign (un * un, 1);
@@ -53,7 +54,7 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     constProducts.assign (updateCapacity, 0.0);
     constUpdates.assign (updateCapacity, {});
     allUpdates.assign (updateCapacity, {});
-    luStart.assign (un * un + 1, 0.0);
+    luStart.assign (un * un + 1 + updateCapacity, 0.0);
     scratch.assign (un * un + 1, 0.0);
     constUsed = 0;
     alwaysRejected = false;
@@ -88,6 +89,8 @@ bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t
     updates.assign (std::max (needed, updateCapacity), {});
     constUpdates.assign (updates.size(), {});
     constProducts.assign (updates.size(), 0.0);
+    lu.assign (un * un + 1 + updates.size(), 0.0);
+    luStart.assign (lu.size(), 0.0);
     allUpdates.assign (updates.size(), {});
     return rebuild (pivotRows, pattern);
 }
@@ -236,10 +239,14 @@ bool FixedPivotLU::splitUnchanging() noexcept
             }
             else
             {
-                if (constUsed == constUpdates.size())
+                // a[target] += product * 1, exactly the precomputed product, with the product kept
+                // in a slot after the matrix so that it runs in the same loop.
+                const int productSlot = (int)(slotCount + 1 + constUsed);
+                if (constUsed == constUpdates.size() || kept == updates.size())
                     return false;
-                constUpdates[constUsed] = {op.target, (int)constUsed, op.source, op.row};
+                constUpdates[constUsed] = {op.target, productSlot, op.source, op.row};
                 ++constUsed;
+                updates[kept++] = {op.target, productSlot, (int)un};
             }
         }
         st.updateEnd = (int)kept;
@@ -286,7 +293,7 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
         for (int k = st.constBegin; k < st.constEnd; ++k)
         {
             const ConstUpdate& op = constUpdates[(std::size_t)k];
-            constProducts[(std::size_t)op.product] =
+            constProducts[(std::size_t)k] =
                 a[op.source] * constMultiplier[(std::size_t) (st.elimBegin + op.row)];
         }
         for (int k = st.allBegin; k < st.allEnd; ++k)
@@ -298,11 +305,13 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
 
     for (std::size_t k = 0; k <= count; ++k)
         luStart[k] = slotChanges[k] != 0 ? luLinear[k] : a[k];
+    for (std::size_t k = 0; k < constUsed; ++k)
+        luStart[(std::size_t)constUpdates[k].product] = constProducts[k];
 }
 
 void FixedPivotLU::refresh() noexcept
 {
-    const std::size_t count = slotCount + 1;
+    const std::size_t count = slotCount + 1 + constUsed;
     std::copy (luStart.begin(), luStart.begin() + (std::ptrdiff_t)count, lu.begin());
 }
 
@@ -328,8 +337,6 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
     const double* const fixedRecip = constRecip.data();
     const double* const fixedMult = constMultiplier.data();
     const std::uint8_t* const multChanges = multiplierChanges.data();
-    const ConstUpdate* const constOps = constUpdates.data();
-    const double* const products = constProducts.data();
 
     for (std::size_t j = 0; j < un; ++j)
     {
@@ -365,9 +372,6 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
         }
         for (const Update *op = ops + st.updateBegin, *opEnd = ops + st.updateEnd; op != opEnd; ++op)
             a[op->target] += a[op->source] * mult[op->row];
-        for (const ConstUpdate *op = constOps + st.constBegin, *opEnd = constOps + st.constEnd; op != opEnd;
-             ++op)
-            a[op->target] += products[op->product];
     }
 
     for (std::size_t k = un; k-- > 0;)

@@ -89,7 +89,8 @@ private:
     {
         int target = 0, source = 0, row = 0;
     };
-    /** a[target] += constProducts[product]: an update whose factors never change. */
+    /** An update whose factors never change: its product, kept in slot `product` after the
+        matrix, is added with the unit multiplier. */
     struct ConstUpdate
     {
         int target = 0, product = 0, source = 0, row = 0;
