@@ -2,7 +2,8 @@
 // 0 dBFS, preamp gain 0 dB and +34 dB, stepped through the same path as the circuit stage (drive
 // clamped to the circuit's maxDrive, the excess gain applied at the input). Counters per sample:
 // Newton iterations, first-solve retries, sub-step retries, sub-steps, held samples, pivot
-// fallbacks; "rtf" is the real-time factor of two such circuits (48 kHz stereo run at 2x).
+// fallbacks and, of those, the iterations solved by the alternate pivot order and the alternate
+// orders built; "rtf" is the real-time factor of two such circuits (48 kHz stereo run at 2x).
 
 #include "ATypeCircuit.h"
 #include "BritCircuit.h"
@@ -61,7 +62,8 @@ void circuitSine (benchmark::State& state)
 
     const auto& s = circuit.solver;
     const auto newton0 = s.newtonIterations, retries0 = s.stepRetries, subRetries0 = s.subStepRetries,
-               subSteps0 = s.subSteps, holds0 = s.stepFailures, fallbacks0 = s.sparseFallbacks;
+               subSteps0 = s.subSteps, holds0 = s.stepFailures, fallbacks0 = s.sparseFallbacks,
+               alternate0 = s.alternateSolves, builds0 = s.alternateBuilds;
     double sink = 0.0;
 
     for (auto _ : state)
@@ -80,6 +82,8 @@ void circuitSine (benchmark::State& state)
     state.counters["subSteps"] = (double)(s.subSteps - subSteps0) / samples;
     state.counters["holds"] = (double)(s.stepFailures - holds0) / samples;
     state.counters["fallbacks"] = (double)(s.sparseFallbacks - fallbacks0) / samples;
+    state.counters["altSolves"] = (double)(s.alternateSolves - alternate0) / samples;
+    state.counters["altBuilds"] = (double)(s.alternateBuilds - builds0) / samples;
     state.counters["rtf"] = benchmark::Counter (samples / (2.0 * circuitRate), benchmark::Counter::kIsRate);
 }
 

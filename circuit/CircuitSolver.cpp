@@ -18,6 +18,9 @@ struct Stamper
 {
     CircuitSolver& s;
     const int n;
+    double* m = nullptr;           // matrix written by the stamps
+    const int* slot = nullptr;     // dense position to compact slot, or null for the dense jac
+    std::uint8_t* marks = nullptr; // when set, every dense position written is marked
 
     double v (int node) const noexcept
     {
@@ -37,7 +40,12 @@ struct Stamper
     // Row and column given as unknowns.
     void addJU (int rowUnknown, int colUnknown, double value) noexcept
     {
-        s.jac[(size_t)rowUnknown * (size_t)n + (size_t)s.colOrder[(size_t)colUnknown]] += value;
+        size_t i = (size_t)rowUnknown * (size_t)n + (size_t)s.colOrder[(size_t)colUnknown];
+        if (marks != nullptr)
+            marks[i] = 1;
+        if (slot != nullptr)
+            i = (size_t)slot[i];
+        m[i] += value;
     }
 
     // Row and column given as nodes; fixed nodes are skipped.
@@ -98,8 +106,16 @@ struct Stamper
         }
         else
         {
-            s.f[(size_t)br] += CircuitSolver::inductorFlux (l, i) - l.fluxPrev - s.halfStep * (vab + l.vPrev);
-            addJU (br, br, CircuitSolver::inductorSlope (l, i));
+            // inductorFlux and inductorSlope with one tanh: the same expressions, the same values.
+            double flux = l.l0 * i, slope = l.l0;
+            if (l.iSat > 0.0)
+            {
+                const double t = std::tanh (i / l.iSat);
+                flux = l.lSat * i + (l.l0 - l.lSat) * l.iSat * t;
+                slope = (1.0 - t * t) * (l.l0 - l.lSat) + l.lSat;
+            }
+            s.f[(size_t)br] += flux - l.fluxPrev - s.halfStep * (vab + l.vPrev);
+            addJU (br, br, slope);
             addJColNode (br, l.a, -s.halfStep);
             addJColNode (br, l.b, s.halfStep);
         }
@@ -188,17 +204,36 @@ void CircuitSolver::addNpn (int c, int b, int e, NpnModel model)
 }
 
 //==============================================================================
+// exp (a), returning its exact result 0 directly for a reverse-biased junction: below -746 the
+// exponential rounds to +0, and the library's underflow path (errno) costs more than the rest of
+// the stamp.
+double CircuitSolver::junctionExp (double a) noexcept
+{
+    return a < -746.0 ? 0.0 : std::exp (a);
+}
+
 double CircuitSolver::limexp (double u) noexcept
 {
     if (u < junctionKnee)
-        return std::exp (u / vt);
+        return junctionExp (u / vt);
     return kneeExp * (1.0 + (u - junctionKnee) / vt);
+}
+
+// The same expressions as limexp and limexpSlope with one exp, so the results are identical.
+CircuitSolver::LimExp CircuitSolver::limexpWithSlope (double u) noexcept
+{
+    if (u < junctionKnee)
+    {
+        const double e = junctionExp (u / vt);
+        return {e, e / vt};
+    }
+    return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
 }
 
 double CircuitSolver::limexpSlope (double u) noexcept
 {
     if (u < junctionKnee)
-        return std::exp (u / vt) / vt;
+        return junctionExp (u / vt) / vt;
     return kneeSlope;
 }
 
@@ -236,7 +271,7 @@ void CircuitSolver::numberUnknowns()
 
 void CircuitSolver::stampLinear() noexcept
 {
-    Stamper st{*this, unknowns};
+    Stamper st{*this, unknowns, jac.data()};
     const size_t n = (size_t)unknowns;
 
     for (size_t i = 0; i < n; ++i)
@@ -280,7 +315,12 @@ void CircuitSolver::stampLinear() noexcept
 
 void CircuitSolver::stampNonlinear() noexcept
 {
-    Stamper st{*this, unknowns};
+    stampNonlinearInto (jac.data(), nullptr);
+}
+
+void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks) noexcept
+{
+    Stamper st{*this, unknowns, matrix, slots, marks};
 
     for (const auto& r : resistors)
         if (r.variable)
@@ -293,7 +333,8 @@ void CircuitSolver::stampNonlinear() noexcept
     for (const auto& d : diodes)
     {
         const double u = (st.v (d.a) - st.v (d.b)) / d.n;
-        st.branchCurrent (d.a, d.b, d.is * (limexp (u) - 1.0), d.is * limexpSlope (u) / d.n);
+        const auto e = limexpWithSlope (u);
+        st.branchCurrent (d.a, d.b, d.is * (e.value - 1.0), d.is * e.slope / d.n);
     }
 
     for (const auto& g : transconductors)
@@ -347,10 +388,11 @@ void CircuitSolver::stampNonlinear() noexcept
         const double p = m.pnp ? -1.0 : 1.0;
         const double vb = st.v (q.b), vc = st.v (q.c), ve = st.v (q.e);
         const double vbe = p * (vb - ve), vbc = p * (vb - vc);
-        const double iF = m.is * (limexp (vbe) - 1.0);
-        const double iR = m.is * (limexp (vbc) - 1.0);
-        const double gF = m.is * limexpSlope (vbe);
-        const double gR = m.is * limexpSlope (vbc);
+        const auto eBe = limexpWithSlope (vbe), eBc = limexpWithSlope (vbc);
+        const double iF = m.is * (eBe.value - 1.0);
+        const double iR = m.is * (eBc.value - 1.0);
+        const double gF = m.is * eBe.slope;
+        const double gR = m.is * eBc.slope;
         const double qRaw = 1.0 - vbc / m.va;
         const double early = std::max (0.2, qRaw);
         const double dEarly = qRaw < 0.2 ? 0.0 : -1.0 / m.va;
@@ -412,6 +454,77 @@ void CircuitSolver::assembleCurrent() noexcept
     stampNonlinear();
 }
 
+bool CircuitSolver::compactReady() const noexcept
+{
+    return sparseReady && linearReady && !dcMode && fixedLU.ready();
+}
+
+// The residual as assembleCurrent builds it from the precomputed linear part: each row's sum runs
+// in a register, adding the same terms in the same order.
+void CircuitSolver::assembleResidual() noexcept
+{
+    const size_t n = (size_t)unknowns;
+    const LinEntry* const entries = linEntries.data();
+    const size_t* const rowStart = linRowStart.data();
+    const double* const xs = x.data();
+    for (size_t r = 0; r < n; ++r)
+    {
+        double sum = constVec[r];
+        for (size_t k = rowStart[r], end = rowStart[r + 1]; k < end; ++k)
+            sum += entries[k].value * xs[(size_t)entries[k].col];
+        f[r] = sum;
+    }
+    for (const auto& e : sourceEntries)
+        f[(size_t)e.row] += e.value * nodeVoltage[(size_t)e.col];
+}
+
+// f and the matrix of the present x (into lu's slots), then the solve into dx.
+bool CircuitSolver::solveCompact (FixedPivotLU& lu) noexcept
+{
+    assembleResidual();
+    lu.refresh();
+    stampNonlinearInto (lu.values(), lu.slots());
+    if (!lu.solve (f.data(), sol.data()))
+        return false;
+    const size_t n = (size_t)unknowns;
+    for (size_t u = 0; u < n; ++u)
+        dx[u] = sol[(size_t)colOrder[u]];
+    return true;
+}
+
+// One Newton linear solve at the present x: assemble and solve jac dx = -f. With the fixed pivot
+// order rejected, the alternate order is tried before partial pivoting, and a successful
+// partial-pivoting solve leaves its row order as the new alternate.
+bool CircuitSolver::solveIteration() noexcept
+{
+    if (!compactReady())
+    {
+        assembleCurrent();
+        return sparseReady ? solveSparse() : solveDynamic();
+    }
+
+    if (solveCompact (fixedLU))
+        return true;
+    ++sparseFallbacks;
+
+    if (alternateLU.ready() && solveCompact (alternateLU))
+    {
+        ++alternateSolves;
+        return true;
+    }
+
+    assembleCurrent();
+    if (!solveDynamic())
+        return false;
+
+    if (alternateLU.rebuild (dynRowOrder.data(), pattern.data()))
+    {
+        alternateLU.gatherLinear (jacLinear.data());
+        ++alternateBuilds;
+    }
+    return true;
+}
+
 void CircuitSolver::updateConst() noexcept
 {
     std::fill (constVec.begin(), constVec.end(), 0.0);
@@ -447,6 +560,16 @@ void CircuitSolver::buildLinear() noexcept
             if (const double value = jacLinear[r * n + c]; value != 0.0 || std::isnan (value))
                 linEntries.push_back ({(int)r, invColOrder[c], value});
 
+    // Row ranges of linEntries (rows ascending), for the residual's per-row sums; sized by prepare.
+    if (linRowStart.size() == n + 1)
+    {
+        std::fill (linRowStart.begin(), linRowStart.end(), (size_t)0);
+        for (const auto& e : linEntries)
+            ++linRowStart[(size_t)e.row + 1];
+        for (size_t r = 0; r < n; ++r)
+            linRowStart[r + 1] += linRowStart[r];
+    }
+
     std::fill (constVec.begin(), constVec.end(), 0.0);
 
     // Coefficients of the fixed-node voltages: stamp with every history and unknown at zero and
@@ -480,6 +603,10 @@ void CircuitSolver::buildLinear() noexcept
     std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
     std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
     updateConst();
+    if (fixedLU.ready())
+        fixedLU.gatherLinear (jacLinear.data());
+    if (alternateLU.ready())
+        alternateLU.gatherLinear (jacLinear.data());
 }
 
 //==============================================================================
@@ -620,26 +747,33 @@ bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
     for (int iter = 0; iter < maxIter; ++iter)
     {
         ++newtonIterations;
-        assembleCurrent();
-        if (!(sparseReady ? solveSparse() : solveDynamic()))
+        const bool solved = solveIteration();
+        if (!solved)
             return false;
 
-        // A NaN would drop out of every maximum below and read as converged.
-        for (size_t i = 0; i < n; ++i)
-            if (!std::isfinite (dx[i]))
-                return false;
-
-        double vmax = 0.0;
+        // One pass for the largest voltage and branch steps and for finiteness: a NaN would drop
+        // out of every maximum and read as converged.
+        const double* const d = dx.data();
+        bool finite = true;
+        double vmax = 0.0, imax = 0.0;
         for (size_t i = 0; i < nv; ++i)
-            vmax = std::max (vmax, std::abs (dx[i]));
+        {
+            finite &= std::isfinite (d[i]);
+            vmax = std::max (vmax, std::abs (d[i]));
+        }
+        for (size_t i = nv; i < n; ++i)
+        {
+            finite &= std::isfinite (d[i]);
+            imax = std::max (imax, std::abs (d[i]));
+        }
+        if (!finite)
+            return false;
+
         const double limit = dcMode ? dcStepLimit : maxStep;
         const double scale = vmax > limit ? limit / vmax : 1.0;
-
-        double imax = 0.0;
+        double* const xs = x.data();
         for (size_t i = 0; i < n; ++i)
-            x[i] += scale * dx[i];
-        for (size_t i = nv; i < n; ++i)
-            imax = std::max (imax, std::abs (dx[i]));
+            xs[i] += scale * d[i];
 
         if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
             return true;
@@ -1088,6 +1222,7 @@ bool CircuitSolver::prepare (double designRate)
     for (size_t i = 0; i < n; ++i)
         colOrder[i] = (int)i;
     invColOrder.assign (n, 0);
+    linRowStart.assign (n + 1, 0);
     pattern.assign (n * n, 0);
     prevFixed.assign (nodes, 0.0);
     targetFixed.assign (nodes, 0.0);
@@ -1102,6 +1237,8 @@ bool CircuitSolver::prepare (double designRate)
     sourceEntries.clear();
     sourceEntries.reserve (n * nodes);
     sparseReady = linearReady = false;
+    fixedLU.clear();
+    alternateLU.clear();
 
     // 3. Structural pattern at a point where no derivative vanishes by accident.
     for (size_t i = 0; i < n; ++i)
@@ -1147,6 +1284,18 @@ bool CircuitSolver::prepare (double designRate)
     {
         buildPivotStructure();
         sparseReady = true;
+        // Compact schedules: the fixed order, and room for an alternate order with four times
+        // its updates. Outside the positions the nonlinear stamps write, the matrix is the same in
+        // every iteration (which positions they write depends on the netlist only).
+        changingPositions.assign (n * n, 0);
+        stampNonlinearInto (jac.data(), nullptr, changingPositions.data());
+        fixedLU.setChangingPositions (unknowns, changingPositions.data());
+        alternateLU.setChangingPositions (unknowns, changingPositions.data());
+        if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
+        {
+            fixedLU.gatherLinear (jacLinear.data());
+            alternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
+        }
     }
 
     return found;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FixedPivotLU.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -212,6 +214,15 @@ public:
     static double limexp (double u) noexcept;
     /** Slope of limexp with respect to u. */
     static double limexpSlope (double u) noexcept;
+    /** exp (a), exactly; 0 without a library call where the result underflows to 0. */
+    static double junctionExp (double a) noexcept;
+    /** limexp and its slope at one u. */
+    struct LimExp
+    {
+        double value = 0.0, slope = 0.0;
+    };
+    /** limexp (u) and limexpSlope (u) from a single exponential; bit-identical to the two calls. */
+    static LimExp limexpWithSlope (double u) noexcept;
     /** Flux linkage of an inductor at current i. */
     static double inductorFlux (const Ind& l, double i) noexcept;
     /** Incremental inductance dflux/di. */
@@ -263,6 +274,7 @@ public:
     std::vector<Buf> buffers;
 
     std::vector<LinEntry> linEntries, sourceEntries;
+    std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]
     std::vector<int> invColOrder;
 
     std::vector<double> xSaved, prevFixed, x, xDc, f, dx;
@@ -274,6 +286,15 @@ public:
     std::vector<std::size_t> upperStart, upperEnd, elimStart;
     std::vector<std::uint8_t> pattern; ///< unknowns^2 structural nonzeros, columns in colOrder positions
     bool sparseReady = false, linearReady = false;
+
+    // The fixed pivot order in compact form, which the Newton iteration uses at the running rate,
+    // and a second order taken from a partial-pivoting solve once the fixed order's pivot test has
+    // failed: while that order passes the same test it solves the iterations the fixed order
+    // rejects (the same solution up to rounding), and it is replaced whenever it fails too.
+    FixedPivotLU fixedLU, alternateLU;
+    std::vector<std::uint8_t> changingPositions; ///< unknowns^2: positions the nonlinear stamps write
+    std::uint64_t alternateSolves = 0;           ///< rejected iterations solved by the alternate order
+    std::uint64_t alternateBuilds = 0;           ///< alternate orders taken from partial pivoting
     std::vector<std::size_t> dynStart, dynEnd;
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
@@ -291,6 +312,11 @@ public:
 
 private:
     void advanceHistory() noexcept;
+    void stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr) noexcept;
+    bool compactReady() const noexcept;
+    void assembleResidual() noexcept;
+    bool solveCompact (FixedPivotLU& lu) noexcept;
+    bool solveIteration() noexcept;
     bool sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept;
     bool solveSubSteps (int k) noexcept;
     void setCompanionRate (double companionRate) noexcept;
