@@ -223,8 +223,15 @@ void BM_PrepareToPlay (benchmark::State& state)
 {
     const double rate = (double)state.range (0);
     {
+        // Reported once: the first preparation in the process also makes the circuits.
+        static bool first = true;
         CorvaneProcessor warmUp;
+        const auto start = std::chrono::steady_clock::now();
         warmUp.prepareToPlay (rate, kBlock);
+        if (first)
+            state.counters["first_in_process_ms"] =
+                std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        first = false;
     }
     for (auto _ : state)
     {
