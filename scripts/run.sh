@@ -14,18 +14,7 @@ if ! ls /dev/snd/pcmC* >/dev/null 2>&1; then
     echo "No audio device: starting a JACK dummy server."
     e2e_start_jack
     settings="$HOME/.config/Corvane.settings"
-    if ! grep -q 'name="audioSetup"' "$settings" 2>/dev/null; then
-        mkdir -p "$HOME/.config"
-        cat >"$settings" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-</PROPERTIES>
-XML
-    fi
+    grep -q 'name="audioSetup"' "$settings" 2>/dev/null || e2e_write_jack_settings "$settings"
 fi
 
 if [ -z "${DISPLAY:-}" ]; then

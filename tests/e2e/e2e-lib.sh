@@ -59,22 +59,30 @@ e2e_start_jack() {
     e2e_fail "jackd did not start: $(cat "$E2E_TMP/jackd.log")"
 }
 
-# Gives the application a private home whose settings open the JACK device with the input
-# unmuted. The settings file path is in E2E_SETTINGS.
-e2e_prepare_home() {
-    export HOME="$E2E_TMP/home"
-    mkdir -p "$HOME/.config"
-    E2E_SETTINGS="$HOME/.config/Corvane.settings"
-    cat >"$E2E_SETTINGS" <<XML
+# Writes settings (file in $1) that open the JACK device; with "unmuted" as $2 the device input
+# is not muted either.
+e2e_write_jack_settings() {
+    local mute=""
+    [ "${2:-}" = unmuted ] && mute='  <VALUE name="shouldMuteInput" val="0"/>'
+    mkdir -p "$(dirname "$1")"
+    cat >"$1" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup">
     <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
                  audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
   </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
+$mute
 </PROPERTIES>
 XML
+}
+
+# Gives the application a private home whose settings open the JACK device with the input
+# unmuted. The settings file path is in E2E_SETTINGS.
+e2e_prepare_home() {
+    export HOME="$E2E_TMP/home"
+    E2E_SETTINGS="$HOME/.config/Corvane.settings"
+    e2e_write_jack_settings "$E2E_SETTINGS" unmuted
 }
 
 # Starts the application (path in $1) in the background; its PID is in E2E_APP_PID.
