@@ -81,8 +81,6 @@ private:
         int upperEnd = 0;
         int elimBegin = 0; ///< range in elimPairs: the rows below with a nonzero in the column
         int elimEnd = 0;
-        int updateBegin = 0; ///< range in updates
-        int updateEnd = 0;
     };
     /** a[target] += a[source] * multiplier[row], row counted within the step. */
     struct Update
@@ -100,6 +98,15 @@ private:
     {
         int slot = 0, index = 0;
     };
+    /** An eliminated entry with its updates: opTarget/opSource [varBegin, varEnd) take the
+        multiplier, [varEnd, constEnd) add a precomputed product (its source is the product slot). */
+    struct ElimRow
+    {
+        double fixedFactor = 0.0; ///< the multiplier when it never changes
+        int slot = 0, index = 0;
+        int varBegin = 0, varEnd = 0, constEnd = 0;
+        bool changes = true;
+    };
 
     bool construct (const int* pivotRows, const std::uint8_t* pattern) noexcept;
     bool splitUnchanging() noexcept;
@@ -115,8 +122,9 @@ private:
     std::vector<double> lu, luLinear;
     std::vector<Step> steps;
     std::vector<SlotPair> upperPairs, elimPairs;
-    std::vector<Update> updates;
-    std::vector<double> recip, multipliers, rhs;
+    std::vector<ElimRow> elimRows;
+    std::vector<int> opTarget, opSource;
+    std::vector<double> recip, rhs;
 
     // Work on unchanging values, done by gatherLinear(): slotChanges per slot; per eliminated
     // entry, whether its multiplier changes and, if not, its value (0 for a zero entry, whose row
