@@ -56,6 +56,8 @@ public:
     /** Working matrix by slot, and the slot of every dense position. */
     double* values() noexcept { return lu.data(); }
     const int* slots() const noexcept { return slotOf.data(); }
+    /** A slot outside the pattern that no solve reads; refresh() resets it. */
+    int spareSlot() const noexcept { return (int)slotCount; }
 
     /** Solves matrix * sol = -f; sol by column position. False at the first rejected pivot (the
         working matrix is then partly eliminated). */
