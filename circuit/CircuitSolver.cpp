@@ -405,7 +405,8 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const double h2 = h * h;
         const double h4 = h2 * h2;
         const double onePlusH8 = 1.0 + h4 * h4;
-        const double s = std::pow (onePlusH8, -0.125);
+        // pow (1, y) is exactly 1: the small-signal case needs no library call.
+        const double s = onePlusH8 == 1.0 ? 1.0 : std::pow (onePlusH8, -0.125);
         f[(size_t)out] -= (b.rail * h * s - x[(size_t)out]) * b.gOut;
         st.addJU (out, out, b.gOut);
         const double k = b.gain * s / onePlusH8;
