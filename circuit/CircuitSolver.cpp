@@ -21,6 +21,8 @@ struct Stamper
     double* m = nullptr;           // matrix written by the stamps
     const int* slot = nullptr;     // dense position to compact slot, or null for the dense jac
     std::uint8_t* marks = nullptr; // when set, every dense position written is marked
+    int* record = nullptr;         // when set, receives each matrix term's position, -1 if skipped
+    const int* sequence = nullptr; // when set, the slot of each matrix term in stamping order
 
     double v (int node) const noexcept
     {
@@ -38,9 +40,28 @@ struct Stamper
     }
 
     // Row and column given as unknowns.
+    // The next term of a recorded stamping order.
+    bool addSequenced (double value) noexcept
+    {
+        if (sequence == nullptr)
+            return false;
+        m[*sequence++] += value;
+        return true;
+    }
+
+    void skipped() noexcept
+    {
+        if (record != nullptr)
+            *record++ = -1;
+    }
+
     void addJU (int rowUnknown, int colUnknown, double value) noexcept
     {
+        if (addSequenced (value))
+            return;
         size_t i = (size_t)rowUnknown * (size_t)n + (size_t)s.colOrder[(size_t)colUnknown];
+        if (record != nullptr)
+            *record++ = (int)i;
         if (marks != nullptr)
             marks[i] = 1;
         if (slot != nullptr)
@@ -51,23 +72,35 @@ struct Stamper
     // Row and column given as nodes; fixed nodes are skipped.
     void addJ (int rowNode, int colNode, double value) noexcept
     {
+        if (addSequenced (value))
+            return;
         const int r = unknownOf (rowNode), c = unknownOf (colNode);
         if (r >= 0 && c >= 0)
             addJU (r, c, value);
+        else
+            skipped();
     }
 
     void addJRowNode (int rowNode, int colUnknown, double value) noexcept
     {
+        if (addSequenced (value))
+            return;
         const int r = unknownOf (rowNode);
         if (r >= 0)
             addJU (r, colUnknown, value);
+        else
+            skipped();
     }
 
     void addJColNode (int rowUnknown, int colNode, double value) noexcept
     {
+        if (addSequenced (value))
+            return;
         const int c = unknownOf (colNode);
         if (c >= 0)
             addJU (rowUnknown, c, value);
+        else
+            skipped();
     }
 
     // A current i from a to b whose derivative is the conductance g between a and b.
@@ -318,9 +351,10 @@ void CircuitSolver::stampNonlinear() noexcept
     stampNonlinearInto (jac.data(), nullptr);
 }
 
-void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks) noexcept
+std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks,
+                                               const int* sequence, int* record) noexcept
 {
-    Stamper st{*this, unknowns, matrix, slots, marks};
+    Stamper st{*this, unknowns, matrix, slots, marks, record, sequence};
 
     for (const auto& r : resistors)
         if (r.variable)
@@ -371,7 +405,8 @@ void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::u
         const double h2 = h * h;
         const double h4 = h2 * h2;
         const double onePlusH8 = 1.0 + h4 * h4;
-        const double s = std::pow (onePlusH8, -0.125);
+        // pow (1, y) is exactly 1: the small-signal case needs no library call.
+        const double s = onePlusH8 == 1.0 ? 1.0 : std::pow (onePlusH8, -0.125);
         f[(size_t)out] -= (b.rail * h * s - x[(size_t)out]) * b.gOut;
         st.addJU (out, out, b.gOut);
         const double k = b.gain * s / onePlusH8;
@@ -432,6 +467,7 @@ void CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::u
             st.addJ (q.e, q.e, gq);
         }
     }
+    return record != nullptr ? (std::size_t) (st.record - record) : 0;
 }
 
 void CircuitSolver::assembleCurrent() noexcept
@@ -452,6 +488,14 @@ void CircuitSolver::assembleCurrent() noexcept
         stampLinear();
     }
     stampNonlinear();
+}
+
+// The slot of each recorded matrix term in lu; a term the stamps skip goes to the spare slot.
+void CircuitSolver::mapStampSlots (const FixedPivotLU& lu, std::vector<int>& stampSlots) noexcept
+{
+    const int* const slots = lu.slots();
+    for (std::size_t k = 0; k < stampPositions.size(); ++k)
+        stampSlots[k] = stampPositions[k] >= 0 ? slots[(std::size_t)stampPositions[k]] : lu.spareSlot();
 }
 
 bool CircuitSolver::compactReady() const noexcept
@@ -479,11 +523,11 @@ void CircuitSolver::assembleResidual() noexcept
 }
 
 // f and the matrix of the present x (into lu's slots), then the solve into dx.
-bool CircuitSolver::solveCompact (FixedPivotLU& lu) noexcept
+bool CircuitSolver::solveCompact (FixedPivotLU& lu, const std::vector<int>& stampSlots) noexcept
 {
     assembleResidual();
     lu.refresh();
-    stampNonlinearInto (lu.values(), lu.slots());
+    stampNonlinearInto (lu.values(), nullptr, nullptr, stampSlots.data());
     if (!lu.solve (f.data(), sol.data()))
         return false;
     const size_t n = (size_t)unknowns;
@@ -503,11 +547,11 @@ bool CircuitSolver::solveIteration() noexcept
         return sparseReady ? solveSparse() : solveDynamic();
     }
 
-    if (solveCompact (fixedLU))
+    if (solveCompact (fixedLU, fixedStampSlots))
         return true;
     ++sparseFallbacks;
 
-    if (alternateLU.ready() && solveCompact (alternateLU))
+    if (alternateLU.ready() && solveCompact (alternateLU, alternateStampSlots))
     {
         ++alternateSolves;
         return true;
@@ -520,6 +564,7 @@ bool CircuitSolver::solveIteration() noexcept
     if (alternateLU.rebuild (dynRowOrder.data(), pattern.data()))
     {
         alternateLU.gatherLinear (jacLinear.data());
+        mapStampSlots (alternateLU, alternateStampSlots);
         ++alternateBuilds;
     }
     return true;
@@ -1288,12 +1333,22 @@ bool CircuitSolver::prepare (double designRate)
         // its updates. Outside the positions the nonlinear stamps write, the matrix is the same in
         // every iteration (which positions they write depends on the netlist only).
         changingPositions.assign (n * n, 0);
-        stampNonlinearInto (jac.data(), nullptr, changingPositions.data());
+        // The matrix terms of the compact path come in the same order in every iteration (which
+        // terms a stamp writes depends on the netlist only), so each takes its slot from a list.
+        const std::size_t termBound = 4 * resistors.size() + 5 * inductors.size() + 4 * diodes.size()
+                                      + 2 * transconductors.size() + clampLeaks.size() + 3 * buffers.size()
+                                      + 13 * bjts.size();
+        stampPositions.assign (termBound, -1);
+        stampPositions.resize (stampNonlinearInto (jac.data(), nullptr, changingPositions.data(), nullptr,
+                                                   stampPositions.data()));
+        fixedStampSlots.assign (stampPositions.size(), 0);
+        alternateStampSlots.assign (stampPositions.size(), 0);
         fixedLU.setChangingPositions (unknowns, changingPositions.data());
         alternateLU.setChangingPositions (unknowns, changingPositions.data());
         if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
         {
             fixedLU.gatherLinear (jacLinear.data());
+            mapStampSlots (fixedLU, fixedStampSlots);
             alternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
         }
     }

@@ -296,6 +296,8 @@ public:
     std::uint64_t alternateSolves = 0;           ///< rejected iterations solved by the alternate order
     std::uint64_t alternateBuilds = 0;           ///< alternate orders taken from partial pivoting
     std::vector<std::size_t> dynStart, dynEnd;
+    std::vector<int> stampPositions; ///< dense position of each compact-path matrix term, -1 if skipped
+    std::vector<int> fixedStampSlots, alternateStampSlots; ///< their slots in fixedLU, alternateLU
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
     int unknowns = 0;        ///< number of unknowns
@@ -312,10 +314,12 @@ public:
 
 private:
     void advanceHistory() noexcept;
-    void stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr) noexcept;
+    std::size_t stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr,
+                                    const int* sequence = nullptr, int* record = nullptr) noexcept;
+    void mapStampSlots (const FixedPivotLU& lu, std::vector<int>& stampSlots) noexcept;
     bool compactReady() const noexcept;
     void assembleResidual() noexcept;
-    bool solveCompact (FixedPivotLU& lu) noexcept;
+    bool solveCompact (FixedPivotLU& lu, const std::vector<int>& stampSlots) noexcept;
     bool solveIteration() noexcept;
     bool sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept;
     bool solveSubSteps (int k) noexcept;

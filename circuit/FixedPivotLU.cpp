@@ -41,11 +41,11 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     steps.assign (un, {});
     upperPairs.assign (un * un, {});
     elimPairs.assign (un * un, {});
-    updates.assign (updateCapacity, {});
+    elimRows.assign (un * un, {});
+    opTarget.assign (updateCapacity, 0);
+    opSource.assign (updateCapacity, 0);
     slotCount = upperCount = elimCount = updateUsed = 0;
     recip.assign (un, 0.0);
-    multipliers.assign (un + 1, 0.0);
-    multipliers[un] = 1.0; // the multiplier of the precomputed products
     rhs.assign (un, 0.0);
     slotChanges.assign (un * un + 1, 1);
     multiplierChanges.assign (un * un, 1);
@@ -86,12 +86,14 @@ bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t
                     filled[row * un + c] = 1;
         }
     }
-    updates.assign (std::max (needed, updateCapacity), {});
-    constUpdates.assign (updates.size(), {});
-    constProducts.assign (updates.size(), 0.0);
-    lu.assign (un * un + 1 + updates.size(), 0.0);
+    const std::size_t capacity = std::max (needed, updateCapacity);
+    opTarget.assign (capacity, 0);
+    opSource.assign (capacity, 0);
+    constUpdates.assign (capacity, {});
+    constProducts.assign (capacity, 0.0);
+    lu.assign (un * un + 1 + capacity, 0.0);
     luStart.assign (lu.size(), 0.0);
-    allUpdates.assign (updates.size(), {});
+    allUpdates.assign (capacity, {});
     return rebuild (pivotRows, pattern);
 }
 
@@ -156,7 +158,7 @@ bool FixedPivotLU::construct (const int* pivotRows, const std::uint8_t* pattern)
         st.upperEnd = (int)upperCount;
 
         st.elimBegin = (int)elimCount;
-        st.updateBegin = (int)updateUsed;
+        st.allBegin = (int)updateUsed;
         for (std::size_t m = j + 1; m < un; ++m)
         {
             const std::size_t row = (std::size_t)pivotRow[m];
@@ -174,9 +176,7 @@ bool FixedPivotLU::construct (const int* pivotRows, const std::uint8_t* pattern)
             }
         }
         st.elimEnd = (int)elimCount;
-        st.updateEnd = (int)updateUsed;
-        st.allBegin = st.updateBegin;
-        st.allEnd = st.updateEnd;
+        st.allEnd = (int)updateUsed;
     }
     return splitUnchanging();
 }
@@ -211,7 +211,9 @@ bool FixedPivotLU::splitUnchanging() noexcept
     }
 
     // Pass 2, with every slot's final status: a target that changes (at any step) takes all its
-    // updates in the solve, the unchanging products as constants.
+    // updates in the solve, the unchanging products as constants. Every eliminated row has one
+    // update per upper entry of its pivot row, in the row's order; a target takes one update per
+    // step, so the order within the step is free: per row, those with the multiplier first.
     std::size_t kept = 0;
     constUsed = 0;
     for (std::size_t j = 0; j < un; ++j)
@@ -222,34 +224,49 @@ bool FixedPivotLU::splitUnchanging() noexcept
         for (int u = st.upperBegin; u < st.upperEnd; ++u)
             st.rowChanges = st.rowChanges || slotChanges[(std::size_t)upperPairs[(std::size_t)u].slot] != 0;
 
-        st.updateBegin = (int)kept;
         st.constBegin = (int)constUsed;
-        for (int k = st.allBegin; k < st.allEnd; ++k)
+        const int upperLength = st.upperEnd - st.upperBegin;
+        for (int e = st.elimBegin; e < st.elimEnd; ++e)
         {
-            const Update& op = allUpdates[(std::size_t)k];
-            if (slotChanges[(std::size_t)op.target] == 0)
-                continue; // eliminated once by gatherLinear()
-            const bool factorsChange = multiplierChanges[(std::size_t) (st.elimBegin + op.row)] != 0
-                                       || slotChanges[(std::size_t)op.source] != 0;
-            if (factorsChange)
+            ElimRow& row = elimRows[(std::size_t)e];
+            row.slot = elimPairs[(std::size_t)e].slot;
+            row.index = elimPairs[(std::size_t)e].index;
+            row.changes = multiplierChanges[(std::size_t)e] != 0;
+            row.fixedFactor = 0.0;
+            const int first = st.allBegin + (e - st.elimBegin) * upperLength;
+            const int last = first + upperLength;
+            row.varBegin = (int)kept;
+            for (int pass = 0; pass < 2; ++pass)
             {
-                if (kept == updates.size())
-                    return false;
-                updates[kept++] = op;
+                for (int k = first; k < last; ++k)
+                {
+                    const Update& op = allUpdates[(std::size_t)k];
+                    if (slotChanges[(std::size_t)op.target] == 0)
+                        continue; // eliminated once by gatherLinear()
+                    const bool factorsChange = row.changes || slotChanges[(std::size_t)op.source] != 0;
+                    if (factorsChange != (pass == 0))
+                        continue;
+                    if (kept == opTarget.size())
+                        return false;
+                    opTarget[kept] = op.target;
+                    if (factorsChange)
+                    {
+                        opSource[kept++] = op.source;
+                        continue;
+                    }
+                    // a[target] += product, exactly the precomputed product, which is kept in a
+                    // slot after the matrix.
+                    const int productSlot = (int)(slotCount + 1 + constUsed);
+                    if (constUsed == constUpdates.size())
+                        return false;
+                    constUpdates[constUsed++] = {op.target, productSlot, op.source, op.row};
+                    opSource[kept++] = productSlot;
+                }
+                if (pass == 0)
+                    row.varEnd = (int)kept;
             }
-            else
-            {
-                // a[target] += product * 1, exactly the precomputed product, with the product kept
-                // in a slot after the matrix so that it runs in the same loop.
-                const int productSlot = (int)(slotCount + 1 + constUsed);
-                if (constUsed == constUpdates.size() || kept == updates.size())
-                    return false;
-                constUpdates[constUsed] = {op.target, productSlot, op.source, op.row};
-                ++constUsed;
-                updates[kept++] = {op.target, productSlot, (int)un};
-            }
+            row.constEnd = (int)kept;
         }
-        st.updateEnd = (int)kept;
         st.constEnd = (int)constUsed;
     }
     updateUsed = kept;
@@ -287,6 +304,7 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
         {
             const double lead = a[elimPairs[(std::size_t)e].slot];
             constMultiplier[(std::size_t)e] = lead == 0.0 ? 0.0 : -lead * reciprocal;
+            elimRows[(std::size_t)e].fixedFactor = constMultiplier[(std::size_t)e];
         }
         // The products of the constant updates (their sources, in the pivot row, are final), then
         // every update of the step, so that the unchanging slots end at their eliminated values.
@@ -326,17 +344,15 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
     // every vector's data pointer.
     double* const a = lu.data();
     double* const inv = recip.data();
-    double* const mult = multipliers.data();
     const Step* const stepData = steps.data();
     const SlotPair* const upper = upperPairs.data();
-    const SlotPair* const elim = elimPairs.data();
-    const Update* const ops = updates.data();
+    const ElimRow* const rows = elimRows.data();
+    const int* const target = opTarget.data();
+    const int* const source = opSource.data();
 
     if (alwaysRejected)
         return false;
     const double* const fixedRecip = constRecip.data();
-    const double* const fixedMult = constMultiplier.data();
-    const std::uint8_t* const multChanges = multiplierChanges.data();
 
     for (std::size_t j = 0; j < un; ++j)
     {
@@ -355,23 +371,25 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
         inv[j] = reciprocal;
         const double pivotRhs = r[st.pivotRow];
 
-        // A zero entry leaves its row alone: its multiplier of zero changes no finite value in
-        // the shared update loop below.
-        double* m = mult;
-        for (int e = st.elimBegin; e < st.elimEnd; ++e, ++m)
+        // A zero entry leaves its row alone.
+        for (const ElimRow *row = rows + st.elimBegin, *rowEnd = rows + st.elimEnd; row != rowEnd; ++row)
         {
-            double factor = fixedMult[e];
-            if (multChanges[e] != 0)
+            double factor = row->fixedFactor;
+            if (row->changes)
             {
-                const double lead = a[elim[e].slot];
+                const double lead = a[row->slot];
                 factor = lead == 0.0 ? 0.0 : -lead * reciprocal;
             }
-            *m = factor;
-            if (factor != 0.0)
-                r[elim[e].index] += factor * pivotRhs;
+            if (factor == 0.0)
+                continue;
+            r[row->index] += factor * pivotRhs;
+            const int varEnd = row->varEnd, constEnd = row->constEnd;
+            int k = row->varBegin;
+            for (; k < varEnd; ++k)
+                a[target[k]] += a[source[k]] * factor;
+            for (; k < constEnd; ++k)
+                a[target[k]] += a[source[k]]; // the product times the unit multiplier
         }
-        for (const Update *op = ops + st.updateBegin, *opEnd = ops + st.updateEnd; op != opEnd; ++op)
-            a[op->target] += a[op->source] * mult[op->row];
     }
 
     for (std::size_t k = un; k-- > 0;)

@@ -56,6 +56,8 @@ public:
     /** Working matrix by slot, and the slot of every dense position. */
     double* values() noexcept { return lu.data(); }
     const int* slots() const noexcept { return slotOf.data(); }
+    /** A slot outside the pattern that no solve reads; refresh() resets it. */
+    int spareSlot() const noexcept { return (int)slotCount; }
 
     /** Solves matrix * sol = -f; sol by column position. False at the first rejected pivot (the
         working matrix is then partly eliminated). */
@@ -81,8 +83,6 @@ private:
         int upperEnd = 0;
         int elimBegin = 0; ///< range in elimPairs: the rows below with a nonzero in the column
         int elimEnd = 0;
-        int updateBegin = 0; ///< range in updates
-        int updateEnd = 0;
     };
     /** a[target] += a[source] * multiplier[row], row counted within the step. */
     struct Update
@@ -100,6 +100,15 @@ private:
     {
         int slot = 0, index = 0;
     };
+    /** An eliminated entry with its updates: opTarget/opSource [varBegin, varEnd) take the
+        multiplier, [varEnd, constEnd) add a precomputed product (its source is the product slot). */
+    struct ElimRow
+    {
+        double fixedFactor = 0.0; ///< the multiplier when it never changes
+        int slot = 0, index = 0;
+        int varBegin = 0, varEnd = 0, constEnd = 0;
+        bool changes = true;
+    };
 
     bool construct (const int* pivotRows, const std::uint8_t* pattern) noexcept;
     bool splitUnchanging() noexcept;
@@ -115,8 +124,9 @@ private:
     std::vector<double> lu, luLinear;
     std::vector<Step> steps;
     std::vector<SlotPair> upperPairs, elimPairs;
-    std::vector<Update> updates;
-    std::vector<double> recip, multipliers, rhs;
+    std::vector<ElimRow> elimRows;
+    std::vector<int> opTarget, opSource;
+    std::vector<double> recip, rhs;
 
     // Work on unchanging values, done by gatherLinear(): slotChanges per slot; per eliminated
     // entry, whether its multiplier changes and, if not, its value (0 for a zero entry, whose row
