@@ -79,14 +79,7 @@ void ATypeCircuit::calibrate()
     lastDrive = 1.0;
     applyDrive (1.0);
 
-    const double peak = measureTonePeak (
-        solver, 0.25,
-        [this] (double s)
-        {
-            solver.nodeVoltage[(size_t)inP] = 0.0005 * s;
-            solver.nodeVoltage[(size_t)inN] = -0.0005 * s;
-        },
-        [this] { return output(); });
+    const double peak = measureBalancedTonePeak (solver, 0.25, inP, inN, outP, outN, 0.0005);
 
     outScale = 0.001 / peak;
     lastDrive = 0.0;

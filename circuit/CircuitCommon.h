@@ -42,3 +42,20 @@ double measureTonePeak (CircuitSolver& solver, double seconds, WriteInput&& writ
     restartFromOperatingPoint (solver);
     return peak;
 }
+
+/**
+    measureTonePeak for a circuit with a balanced input: the tone drives the input pair inP, inN
+    as +amplitude sin and -amplitude sin; the output is the balanced pair outP - outN.
+*/
+inline double measureBalancedTonePeak (CircuitSolver& solver, double seconds, int inP, int inN, int outP,
+                                       int outN, double amplitude)
+{
+    return measureTonePeak (
+        solver, seconds,
+        [&] (double s)
+        {
+            solver.nodeVoltage[(size_t) inP] = amplitude * s;
+            solver.nodeVoltage[(size_t) inN] = -amplitude * s;
+        },
+        [&] { return solver.nodeValue (outP) - solver.nodeValue (outN); });
+}

@@ -150,14 +150,7 @@ void FsfCircuit::calibratePositions()
         // 6 dB less input per position keeps the output level of every position alike.
         const double a = 0.001 * std::pow (10.0, (double)(p - 1) * -6.0 / 20.0);
         const double amplitude = 0.5 * a;
-        const double peak = measureTonePeak (
-            solver, 0.15,
-            [this, amplitude] (double s)
-            {
-                solver.nodeVoltage[(size_t)inP] = amplitude * s;
-                solver.nodeVoltage[(size_t)inN] = -amplitude * s;
-            },
-            [this] { return output(); });
+        const double peak = measureBalancedTonePeak (solver, 0.15, inP, inN, outP, outN, amplitude);
 
         calGainDb[(size_t)(p - 1)] = 20.0 * std::log10 (peak / a);
     }
