@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
 // The 45 parameters in creation order; each entry expands to its ID constant, its place in
 // paramIds::all and its index in paramIndex.
@@ -64,14 +63,6 @@ CORVANE_PARAMETERS (CORVANE_ID)
 inline constexpr std::array all { CORVANE_PARAMETERS (CORVANE_ENTRY) };
 #undef CORVANE_ENTRY
 
-/** The creation index of an ID (all.size() when unknown); usable at compile time. */
-constexpr std::size_t indexOf (std::string_view id)
-{
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (std::string_view (all[i]) == id)
-            return i;
-    return all.size();
-}
 } // namespace paramIds
 
 /** The creation index of every parameter, named like its ID. */
