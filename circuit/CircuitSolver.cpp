@@ -707,13 +707,22 @@ bool CircuitSolver::solveDynamic() noexcept
         }
     }
 
+    backSubstitute (dynRowOrder, dynStart, dynEnd, dynNz);
+    return true;
+}
+
+void CircuitSolver::backSubstitute (const std::vector<int>& rowOrder, const std::vector<std::size_t>& start,
+                                    const std::vector<std::size_t>& end, const std::vector<int>& cols) noexcept
+{
+    // Step k's pivot row holds the upper-triangular entries listed in cols[start[k] .. end[k]).
+    const size_t n = (size_t)unknowns;
     for (size_t k = n; k-- > 0;)
     {
-        const size_t r = (size_t)dynRowOrder[k];
+        const size_t r = (size_t)rowOrder[k];
         double sum = rhs[r];
-        for (size_t idx = dynStart[k]; idx < dynEnd[k]; ++idx)
+        for (size_t idx = start[k]; idx < end[k]; ++idx)
         {
-            const size_t c = (size_t)dynNz[idx];
+            const size_t c = (size_t)cols[idx];
             sum -= jac[r * n + c] * sol[c];
         }
         sol[k] = sum / jac[r * n + k];
@@ -721,7 +730,6 @@ bool CircuitSolver::solveDynamic() noexcept
 
     for (size_t u = 0; u < n; ++u)
         dx[u] = sol[(size_t)colOrder[u]];
-    return true;
 }
 
 bool CircuitSolver::factorFixed() noexcept
@@ -758,20 +766,7 @@ bool CircuitSolver::factorFixed() noexcept
         }
     }
 
-    for (size_t k = n; k-- > 0;)
-    {
-        const size_t r = (size_t)pivotRow[k];
-        double sum = rhs[r];
-        for (size_t idx = upperStart[k]; idx < upperEnd[k]; ++idx)
-        {
-            const size_t c = (size_t)upperCols[idx];
-            sum -= jac[r * n + c] * sol[c];
-        }
-        sol[k] = sum / jac[r * n + k];
-    }
-
-    for (size_t u = 0; u < n; ++u)
-        dx[u] = sol[(size_t)colOrder[u]];
+    backSubstitute (pivotRow, upperStart, upperEnd, upperCols);
     return true;
 }
 

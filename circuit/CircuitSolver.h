@@ -244,6 +244,9 @@ public:
     bool solveDynamic() noexcept;
     /** Eliminates jac with the fixed pivot order into sol; false at the first rejected pivot. */
     bool factorFixed() noexcept;
+    /** Back substitution of an eliminated jac against rhs into sol, then dx in unknown order. */
+    void backSubstitute (const std::vector<int>& rowOrder, const std::vector<std::size_t>& start,
+                         const std::vector<std::size_t>& end, const std::vector<int>& cols) noexcept;
     /** Solves jac dx = -f with the fixed pivot order, falling back to solveDynamic() after
         reassembling when a pivot is rejected. */
     bool solveSparse() noexcept;
