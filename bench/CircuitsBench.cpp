@@ -7,6 +7,7 @@
 
 #include "ATypeCircuit.h"
 #include "BritCircuit.h"
+#include "CircuitCommon.h"
 #include "FsfCircuit.h"
 #include "NTypeCircuit.h"
 
@@ -87,6 +88,59 @@ void circuitSine (benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter (samples / (2.0 * circuitRate), benchmark::Counter::kIsRate);
 }
 
+// The same at the stage's stereo path: left and right twins stepped as a pair, the right input a
+// quarter period behind (a stereo signal whose channels differ). Time per 512 stereo frames;
+// "newton" per channel sample, "paired" the share of iterations solved as a pair.
+template <typename Circuit>
+void circuitSinePair (benchmark::State& state)
+{
+    const double level = std::pow (10.0, (double)state.range (0) / 20.0);
+    const double gain = std::pow (10.0, (double)state.range (1) / 20.0);
+
+    Circuit left = calibrated<Circuit>(), right = calibrated<Circuit>();
+    const double g1 = std::max (1.0, gain);
+    const double drive = std::min (Circuit::maxDrive, g1);
+    const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
+    for (Circuit* c : {&left, &right})
+    {
+        c->restoreDc (circuitRate);
+        c->setDrive (drive);
+    }
+
+    const double w = 6283.18530717958 / circuitRate;
+    const double quarter = 0.25 * circuitRate / 1000.0;
+    long j = 0;
+    double sink = 0.0;
+    auto frame = [&]
+    {
+        const double t = (double)(j % 96000);
+        double outL = 0.0, outR = 0.0;
+        processSamplePair (left, right, inputFactor * level * std::sin (w * t),
+                           inputFactor * level * std::sin (w * (t - quarter)), outL, outR);
+        sink += outL + outR;
+        ++j;
+    };
+    while (j < 4800)
+        frame();
+
+    const auto newton0 = left.solver.newtonIterations + right.solver.newtonIterations;
+    const auto paired0 = left.solver.pairedIterations + right.solver.pairedIterations;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            frame();
+        benchmark::DoNotOptimize (sink);
+    }
+
+    const double frames = (double)state.iterations() * blockSize;
+    const auto newton = left.solver.newtonIterations + right.solver.newtonIterations - newton0;
+    const auto paired = left.solver.pairedIterations + right.solver.pairedIterations - paired0;
+    state.SetItemsProcessed ((int64_t)frames);
+    state.counters["newton"] = (double)newton / (2.0 * frames);
+    state.counters["paired"] = newton > 0 ? (double)paired / (double)newton : 0.0;
+    state.counters["rtf"] = benchmark::Counter (frames / circuitRate, benchmark::Counter::kIsRate);
+}
+
 // Preparation cost of one circuit: build, operating point and calibration (for FSF the twelve
 // positions), as the processor's preparation runs it for each left circuit.
 template <typename Circuit>
@@ -124,6 +178,10 @@ BENCHMARK_TEMPLATE (circuitSine, NTypeCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSine, BritCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSine, FsfCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSine, ATypeCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSinePair, NTypeCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSinePair, BritCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSinePair, FsfCircuit)->Apply (levels);
+BENCHMARK_TEMPLATE (circuitSinePair, ATypeCircuit)->Apply (levels);
 
 // Argument: 0 = build and prepare only, 1 = also calibrate.
 BENCHMARK_TEMPLATE (circuitPrepare, NTypeCircuit)

@@ -142,11 +142,16 @@ void ATypeCircuit::applyDrive (double drive) noexcept
 
 double ATypeCircuit::processSample (double input) noexcept
 {
+    writeInput (input);
+    solver.step();
+    return scaledOutput();
+}
+
+void ATypeCircuit::writeInput (double input) noexcept
+{
     const double v = input * 0.5 * inScale;
     solver.nodeVoltage[(size_t)inP] = v;
     solver.nodeVoltage[(size_t)inN] = -v;
-    solver.step();
-    return output() * outScale / inScale;
 }
 
 void ATypeCircuit::restart() noexcept

@@ -190,11 +190,16 @@ void BritCircuit::applyDrive (double drive) noexcept
 
 double BritCircuit::processSample (double input) noexcept
 {
+    writeInput (input);
+    solver.step();
+    return scaledOutput();
+}
+
+void BritCircuit::writeInput (double input) noexcept
+{
     const double v = input * 0.5 * inScale;
     solver.nodeVoltage[(size_t)inP] = v;
     solver.nodeVoltage[(size_t)inN] = -v;
-    solver.step();
-    return output() * outScale / inScale;
 }
 
 void BritCircuit::restart() noexcept

@@ -49,6 +49,11 @@ public:
         non-finite. */
     double processSample (double input) noexcept;
 
+    /** The halves of processSample(): the input voltages of one sample, and after the step the
+        scaled output. */
+    void writeInput (double input) noexcept;
+    double scaledOutput() const noexcept { return output() * outScale / inScale; }
+
     /** Restarts from the operating point at the present rate with fresh histories. */
     void restart() noexcept;
 

@@ -59,3 +59,19 @@ inline double measureBalancedTonePeak (CircuitSolver& solver, double seconds, in
         },
         [&] { return solver.nodeValue (outP) - solver.nodeValue (outN); });
 }
+
+/**
+    processSample() of a left and a right twin, with the same results, counters and state as
+    calling it on each; their solvers step as a pair (CircuitSolver::stepPair). Audio thread;
+    allocates nothing.
+*/
+template <typename Circuit>
+void processSamplePair (Circuit& left, Circuit& right, double inLeft, double inRight, double& outLeft,
+                        double& outRight) noexcept
+{
+    left.writeInput (inLeft);
+    right.writeInput (inRight);
+    CircuitSolver::stepPair (left.solver, right.solver);
+    outLeft = left.scaledOutput();
+    outRight = right.scaledOutput();
+}

@@ -12,6 +12,9 @@ constexpr double fixedPivotRatio = 1e-9;   // fixed pivot: |pivot| must exceed t
 constexpr double dcStepLimit = 2.0;        // largest node step per Newton iteration in dcMode, volts
 constexpr int failStreakRestart = 200;     // held samples before a restart from the operating point
 constexpr int subStepCounts[] = {2, 4, 8}; // time-step divisions tried before a sample is held
+constexpr int firstIterations = 8;         // Newton iterations of a sample's first attempt
+constexpr double newtonTolerance = 1e-7;   // largest voltage step of a converged iteration, volts
+constexpr double firstMaxStep = 5.0;       // largest node step per iteration in the first attempt
 
 /** Adds the element stamps of the solver into f and jac. */
 struct Stamper
@@ -549,6 +552,12 @@ bool CircuitSolver::solveIteration() noexcept
 
     if (solveCompact (fixedLU, fixedStampSlots))
         return true;
+    return solveRejected();
+}
+
+// The iteration whose fixed-order solve was rejected.
+bool CircuitSolver::solveRejected() noexcept
+{
     ++sparseFallbacks;
 
     if (alternateLU.ready() && solveCompact (alternateLU, alternateStampSlots))
@@ -568,6 +577,31 @@ bool CircuitSolver::solveIteration() noexcept
         ++alternateBuilds;
     }
     return true;
+}
+
+// solveIteration() of both twins, with one paired fixed-order solve.
+void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA, bool& solvedB) noexcept
+{
+    a.assembleResidual();
+    b.assembleResidual();
+    a.fixedLU.refreshPair (b.fixedLU);
+    double* const matrix = a.fixedLU.pairValues();
+    a.stampNonlinearInto (matrix, nullptr, nullptr, a.pairStampSlots.data());
+    b.stampNonlinearInto (matrix + 1, nullptr, nullptr, b.pairStampSlots.data());
+    a.fixedLU.solvePair (b.fixedLU, a.f.data(), a.sol.data(), solvedA, b.f.data(), b.sol.data(), solvedB);
+
+    for (CircuitSolver* s : {&a, &b})
+    {
+        bool& solved = s == &a ? solvedA : solvedB;
+        if (!solved)
+        {
+            solved = s->solveRejected();
+            continue;
+        }
+        const size_t n = (size_t)s->unknowns;
+        for (size_t u = 0; u < n; ++u)
+            s->dx[u] = s->sol[(size_t)s->colOrder[u]];
+    }
 }
 
 void CircuitSolver::updateConst() noexcept
@@ -781,44 +815,52 @@ bool CircuitSolver::solveSparse() noexcept
 
 bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
 {
-    const size_t n = (size_t)unknowns;
-    const size_t nv = (size_t)voltageUnknowns;
-
     for (int iter = 0; iter < maxIter; ++iter)
     {
         ++newtonIterations;
-        const bool solved = solveIteration();
-        if (!solved)
-            return false;
-
-        // One pass for the largest voltage and branch steps and for finiteness: a NaN would drop
-        // out of every maximum and read as converged.
-        const double* const d = dx.data();
-        bool finite = true;
-        double vmax = 0.0, imax = 0.0;
-        for (size_t i = 0; i < nv; ++i)
-        {
-            finite &= std::isfinite (d[i]);
-            vmax = std::max (vmax, std::abs (d[i]));
-        }
-        for (size_t i = nv; i < n; ++i)
-        {
-            finite &= std::isfinite (d[i]);
-            imax = std::max (imax, std::abs (d[i]));
-        }
-        if (!finite)
-            return false;
-
-        const double limit = dcMode ? dcStepLimit : maxStep;
-        const double scale = vmax > limit ? limit / vmax : 1.0;
-        double* const xs = x.data();
-        for (size_t i = 0; i < n; ++i)
-            xs[i] += scale * d[i];
-
-        if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
-            return true;
+        const NewtonStep result = applyNewtonStep (solveIteration(), tol, maxStep);
+        if (result != NewtonStep::going)
+            return result == NewtonStep::converged;
     }
     return false;
+}
+
+// The update of one Newton iteration from its solve into dx.
+CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double tol, double maxStep) noexcept
+{
+    if (!solved)
+        return NewtonStep::failed;
+
+    const size_t n = (size_t)unknowns;
+    const size_t nv = (size_t)voltageUnknowns;
+
+    // One pass for the largest voltage and branch steps and for finiteness: a NaN would drop
+    // out of every maximum and read as converged.
+    const double* const d = dx.data();
+    bool finite = true;
+    double vmax = 0.0, imax = 0.0;
+    for (size_t i = 0; i < nv; ++i)
+    {
+        finite &= std::isfinite (d[i]);
+        vmax = std::max (vmax, std::abs (d[i]));
+    }
+    for (size_t i = nv; i < n; ++i)
+    {
+        finite &= std::isfinite (d[i]);
+        imax = std::max (imax, std::abs (d[i]));
+    }
+    if (!finite)
+        return NewtonStep::failed;
+
+    const double limit = dcMode ? dcStepLimit : maxStep;
+    const double scale = vmax > limit ? limit / vmax : 1.0;
+    double* const xs = x.data();
+    for (size_t i = 0; i < n; ++i)
+        xs[i] += scale * d[i];
+
+    if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
+        return NewtonStep::converged;
+    return NewtonStep::going;
 }
 
 //==============================================================================
@@ -980,7 +1022,73 @@ void CircuitSolver::step() noexcept
     }
 
     std::copy (x.begin(), x.end(), xSaved.begin());
-    if (newton (8, 1e-7, 5.0))
+    finishStep (newton (firstIterations, newtonTolerance, firstMaxStep));
+}
+
+bool CircuitSolver::pairsWith (const CircuitSolver& other) noexcept
+{
+    if (&other == this || !compactReady() || !other.compactReady() || unknowns == 0
+        || prevFixed.size() != nodeVoltage.size() || other.prevFixed.size() != other.nodeVoltage.size())
+        return false;
+    const std::uint64_t own = fixedLU.scheduleId(), theirs = other.fixedLU.scheduleId();
+    if (own != pairCheckedOwn || theirs != pairCheckedOther)
+    {
+        pairCheckedOwn = own;
+        pairCheckedOther = theirs;
+        pairCheckedResult = fixedLU.sameSchedule (other.fixedLU);
+    }
+    return pairCheckedResult;
+}
+
+void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
+{
+    if (!a.pairsWith (b))
+    {
+        a.step();
+        b.step();
+        return;
+    }
+
+    // step() of each: the first attempt's Newton iterations run as a pair while both go on, the
+    // one left over alone.
+    std::copy (a.x.begin(), a.x.end(), a.xSaved.begin());
+    std::copy (b.x.begin(), b.x.end(), b.xSaved.begin());
+    NewtonStep resultA = NewtonStep::going, resultB = NewtonStep::going;
+    for (int iter = 0; iter < firstIterations; ++iter)
+    {
+        const bool goingA = resultA == NewtonStep::going, goingB = resultB == NewtonStep::going;
+        if (goingA && goingB)
+        {
+            ++a.newtonIterations;
+            ++b.newtonIterations;
+            ++a.pairedIterations;
+            ++b.pairedIterations;
+            bool solvedA = false, solvedB = false;
+            solveIterationPair (a, b, solvedA, solvedB);
+            resultA = a.applyNewtonStep (solvedA, newtonTolerance, firstMaxStep);
+            resultB = b.applyNewtonStep (solvedB, newtonTolerance, firstMaxStep);
+        }
+        else if (goingA || goingB)
+        {
+            CircuitSolver& s = goingA ? a : b;
+            NewtonStep& result = goingA ? resultA : resultB;
+            ++s.newtonIterations;
+            result = s.applyNewtonStep (s.solveIteration(), newtonTolerance, firstMaxStep);
+        }
+        else
+        {
+            break;
+        }
+    }
+    a.finishStep (resultA == NewtonStep::converged);
+    b.finishStep (resultB == NewtonStep::converged);
+}
+
+// The rest of step() after the first attempt: the histories advance on success, else source
+// stepping, sub-steps and the hold.
+void CircuitSolver::finishStep (bool converged) noexcept
+{
+    if (converged)
     {
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
         advanceHistory();
@@ -1336,6 +1444,7 @@ bool CircuitSolver::prepare (double designRate)
         stampPositions.assign (termBound, -1);
         stampPositions.resize (stampNonlinearInto (jac.data(), nullptr, changingPositions.data(), nullptr,
                                                    stampPositions.data()));
+        pairStampSlots.clear();
         fixedStampSlots.assign (stampPositions.size(), 0);
         alternateStampSlots.assign (stampPositions.size(), 0);
         fixedLU.setChangingPositions (unknowns, changingPositions.data());
@@ -1344,6 +1453,9 @@ bool CircuitSolver::prepare (double designRate)
         {
             fixedLU.gatherLinear (jacLinear.data());
             mapStampSlots (fixedLU, fixedStampSlots);
+            pairStampSlots.resize (fixedStampSlots.size());
+            for (std::size_t k = 0; k < fixedStampSlots.size(); ++k)
+                pairStampSlots[k] = 2 * fixedStampSlots[k];
             alternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
         }
     }

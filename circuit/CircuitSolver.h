@@ -191,6 +191,12 @@ public:
         allocates nothing. */
     void step() noexcept;
 
+    /** Advances a and b by one sample each, with the results and counters of a.step() and
+        b.step(). When the two were prepared to the same pivot schedule (twins of one circuit),
+        their Newton iterations are solved as a pair while both go on. Audio thread; allocates
+        nothing. */
+    static void stepPair (CircuitSolver& a, CircuitSolver& b) noexcept;
+
     /** Retunes the companion models to sampleRate and restarts from the operating point xDc.
         Audio thread; allocates nothing (storage reserved by prepare). */
     void restoreDc (double sampleRate) noexcept;
@@ -260,6 +266,7 @@ public:
     std::uint64_t stepFailures = 0;     ///< samples held at the previous solution
     std::uint64_t subStepRetries = 0;   ///< samples retried as sub-steps after source stepping failed
     std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
+    std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
     int failStreak = 0;                 ///< held samples since the last recovery
 
     std::vector<bool> nodeFixed;
@@ -301,6 +308,7 @@ public:
     std::vector<std::size_t> dynStart, dynEnd;
     std::vector<int> stampPositions; ///< dense position of each compact-path matrix term, -1 if skipped
     std::vector<int> fixedStampSlots, alternateStampSlots; ///< their slots in fixedLU, alternateLU
+    std::vector<int> pairStampSlots; ///< their places in a paired working matrix, 2 x fixedStampSlots
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
     int unknowns = 0;        ///< number of unknowns
@@ -315,7 +323,22 @@ public:
     std::vector<Ind> inductorsSaved;
     std::vector<Bjt> bjtsSaved;
 
+    // The pair of schedules last compared by pairsWith(), and the answer.
+    std::uint64_t pairCheckedOwn = 0, pairCheckedOther = 0;
+    bool pairCheckedResult = false;
+
 private:
+    enum class NewtonStep
+    {
+        converged,
+        going,
+        failed
+    };
+    NewtonStep applyNewtonStep (bool solved, double tol, double maxStep) noexcept;
+    bool solveRejected() noexcept;
+    void finishStep (bool converged) noexcept;
+    bool pairsWith (const CircuitSolver& other) noexcept;
+    static void solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA, bool& solvedB) noexcept;
     void advanceHistory() noexcept;
     std::size_t stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr,
                                     const int* sequence = nullptr, int* record = nullptr) noexcept;

@@ -1,7 +1,9 @@
 #include "FixedPivotLU.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +18,27 @@ bool pushWithin (std::vector<T>& v, std::size_t& used, const T& value) noexcept
         return false;
     v[used++] = value;
     return true;
+}
+
+// Schedule identities, unique within the process.
+std::uint64_t nextScheduleId() noexcept
+{
+    static std::atomic<std::uint64_t> counter {0};
+    return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+}
+
+// Two doubles worked on together; each lane takes the IEEE operation of the scalar code, so the
+// results are those of the scalar code, lane by lane. Loads and stores need only double alignment.
+typedef double Pair __attribute__ ((vector_size (16), aligned (8)));
+
+inline Pair loadPair (const double* p) noexcept
+{
+    return *reinterpret_cast<const Pair*> (p);
+}
+
+inline void storePair (double* p, Pair v) noexcept
+{
+    *reinterpret_cast<Pair*> (p) = v;
 }
 } // namespace
 
@@ -58,6 +81,15 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     scratch.assign (un * un + 1, 0.0);
     constUsed = 0;
     alwaysRejected = false;
+    reservePairs();
+}
+
+void FixedPivotLU::reservePairs()
+{
+    pairLu.assign (2 * lu.size(), 0.0);
+    pairRhs.assign (2 * (std::size_t)n, 0.0);
+    pairRecip.assign (2 * (std::size_t)n, 0.0);
+    pairSol.assign (2 * (std::size_t)n, 0.0);
 }
 
 bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t* pattern,
@@ -94,12 +126,14 @@ bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t
     lu.assign (un * un + 1 + capacity, 0.0);
     luStart.assign (lu.size(), 0.0);
     allUpdates.assign (capacity, {});
+    reservePairs();
     return rebuild (pivotRows, pattern);
 }
 
 bool FixedPivotLU::rebuild (const int* pivotRows, const std::uint8_t* pattern) noexcept
 {
     isReady = construct (pivotRows, pattern);
+    idOfSchedule = nextScheduleId();
     return isReady;
 }
 
@@ -339,66 +373,237 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
     double* const r = rhs.data();
     for (std::size_t i = 0; i < un; ++i)
         r[i] = -f[i];
+    if (alwaysRejected)
+        return false;
+    return eliminateLane<1> (*this, lu.data(), r, recip.data(), 0, sol);
+}
 
-    // Locals throughout: the stores into lu and rhs would otherwise make the compiler reload
+// Steps [from, n) of the elimination and the back substitution of one system whose matrix values,
+// right-hand side and reciprocal pivots sit `stride` doubles apart (1 alone, 2 in a pair); the
+// schedule is this one's, the values fixed by gatherLinear() are lane's.
+template <int stride>
+bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r, double* inv, std::size_t from,
+                                  double* sol) const noexcept
+{
+    // Locals throughout: the stores into the matrix would otherwise make the compiler reload
     // every vector's data pointer.
-    double* const a = lu.data();
-    double* const inv = recip.data();
+    const std::size_t un = (std::size_t)n;
     const Step* const stepData = steps.data();
     const SlotPair* const upper = upperPairs.data();
     const ElimRow* const rows = elimRows.data();
+    const ElimRow* const laneRows = lane.elimRows.data();
     const int* const target = opTarget.data();
     const int* const source = opSource.data();
+    const double* const fixedRecip = lane.constRecip.data();
 
-    if (alwaysRejected)
-        return false;
-    const double* const fixedRecip = constRecip.data();
-
-    for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t j = from; j < un; ++j)
     {
         const Step& st = stepData[j];
-        const double pivot = a[st.pivotSlot];
+        const double pivot = a[stride * st.pivotSlot];
         if (st.rowChanges)
         {
             double rowMax = std::abs (pivot);
             for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-                rowMax = std::max (rowMax, std::abs (a[u->slot]));
+                rowMax = std::max (rowMax, std::abs (a[stride * u->slot]));
             if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
                 return false;
         }
 
         const double reciprocal = st.pivotChanges ? 1.0 / pivot : fixedRecip[j];
-        inv[j] = reciprocal;
-        const double pivotRhs = r[st.pivotRow];
+        inv[stride * j] = reciprocal;
+        const double pivotRhs = r[stride * st.pivotRow];
 
         // A zero entry leaves its row alone.
-        for (const ElimRow *row = rows + st.elimBegin, *rowEnd = rows + st.elimEnd; row != rowEnd; ++row)
+        for (int e = st.elimBegin; e < st.elimEnd; ++e)
         {
-            double factor = row->fixedFactor;
-            if (row->changes)
+            const ElimRow& row = rows[e];
+            double factor = laneRows[e].fixedFactor;
+            if (row.changes)
             {
-                const double lead = a[row->slot];
+                const double lead = a[stride * row.slot];
                 factor = lead == 0.0 ? 0.0 : -lead * reciprocal;
             }
             if (factor == 0.0)
                 continue;
-            r[row->index] += factor * pivotRhs;
-            const int varEnd = row->varEnd, constEnd = row->constEnd;
-            int k = row->varBegin;
+            r[stride * row.index] += factor * pivotRhs;
+            const int varEnd = row.varEnd, constEnd = row.constEnd;
+            int k = row.varBegin;
             for (; k < varEnd; ++k)
-                a[target[k]] += a[source[k]] * factor;
+                a[stride * target[k]] += a[stride * source[k]] * factor;
             for (; k < constEnd; ++k)
-                a[target[k]] += a[source[k]]; // the product times the unit multiplier
+                a[stride * target[k]] += a[stride * source[k]]; // the product times the unit multiplier
         }
     }
 
+    backSubstituteLane<stride> (a, r, inv, sol);
+    return true;
+}
+
+template <int stride>
+void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const double* inv, double* sol) const noexcept
+{
+    const Step* const stepData = steps.data();
+    const SlotPair* const upper = upperPairs.data();
+    for (std::size_t k = (std::size_t)n; k-- > 0;)
+    {
+        const Step& st = stepData[k];
+        double sum = r[stride * st.pivotRow];
+        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            sum -= a[stride * u->slot] * sol[u->index];
+        sol[k] = sum * inv[stride * k]; // a rounding-level change from sum / pivot, off the division chain
+    }
+}
+
+bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
+{
+    if (!isReady || !o.isReady)
+        return false;
+    if (idOfSchedule == o.idOfSchedule)
+        return true; // a copy
+    if (n != o.n || slotCount != o.slotCount || upperCount != o.upperCount || elimCount != o.elimCount
+        || updateUsed != o.updateUsed || constUsed != o.constUsed)
+        return false;
+    const std::size_t un = (std::size_t)n;
+    if (!std::equal (steps.begin(), steps.begin() + (std::ptrdiff_t)un, o.steps.begin())
+        || !std::equal (upperPairs.begin(), upperPairs.begin() + (std::ptrdiff_t)upperCount, o.upperPairs.begin())
+        || !std::equal (opTarget.begin(), opTarget.begin() + (std::ptrdiff_t)updateUsed, o.opTarget.begin())
+        || !std::equal (opSource.begin(), opSource.begin() + (std::ptrdiff_t)updateUsed, o.opSource.begin()))
+        return false;
+    for (std::size_t e = 0; e < elimCount; ++e)
+        if (!elimRows[e].sameSchedule (o.elimRows[e]))
+            return false;
+    return true;
+}
+
+void FixedPivotLU::refreshPair (const FixedPivotLU& other) noexcept
+{
+    const std::size_t count = slotCount + 1 + constUsed;
+    double* const p = pairLu.data();
+    const double* const s0 = luStart.data();
+    const double* const s1 = other.luStart.data();
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        p[2 * k] = s0[k];
+        p[2 * k + 1] = s1[k];
+    }
+}
+
+void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0, const double* f1,
+                              double* sol1, bool& ok1) noexcept
+{
+    const std::size_t un = (std::size_t)n;
+    double* const a = pairLu.data();
+    double* const r = pairRhs.data();
+    double* const inv = pairRecip.data();
+    for (std::size_t i = 0; i < un; ++i)
+    {
+        r[2 * i] = -f0[i];
+        r[2 * i + 1] = -f1[i];
+    }
+
+    ok0 = ok1 = false;
+    if (alwaysRejected || other.alwaysRejected)
+    {
+        if (!alwaysRejected)
+            ok0 = eliminateLane<2> (*this, a, r, inv, 0, sol0);
+        if (!other.alwaysRejected)
+            ok1 = eliminateLane<2> (other, a + 1, r + 1, inv + 1, 0, sol1);
+        return;
+    }
+
+    const Step* const stepData = steps.data();
+    const SlotPair* const upper = upperPairs.data();
+    const ElimRow* const rows = elimRows.data();
+    const ElimRow* const rows1 = other.elimRows.data();
+    const int* const target = opTarget.data();
+    const int* const source = opSource.data();
+    const double* const fixedRecip0 = constRecip.data();
+    const double* const fixedRecip1 = other.constRecip.data();
+    const Pair zero = {0.0, 0.0};
+
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const Step& st = stepData[j];
+        const Pair pivot = loadPair (a + 2 * st.pivotSlot);
+        if (st.rowChanges)
+        {
+            // std::max (m, |v|) is (m < |v|) ? |v| : m, lane by lane.
+            Pair rowMax = pivot < 0.0 ? -pivot : pivot;
+            const Pair pivotMag = rowMax;
+            for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            {
+                const Pair v = loadPair (a + 2 * u->slot);
+                const Pair mag = v < 0.0 ? -v : v;
+                rowMax = rowMax < mag ? mag : rowMax;
+            }
+            const bool pass0 = rowMax[0] > rowFloor && pivotMag[0] > pivotRatio * rowMax[0];
+            const bool pass1 = rowMax[1] > rowFloor && pivotMag[1] > pivotRatio * rowMax[1];
+            if (!(pass0 && pass1))
+            {
+                // The passing lane goes on alone from this step; its test passes again.
+                if (pass0)
+                    ok0 = eliminateLane<2> (*this, a, r, inv, j, sol0);
+                if (pass1)
+                    ok1 = eliminateLane<2> (other, a + 1, r + 1, inv + 1, j, sol1);
+                return;
+            }
+        }
+
+        const Pair reciprocal = st.pivotChanges ? 1.0 / pivot : Pair {fixedRecip0[j], fixedRecip1[j]};
+        storePair (inv + 2 * j, reciprocal);
+        const Pair pivotRhs = loadPair (r + 2 * st.pivotRow);
+
+        for (int e = st.elimBegin; e < st.elimEnd; ++e)
+        {
+            const ElimRow& row = rows[e];
+            Pair factor = {row.fixedFactor, rows1[e].fixedFactor};
+            if (row.changes)
+            {
+                const Pair lead = loadPair (a + 2 * row.slot);
+                factor = lead == 0.0 ? zero : -lead * reciprocal;
+            }
+            const int varEnd = row.varEnd, constEnd = row.constEnd;
+            if (factor[0] != 0.0 && factor[1] != 0.0)
+            {
+                storePair (r + 2 * row.index, loadPair (r + 2 * row.index) + factor * pivotRhs);
+                int k = row.varBegin;
+                for (; k < varEnd; ++k)
+                    storePair (a + 2 * target[k], loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]) * factor);
+                for (; k < constEnd; ++k)
+                    storePair (a + 2 * target[k], loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]));
+                continue;
+            }
+
+            // A zero entry leaves its row alone: only the other lane takes this row.
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const double fl = factor[lane];
+                if (fl == 0.0)
+                    continue;
+                double* const al = a + lane;
+                r[2 * row.index + lane] += fl * pivotRhs[lane];
+                int k = row.varBegin;
+                for (; k < varEnd; ++k)
+                    al[2 * target[k]] += al[2 * source[k]] * fl;
+                for (; k < constEnd; ++k)
+                    al[2 * target[k]] += al[2 * source[k]];
+            }
+        }
+    }
+
+    double* const s = pairSol.data();
     for (std::size_t k = un; k-- > 0;)
     {
         const Step& st = stepData[k];
-        double sum = r[st.pivotRow];
+        Pair sum = loadPair (r + 2 * st.pivotRow);
         for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            sum -= a[u->slot] * sol[u->index];
-        sol[k] = sum * inv[k]; // a rounding-level change from sum / pivot, off the division chain
+            sum -= loadPair (a + 2 * u->slot) * loadPair (s + 2 * u->index);
+        storePair (s + 2 * k, sum * loadPair (inv + 2 * k));
     }
-    return true;
+    for (std::size_t k = 0; k < un; ++k)
+    {
+        sol0[k] = s[2 * k];
+        sol1[k] = s[2 * k + 1];
+    }
+    ok0 = ok1 = true;
 }

@@ -17,8 +17,14 @@
     Positions are dense indices row * n + column position. Slot count() takes every position
     outside the pattern, so that stamping through slots() never writes out of bounds.
 
-    build() and reserve() allocate; rebuild(), refresh(), gatherLinear() and solve() do not, also
-    in a copy.
+    Two systems on the same schedule (the left and right twin of one circuit) can be solved as a
+    pair: their values interleaved slot by slot, each instruction of the elimination works on both,
+    and each lane gets exactly the operations of solve(), so the same results bit for bit. The
+    elimination is one long chain of dependent operations; the pair runs two such chains in the
+    time of about one.
+
+    build() and reserve() allocate; rebuild(), refresh(), gatherLinear(), solve() and the paired
+    calls do not, also in a copy.
 */
 class FixedPivotLU
 {
@@ -63,6 +69,26 @@ public:
         working matrix is then partly eliminated). */
     bool solve (const double* f, double* sol) noexcept;
 
+    /** Identifies the schedule: a copy shares it, every build or rebuild takes a new one. */
+    std::uint64_t scheduleId() const noexcept { return idOfSchedule; }
+
+    /** True when both are ready and other eliminates with exactly this schedule, so that the two
+        can be solved as a pair. Compares the schedules; allocates nothing. */
+    bool sameSchedule (const FixedPivotLU& other) const noexcept;
+
+    /** Working matrix of a paired solve, held by lane 0: slot k of lane l at 2 k + l. */
+    double* pairValues() noexcept { return pairLu.data(); }
+
+    /** Resets the paired working matrix to the linear parts of this (lane 0) and other (lane 1). */
+    void refreshPair (const FixedPivotLU& other) noexcept;
+
+    /** solve() of lane 0 (this system, f0, into sol0) and of lane 1 (other's, f1, into sol1) from
+        the paired working matrix: the same results as solve() on each, with ok0 and ok1 as its
+        results. A lane whose pivot is rejected stops there; the other goes on alone. Needs
+        sameSchedule (other). */
+    void solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0, const double* f1,
+                    double* sol1, bool& ok1) noexcept;
+
     /** Pivot row of each step. */
     const std::vector<int>& pivotRows() const noexcept { return pivotRow; }
 
@@ -83,6 +109,8 @@ private:
         int upperEnd = 0;
         int elimBegin = 0; ///< range in elimPairs: the rows below with a nonzero in the column
         int elimEnd = 0;
+
+        bool operator== (const Step&) const = default;
     };
     /** a[target] += a[source] * multiplier[row], row counted within the step. */
     struct Update
@@ -99,6 +127,8 @@ private:
     struct SlotPair
     {
         int slot = 0, index = 0;
+
+        bool operator== (const SlotPair&) const = default;
     };
     /** An eliminated entry with its updates: opTarget/opSource [varBegin, varEnd) take the
         multiplier, [varEnd, constEnd) add a precomputed product (its source is the product slot). */
@@ -108,10 +138,23 @@ private:
         int slot = 0, index = 0;
         int varBegin = 0, varEnd = 0, constEnd = 0;
         bool changes = true;
+
+        /** Equal apart from the value of fixedFactor. */
+        bool sameSchedule (const ElimRow& o) const noexcept
+        {
+            return slot == o.slot && index == o.index && varBegin == o.varBegin && varEnd == o.varEnd
+                   && constEnd == o.constEnd && changes == o.changes;
+        }
     };
 
     bool construct (const int* pivotRows, const std::uint8_t* pattern) noexcept;
+    template <int stride>
+    bool eliminateLane (const FixedPivotLU& lane, double* a, double* r, double* inv, std::size_t from,
+                        double* sol) const noexcept;
+    template <int stride>
+    void backSubstituteLane (const double* a, const double* r, const double* inv, double* sol) const noexcept;
     bool splitUnchanging() noexcept;
+    void reservePairs();
 
     // The schedule vectors keep their full reserved size, with the used lengths counted apart, so
     // that a copied solver keeps its room for rebuilds.
@@ -139,4 +182,8 @@ private:
     std::vector<Update> allUpdates;
     std::size_t constUsed = 0;
     bool alwaysRejected = false;
+    std::uint64_t idOfSchedule = 0;
+
+    // Paired solves: interleaved working matrix, right-hand sides, reciprocal pivots, solutions.
+    std::vector<double> pairLu, pairRhs, pairRecip, pairSol;
 };

@@ -206,11 +206,16 @@ void FsfCircuit::setDrive (double drive) noexcept
 
 double FsfCircuit::processSample (double input) noexcept
 {
+    writeInput (input);
+    solver.step();
+    return scaledOutput();
+}
+
+void FsfCircuit::writeInput (double input) noexcept
+{
     const double v = input * 0.5 * trim * inScale;
     solver.nodeVoltage[(size_t)inP] = v;
     solver.nodeVoltage[(size_t)inN] = -v;
-    solver.step();
-    return output() * outScale / inScale;
 }
 
 void FsfCircuit::restart() noexcept

@@ -130,9 +130,14 @@ void NTypeCircuit::setDrive (double drive) noexcept
 
 double NTypeCircuit::processSample (double input) noexcept
 {
-    solver.nodeVoltage[(size_t)inputNode] = input * inScale;
+    writeInput (input);
     solver.step();
-    return output() * outScale / inScale;
+    return scaledOutput();
+}
+
+void NTypeCircuit::writeInput (double input) noexcept
+{
+    solver.nodeVoltage[(size_t)inputNode] = input * inScale;
 }
 
 void NTypeCircuit::restart() noexcept

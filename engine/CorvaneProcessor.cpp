@@ -425,8 +425,10 @@ void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int proce
 
     if (preamp.hq && preamp.circuitRuns (preamp.type))
     {
-        for (int c = 0; c < processed; ++c)
-            preamp.processCircuitChannel (c, channels[c], preamp.gains.data(), N);
+        if (processed == 2)
+            preamp.processCircuitStereo (channels[0], channels[1], preamp.gains.data(), N);
+        else
+            preamp.processCircuitChannel (0, channels[0], preamp.gains.data(), N);
         return;
     }
     if (processed == 2)

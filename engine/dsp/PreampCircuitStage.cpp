@@ -98,11 +98,34 @@ void PreampEngine::prepareCircuitGrade (int forType) noexcept
 
 namespace
 {
+// One processing-rate sample of one channel at a sub-rate above 1: the circuit runs on every
+// sub-th sample of the band-limited signal; its output is zero-stuffed, scaled by sub and
+// smoothed back to the processing rate.
+template <typename Circuit>
+float subRateSample (PreampEngine& engine, Circuit& circuit, size_t ch, double xin, double gain, int& phase) noexcept
+{
+    auto& decimator = engine.decimators[ch];
+    auto& interpolator = engine.interpolators[ch];
+    if (! std::isfinite (xin))
+    {
+        // Keep the filters clean: restart the circuit and the resampling grid.
+        engine.stepCircuit (circuit, ch, xin, gain);
+        decimator.reset();
+        interpolator.reset();
+        phase = 0;
+        return 0.0f;
+    }
+    const double d = decimator.process (xin);
+    const double u = phase == 0 ? engine.subRate * engine.stepCircuit (circuit, ch, d, gain) : 0.0;
+    if (++phase == engine.subRate)
+        phase = 0;
+    return (float) interpolator.process (u);
+}
+
 template <typename Circuit>
 void runCircuit (PreampEngine& engine, Circuit& circuit, size_t ch, float* s, const float* g, int n) noexcept
 {
-    const int sub = engine.subRate;
-    if (sub == 1)
+    if (engine.subRate == 1)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -112,31 +135,62 @@ void runCircuit (PreampEngine& engine, Circuit& circuit, size_t ch, float* s, co
         return;
     }
 
-    // The circuit runs on every sub-th sample of the band-limited signal; its output is
-    // zero-stuffed, scaled by sub and smoothed back to the processing rate.
-    auto& decimator = engine.decimators[ch];
-    auto& interpolator = engine.interpolators[ch];
     int phase = engine.subPhase[ch];
     for (int i = 0; i < n; ++i)
+        s[i] = subRateSample (engine, circuit, ch, (double) std::min (g[i], 1.0f) * (double) s[i], (double) g[i], phase);
+    engine.subPhase[ch] = phase;
+}
+
+// runCircuit() of both channels, sample by sample, the circuits stepped as a pair where both
+// run on the same grid.
+template <typename Circuit>
+void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float* sl, float* sr, const float* g,
+                     int n) noexcept
+{
+    if (engine.subRate == 1)
     {
-        const double xin = (double) std::min (g[i], 1.0f) * (double) s[i];
-        if (! std::isfinite (xin))
+        for (int i = 0; i < n; ++i)
         {
-            // Keep the filters clean: restart the circuit and the resampling grid.
-            engine.stepCircuit (circuit, ch, xin, (double) g[i]);
-            decimator.reset();
-            interpolator.reset();
-            phase = 0;
-            s[i] = 0.0f;
+            const double gain = (double) g[i];
+            const double scale = (double) std::min (g[i], 1.0f);
+            double yl = 0.0, yr = 0.0;
+            engine.stepCircuitPair (left, right, scale * (double) sl[i], scale * (double) sr[i], gain, yl, yr);
+            sl[i] = (float) yl;
+            sr[i] = (float) yr;
+        }
+        return;
+    }
+
+    const int sub = engine.subRate;
+    int phaseL = engine.subPhase[0], phaseR = engine.subPhase[1];
+    for (int i = 0; i < n; ++i)
+    {
+        const double gain = (double) g[i];
+        const double scale = (double) std::min (g[i], 1.0f);
+        const double xl = scale * (double) sl[i], xr = scale * (double) sr[i];
+        if (phaseL != phaseR || ! std::isfinite (xl) || ! std::isfinite (xr))
+        {
+            sl[i] = subRateSample (engine, left, 0, xl, gain, phaseL);
+            sr[i] = subRateSample (engine, right, 1, xr, gain, phaseR);
             continue;
         }
-        const double d = decimator.process (xin);
-        const double u = phase == 0 ? sub * engine.stepCircuit (circuit, ch, d, (double) g[i]) : 0.0;
-        if (++phase == sub)
-            phase = 0;
-        s[i] = (float) interpolator.process (u);
+        const double dl = engine.decimators[0].process (xl);
+        const double dr = engine.decimators[1].process (xr);
+        double ul = 0.0, ur = 0.0;
+        if (phaseL == 0)
+        {
+            engine.stepCircuitPair (left, right, dl, dr, gain, ul, ur);
+            ul *= sub;
+            ur *= sub;
+        }
+        if (++phaseL == sub)
+            phaseL = 0;
+        phaseR = phaseL;
+        sl[i] = (float) engine.interpolators[0].process (ul);
+        sr[i] = (float) engine.interpolators[1].process (ur);
     }
-    engine.subPhase[ch] = phase;
+    engine.subPhase[0] = phaseL;
+    engine.subPhase[1] = phaseR;
 }
 } // namespace
 
@@ -149,6 +203,18 @@ void PreampEngine::processCircuitChannel (int c, float* samples, const float* sa
         case typeBrit: runCircuit (*this, britCircuits[ch], ch, samples, sampleGains, n); break;
         case typeFsf: runCircuit (*this, fsfCircuits[ch], ch, samples, sampleGains, n); break;
         case typeAType: runCircuit (*this, aTypeCircuits[ch], ch, samples, sampleGains, n); break;
+        default: break;
+    }
+}
+
+void PreampEngine::processCircuitStereo (float* left, float* right, const float* sampleGains, int n) noexcept
+{
+    switch (type)
+    {
+        case typeNType: runCircuitPair (*this, nTypeCircuits[0], nTypeCircuits[1], left, right, sampleGains, n); break;
+        case typeBrit: runCircuitPair (*this, britCircuits[0], britCircuits[1], left, right, sampleGains, n); break;
+        case typeFsf: runCircuitPair (*this, fsfCircuits[0], fsfCircuits[1], left, right, sampleGains, n); break;
+        case typeAType: runCircuitPair (*this, aTypeCircuits[0], aTypeCircuits[1], left, right, sampleGains, n); break;
         default: break;
     }
 }

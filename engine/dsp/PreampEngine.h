@@ -6,10 +6,13 @@
 
 #include <circuit/ATypeCircuit.h>
 #include <circuit/BritCircuit.h>
+#include <circuit/CircuitCommon.h>
 #include <circuit/FsfCircuit.h>
 #include <circuit/NTypeCircuit.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace dsp
@@ -191,6 +194,10 @@ public:
         with per-sample gains. Requires circuitRuns (type). */
     void processCircuitChannel (int c, float* samples, const float* sampleGains, int n) noexcept;
 
+    /** processCircuitChannel() of channels 0 and 1, with the same results; the two circuits step
+        side by side, their solves paired where they can be. */
+    void processCircuitStereo (float* left, float* right, const float* sampleGains, int n) noexcept;
+
     /**
         One sample of one circuit: sets the gain elements for the drive min(maxDrive, max(1, gain))
         when it moved by more than 1e-4 relative, feeds x times the gain beyond maxDrive, steps the
@@ -200,14 +207,48 @@ public:
     template <typename Circuit>
     double stepCircuit (Circuit& circuit, size_t channel, double x, double gain) noexcept
     {
-        if (! std::isfinite (x) || ! std::isfinite (gain))
+        if (! inputUsable (x, gain))
+            return restartCircuit (circuit, channel);
+        const double excess = driveCircuit (circuit, channel, gain);
+        return checkedOutput (circuit, channel, circuit.processSample (excess * x));
+    }
+
+    /** stepCircuit() of the left circuit (channel 0) and the right one (channel 1) at one gain,
+        with the same results; their solvers step as a pair. */
+    template <typename Circuit>
+    void stepCircuitPair (Circuit& left, Circuit& right, double xLeft, double xRight, double gain, double& yLeft,
+                          double& yRight) noexcept
+    {
+        if (! inputUsable (xLeft, gain) || ! inputUsable (xRight, gain))
         {
-            // The solver would hold its last sample on such an input: restart instead, as for
-            // a non-finite output.
-            circuit.restart();
-            driveCache[channel] = 0.0;
-            return 0.0;
+            yLeft = stepCircuit (left, 0, xLeft, gain);
+            yRight = stepCircuit (right, 1, xRight, gain);
+            return;
         }
+        const double excessLeft = driveCircuit (left, 0, gain);
+        const double excessRight = driveCircuit (right, 1, gain);
+        processSamplePair (left, right, excessLeft * xLeft, excessRight * xRight, yLeft, yRight);
+        yLeft = checkedOutput (left, 0, yLeft);
+        yRight = checkedOutput (right, 1, yRight);
+    }
+
+private:
+    // The solver would hold its last sample on a non-finite input: the circuit restarts instead,
+    // as for a non-finite output.
+    static bool inputUsable (double x, double gain) noexcept { return std::isfinite (x) && std::isfinite (gain); }
+
+    template <typename Circuit>
+    double restartCircuit (Circuit& circuit, size_t channel) noexcept
+    {
+        circuit.restart();
+        driveCache[channel] = 0.0;
+        return 0.0;
+    }
+
+    // Sets the drive when it moved; returns the gain beyond it, applied at the input.
+    template <typename Circuit>
+    double driveCircuit (Circuit& circuit, size_t channel, double gain) noexcept
+    {
         const double g1 = std::max (1.0, gain);
         const double drive = std::min (Circuit::maxDrive, g1);
         if (std::abs (drive - driveCache[channel]) > 1e-4 * driveCache[channel])
@@ -215,15 +256,15 @@ public:
             circuit.setDrive (drive);
             driveCache[channel] = drive;
         }
-        const double y = circuit.processSample ((g1 / drive) * x);
-        if (std::isfinite (y))
-            return y;
-        circuit.restart();
-        driveCache[channel] = 0.0;
-        return 0.0;
+        return g1 / drive;
     }
 
-private:
+    template <typename Circuit>
+    double checkedOutput (Circuit& circuit, size_t channel, double y) noexcept
+    {
+        return std::isfinite (y) ? y : restartCircuit (circuit, channel);
+    }
+
     bool steadyGain (int c, float g) noexcept;
     double britAfterLegs (int c, double u1, double Lp, double Lm, double gainAfter, double beta, bool steady,
                           bool dcBlockers) noexcept;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -242,4 +243,184 @@ TEST (FixedPivotLU, PrecomputedUnchangingPartGivesTheSameSolutionsBitForBit)
                     EXPECT_EQ (solutions[0][c], solutions[1][c]) << "column " << c;
             }
         }
+}
+
+TEST (FixedPivotLU, PairedSolveGivesEachLaneTheSolutionOfItsOwnSolveBitForBit)
+{
+    // Two lanes on one schedule, each with its own linear part and its own changing values:
+    // solvePair must give each lane exactly what solve() gives it, also when one lane's pivot is
+    // rejected (the other goes on alone), a lane's changing entry is exactly zero (its row is left
+    // alone in that lane only), a lane holds a NaN, or a lane is rejected before any step.
+    enum class Twist
+    {
+        none,
+        rejectLane0,
+        rejectLane1,
+        rejectBoth,
+        zeroLead1,
+        nan0,
+        alwaysRejected1
+    };
+    const Twist twists[] = {Twist::none,      Twist::rejectLane0, Twist::rejectLane1,    Twist::rejectBoth,
+                            Twist::zeroLead1, Twist::nan0,        Twist::alwaysRejected1};
+
+    auto bits = [] (double v)
+    {
+        std::uint64_t b = 0;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+
+    for (const int n : {3, 9, 16, 30})
+        for (unsigned seed = 1; seed <= 6; ++seed)
+            for (const Twist twist : twists)
+            {
+                SCOPED_TRACE ("n " + std::to_string (n) + ", seed " + std::to_string (seed) + ", twist "
+                              + std::to_string ((int)twist));
+                SparseSystem s (n, seed + 3000u * (unsigned)n);
+                const auto un = (size_t)n;
+                const size_t midStep = un / 2;
+                const size_t midPivot = (size_t)s.order[midStep] * un + midStep;
+                if (twist != Twist::none)
+                {
+                    // Nothing reaches the middle pivot row before its step, so that a tiny pivot
+                    // written there is the one tested, against a unit entry at its right.
+                    const size_t row = (size_t)s.order[midStep];
+                    for (size_t c = 0; c < midStep; ++c)
+                        s.matrix[row * un + c] = 0.0;
+                    s.pattern[row * un + un - 1] = 1;
+                    s.matrix[row * un + un - 1] = 1.0;
+                }
+                std::mt19937 rng (seed);
+                std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+                std::vector<std::uint8_t> changing (un * un, 0);
+                for (size_t i = 0; i < un * un; ++i)
+                    changing[i] = s.pattern[i] != 0 && uniform (rng) > 0.4 ? 1 : 0;
+                // Every pivot changes, so that the twists can reach one in the middle.
+                for (size_t j = 0; j < un; ++j)
+                    changing[(size_t)s.order[j] * un + j] = 1;
+
+                // Lane l: linear part scaled by (1 + 0.1 l), changing values share_l of the matrix.
+                std::vector<double> linear[2], f[2];
+                const double share[2] = {0.5, 0.3};
+                for (int l = 0; l < 2; ++l)
+                {
+                    linear[l] = s.matrix;
+                    for (size_t i = 0; i < un * un; ++i)
+                        linear[l][i] *= changing[i] != 0 ? (1.0 - share[l]) : 1.0 + 0.1 * l;
+                    f[l] = s.f;
+                    for (auto& v : f[l])
+                        v *= 1.0 + 0.2 * l;
+                }
+
+                // Lane 1 is built apart (the same schedule, not a copy); lane 0 is also copied.
+                FixedPivotLU lanes[2];
+                for (auto& lu : lanes)
+                {
+                    lu.setChangingPositions (n, changing.data());
+                    ASSERT_TRUE (lu.build (n, s.order.data(), s.pattern.data(), 0));
+                }
+                ASSERT_NE (lanes[0].scheduleId(), lanes[1].scheduleId());
+                ASSERT_TRUE (lanes[0].sameSchedule (lanes[1]));
+
+                if (twist == Twist::alwaysRejected1 && n > 1)
+                {
+                    // An unchanging row whose pivot fails the test before any solve.
+                    changing[midPivot] = 0;
+                    for (size_t c = 0; c < un; ++c)
+                        changing[(size_t)s.order[midStep] * un + c] = 0;
+                    for (auto& lu : lanes)
+                    {
+                        lu.setChangingPositions (n, changing.data());
+                        ASSERT_TRUE (lu.build (n, s.order.data(), s.pattern.data(), 0));
+                    }
+                    linear[1][midPivot] = 1e-14;
+                }
+                for (int l = 0; l < 2; ++l)
+                    lanes[l].gatherLinear (linear[l].data());
+                const FixedPivotLU copy = lanes[0];
+                EXPECT_TRUE (copy.sameSchedule (lanes[0]));
+
+                // The changing values of lane l written through `stride` into m.
+                size_t zeroLeadPosition = un * un;
+                for (size_t m = midStep + 1; m < un && zeroLeadPosition == un * un; ++m)
+                    if (changing[(size_t)s.order[m] * un + midStep] != 0 && s.pattern[(size_t)s.order[m] * un + midStep] != 0)
+                        zeroLeadPosition = (size_t)s.order[m] * un + midStep;
+                auto writeChanging = [&] (double* m, int stride, const int* slots, int l)
+                {
+                    for (size_t i = 0; i < un * un; ++i)
+                        if (changing[i] != 0)
+                            m[stride * slots[i]] += share[l] * s.matrix[i];
+                    const bool reject = (twist == Twist::rejectLane0 && l == 0) || (twist == Twist::rejectLane1 && l == 1)
+                                        || twist == Twist::rejectBoth;
+                    if (reject)
+                        m[stride * slots[midPivot]] = 1e-14;
+                    if (twist == Twist::zeroLead1 && l == 1 && zeroLeadPosition < un * un)
+                        m[stride * slots[zeroLeadPosition]] = 0.0;
+                    if (twist == Twist::nan0 && l == 0)
+                        m[stride * slots[midPivot]] = std::nan ("");
+                };
+
+                std::vector<double> expected[2];
+                bool expectedOk[2] = {};
+                for (int l = 0; l < 2; ++l)
+                {
+                    lanes[l].refresh();
+                    writeChanging (lanes[l].values(), 1, lanes[l].slots(), l);
+                    expected[l].assign (un, 0.0);
+                    expectedOk[l] = lanes[l].solve (f[l].data(), expected[l].data());
+                }
+                if (twist == Twist::none || twist == Twist::zeroLead1)
+                {
+                    EXPECT_TRUE (expectedOk[0] && expectedOk[1]);
+                }
+                if (twist == Twist::rejectBoth)
+                {
+                    EXPECT_FALSE (expectedOk[0] || expectedOk[1]);
+                }
+                if (twist == Twist::rejectLane0 || twist == Twist::rejectLane1)
+                {
+                    EXPECT_NE (expectedOk[0], expectedOk[1]);
+                }
+                if (twist == Twist::alwaysRejected1)
+                {
+                    EXPECT_FALSE (expectedOk[1]);
+                }
+
+                for (const FixedPivotLU* lane0 : {static_cast<const FixedPivotLU*> (&lanes[0]), &copy})
+                {
+                    FixedPivotLU pairHolder = *lane0;
+                    pairHolder.refreshPair (lanes[1]);
+                    for (int l = 0; l < 2; ++l)
+                        writeChanging (pairHolder.pairValues() + l, 2, lanes[l].slots(), l);
+                    std::vector<double> got[2] = {std::vector<double> (un, -1.0), std::vector<double> (un, -1.0)};
+                    bool ok[2] = {};
+                    pairHolder.solvePair (lanes[1], f[0].data(), got[0].data(), ok[0], f[1].data(), got[1].data(), ok[1]);
+                    for (int l = 0; l < 2; ++l)
+                    {
+                        SCOPED_TRACE ("lane " + std::to_string (l));
+                        EXPECT_EQ (ok[l], expectedOk[l]);
+                        if (!expectedOk[l])
+                            continue;
+                        for (size_t c = 0; c < un; ++c)
+                            EXPECT_EQ (bits (got[l][c]), bits (expected[l][c])) << "column " << c;
+                    }
+                }
+            }
+}
+
+TEST (FixedPivotLU, DifferentSchedulesDoNotPair)
+{
+    const SparseSystem s (12, 77);
+    std::vector<int> otherOrder = s.order;
+    std::swap (otherOrder[3], otherOrder[4]);
+    std::vector<std::uint8_t> pattern = s.pattern;
+    for (size_t j = 0; j < 12; ++j)
+        pattern[(size_t)otherOrder[j] * 12 + j] = 1;
+    FixedPivotLU a, b, unbuilt;
+    ASSERT_TRUE (a.build (12, s.order.data(), pattern.data(), 0));
+    ASSERT_TRUE (b.build (12, otherOrder.data(), pattern.data(), 0));
+    EXPECT_FALSE (a.sameSchedule (b));
+    EXPECT_FALSE (a.sameSchedule (unbuilt));
+    EXPECT_TRUE (a.sameSchedule (a));
 }

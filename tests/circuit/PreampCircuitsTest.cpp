@@ -4,6 +4,7 @@
 
 #include "ATypeCircuit.h"
 #include "BritCircuit.h"
+#include "CircuitCommon.h"
 #include "CircuitPreparation.h"
 #include "FsfCircuit.h"
 #include "NTypeCircuit.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -502,4 +505,115 @@ TEST (PreampCircuits, PairPreparationCalibratesOnlyPreparedCircuits)
         EXPECT_EQ (right.prepares, k.rightBuilds);
         EXPECT_EQ (right.calibrations, k.rightCalibrations);
     }
+}
+
+namespace
+{
+std::uint64_t bitsOf (double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+
+/** Steps twins one by one and as a pair, the left at -20 dBFS and drive 1, the right at 0 dBFS and
+    +34 dB of gain (heavy drive: retries and pivot fallbacks in that lane alone); every output and
+    every counter must agree bit for bit. Returns the right lane's retries plus fallbacks. */
+template <typename Circuit>
+std::uint64_t expectPairMatchesSingles (const Circuit& leftPrepared, const Circuit& rightPrepared)
+{
+    Circuit single[2] = {leftPrepared, rightPrepared};
+    Circuit paired[2] = {leftPrepared, rightPrepared};
+    const double gain = std::pow (10.0, 34.0 / 20.0);
+    const double drive[2] = {1.0, std::min (Circuit::maxDrive, gain)};
+    const double level[2] = {0.1, gain / drive[1]};
+    for (int l = 0; l < 2; ++l)
+        for (Circuit* c : {&single[l], &paired[l]})
+        {
+            c->restoreDc (96000.0);
+            c->setDrive (drive[l]);
+        }
+
+    const double w = 6283.18530717958 / 96000.0;
+    int mismatches = 0;
+    for (int j = 0; j < 3000 && mismatches == 0; ++j)
+    {
+        const double in[2] = {level[0] * std::sin (w * j), level[1] * std::sin (1.3 * w * j)};
+        const double expected[2] = {single[0].processSample (in[0]), single[1].processSample (in[1])};
+        double got[2] = {};
+        processSamplePair (paired[0], paired[1], in[0], in[1], got[0], got[1]);
+        for (int l = 0; l < 2; ++l)
+            if (bitsOf (got[l]) != bitsOf (expected[l]))
+            {
+                ADD_FAILURE() << "sample " << j << ", lane " << l << ": " << got[l] << " != " << expected[l];
+                ++mismatches;
+            }
+    }
+
+    for (int l = 0; l < 2; ++l)
+    {
+        SCOPED_TRACE ("lane " + std::to_string (l));
+        const auto& a = single[l].solver;
+        const auto& b = paired[l].solver;
+        EXPECT_EQ (a.newtonIterations, b.newtonIterations);
+        EXPECT_EQ (a.stepRetries, b.stepRetries);
+        EXPECT_EQ (a.subStepRetries, b.subStepRetries);
+        EXPECT_EQ (a.subSteps, b.subSteps);
+        EXPECT_EQ (a.stepFailures, b.stepFailures);
+        EXPECT_EQ (a.sparseFallbacks, b.sparseFallbacks);
+        EXPECT_EQ (a.alternateSolves, b.alternateSolves);
+        EXPECT_EQ (a.alternateBuilds, b.alternateBuilds);
+        EXPECT_EQ (a.pairedIterations, 0u);
+        EXPECT_GT (b.pairedIterations, 0u);
+    }
+    return single[1].solver.stepRetries + single[1].solver.sparseFallbacks;
+}
+} // namespace
+
+TEST (PreampCircuits, TwinsSteppedAsAPairMatchTwinsSteppedAloneBitForBit)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[0] && c.ready[1] && c.ready[2] && c.ready[3]);
+    std::uint64_t heavyLaneEvents = 0;
+    {
+        SCOPED_TRACE ("N-Type");
+        heavyLaneEvents += expectPairMatchesSingles (c.nType, c.nType);
+    }
+    {
+        SCOPED_TRACE ("Brit");
+        heavyLaneEvents += expectPairMatchesSingles (c.brit, c.brit);
+    }
+    {
+        // Twins prepared apart: the same schedule found by comparison.
+        SCOPED_TRACE ("FSF");
+        heavyLaneEvents += expectPairMatchesSingles (c.fsf[0], c.fsf[1]);
+    }
+    {
+        SCOPED_TRACE ("A-Type");
+        heavyLaneEvents += expectPairMatchesSingles (c.aType, c.aType);
+    }
+    // The heavy lane left the pair (retries, fallbacks) while the other went on.
+    EXPECT_GT (heavyLaneEvents, 0u);
+}
+
+TEST (PreampCircuits, SolversOfDifferentCircuitsStepAloneWhenPaired)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[0] && c.ready[3]);
+    NTypeCircuit single = c.nType, paired = c.nType;
+    ATypeCircuit otherSingle = c.aType, otherPaired = c.aType;
+    for (int j = 0; j < 200; ++j)
+    {
+        const double in = 0.1 * std::sin (0.05 * j);
+        single.writeInput (in);
+        paired.writeInput (in);
+        otherSingle.writeInput (in);
+        otherPaired.writeInput (in);
+        single.solver.step();
+        otherSingle.solver.step();
+        CircuitSolver::stepPair (paired.solver, otherPaired.solver);
+        ASSERT_EQ (bitsOf (single.scaledOutput()), bitsOf (paired.scaledOutput()));
+        ASSERT_EQ (bitsOf (otherSingle.scaledOutput()), bitsOf (otherPaired.scaledOutput()));
+    }
+    EXPECT_EQ (paired.solver.pairedIterations, 0u);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -219,4 +220,64 @@ TEST_F (CircuitStageTest, EveryEngineGetsIdenticalCircuits)
         }
         EXPECT_EQ (a, b);
     }
+}
+
+TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
+{
+    // The left and right circuits stepped side by side must give exactly what running the
+    // channels one after the other gives: at 96 kHz and behind the sub-rate filters at 192 kHz,
+    // with the gain sweeping through drive changes, and with a NaN on the right channel only
+    // (it restarts that circuit and, at 192 kHz, puts the two channels on different grids).
+    for (double fs : { 96000.0, 192000.0 })
+        for (int type = 1; type <= 4; ++type)
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
+            auto channelByChannel = std::make_unique<PreampEngine> (*engine);
+            auto stereo = std::make_unique<PreampEngine> (*engine);
+            for (PreampEngine* e : { channelByChannel.get(), stereo.get() })
+            {
+                e->setProcessingRate (fs);
+                e->type = type;
+                e->prepareCircuitGrade (type);
+            }
+
+            const int n = 1500;
+            std::vector<float> left (n), right (n), g (n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[(size_t) i] = 0.3f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs);
+                right[(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * 700.0 * i / fs + 1.0);
+                g[(size_t) i] = (float) std::pow (10.0, (i < 700 ? 0.0 : 34.0 * (i - 700) / 800.0) / 20.0);
+            }
+            right[301] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<float> l1 = left, r1 = right, l2 = left, r2 = right;
+
+            for (int start = 0, size = 37; start < n; start += size, size = size * 2 % 301 + 1)
+            {
+                const int count = std::min (size, n - start);
+                channelByChannel->processCircuitChannel (0, l1.data() + start, g.data() + start, count);
+                channelByChannel->processCircuitChannel (1, r1.data() + start, g.data() + start, count);
+                stereo->processCircuitStereo (l2.data() + start, r2.data() + start, g.data() + start, count);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (std::memcmp (&l1[(size_t) i], &l2[(size_t) i], sizeof (float)), 0) << "left " << i;
+                ASSERT_EQ (std::memcmp (&r1[(size_t) i], &r2[(size_t) i], sizeof (float)), 0) << "right " << i;
+            }
+            EXPECT_EQ (r2[301], 0.0f);
+            EXPECT_EQ (stereo->subPhase, channelByChannel->subPhase);
+
+            auto pairedIterations = [type] (const PreampEngine& e)
+            {
+                switch (type)
+                {
+                    case PreampEngine::typeNType: return e.nTypeCircuits[0].solver.pairedIterations;
+                    case PreampEngine::typeBrit: return e.britCircuits[0].solver.pairedIterations;
+                    case PreampEngine::typeFsf: return e.fsfCircuits[0].solver.pairedIterations;
+                    default: return e.aTypeCircuits[0].solver.pairedIterations;
+                }
+            };
+            EXPECT_GT (pairedIterations (*stereo), 0u);
+            EXPECT_EQ (pairedIterations (*channelByChannel), 0u);
+        }
 }
