@@ -192,6 +192,8 @@ int CircuitSolver::addNode()
 int CircuitSolver::addR (int a, int b, double ohms, bool variable)
 {
     resistors.push_back ({a, b, 1.0 / ohms, variable});
+    if (variable)
+        variableResistors.push_back ((int)resistors.size() - 1);
     return (int)resistors.size() - 1;
 }
 
@@ -359,9 +361,8 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
 {
     Stamper st{*this, unknowns, matrix, slots, marks, record, sequence};
 
-    for (const auto& r : resistors)
-        if (r.variable)
-            st.resistor (r);
+    for (const int k : variableResistors)
+        st.resistor (resistors[(size_t)k]);
 
     for (const auto& l : inductors)
         if (l.iSat > 0.0)

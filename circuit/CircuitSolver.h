@@ -274,6 +274,7 @@ public:
     std::vector<int> nodeUnknown;
 
     std::vector<Res> resistors;
+    std::vector<int> variableResistors; ///< indices of the variable resistors, ascending (kept by addR)
     std::vector<Cap> capacitors;
     std::vector<Ind> inductors;
     std::vector<Idl> idealTransformers;

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double rowFloor = 1e-290; // the pivot row must hold more than this
@@ -20,8 +24,8 @@ bool pushWithin (std::vector<T>& v, std::size_t& used, const T& value) noexcept
     return true;
 }
 
-// Schedule identities, unique within the process.
-std::uint64_t nextScheduleId() noexcept
+// Schedule and linear-part identities, unique within the process.
+std::uint64_t nextIdentity() noexcept
 {
     static std::atomic<std::uint64_t> counter {0};
     return counter.fetch_add (1, std::memory_order_relaxed) + 1;
@@ -39,6 +43,27 @@ inline Pair loadPair (const double* p) noexcept
 inline void storePair (double* p, Pair v) noexcept
 {
     *reinterpret_cast<Pair*> (p) = v;
+}
+
+// Bit l set when lane l of a is greater than, or unequal to, lane l of b (the scalar operators),
+// read from the registers: going through memory would put a store-to-load round trip in front
+// of every branch on a lane.
+inline int greaterMask (Pair a, Pair b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_pd (_mm_cmpgt_pd (a, b));
+#else
+    return (a[0] > b[0] ? 1 : 0) | (a[1] > b[1] ? 2 : 0);
+#endif
+}
+
+inline int unequalMask (Pair a, Pair b) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_pd (_mm_cmpneq_pd (a, b));
+#else
+    return (a[0] != b[0] ? 1 : 0) | (a[1] != b[1] ? 2 : 0);
+#endif
 }
 } // namespace
 
@@ -90,6 +115,9 @@ void FixedPivotLU::reservePairs()
     pairRhs.assign (2 * (std::size_t)n, 0.0);
     pairRecip.assign (2 * (std::size_t)n, 0.0);
     pairSol.assign (2 * (std::size_t)n, 0.0);
+    changingSlots.assign ((std::size_t)n * (std::size_t)n + 1, 0);
+    changingCount = 0;
+    pairLinearOwn = pairLinearOther = 0;
 }
 
 bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t* pattern,
@@ -133,7 +161,7 @@ bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t
 bool FixedPivotLU::rebuild (const int* pivotRows, const std::uint8_t* pattern) noexcept
 {
     isReady = construct (pivotRows, pattern);
-    idOfSchedule = nextScheduleId();
+    idOfSchedule = nextIdentity();
     return isReady;
 }
 
@@ -304,6 +332,12 @@ bool FixedPivotLU::splitUnchanging() noexcept
         st.constEnd = (int)constUsed;
     }
     updateUsed = kept;
+
+    changingCount = 0;
+    for (std::size_t k = 0; k <= slotCount; ++k)
+        if (slotChanges[k] != 0)
+            changingSlots[changingCount++] = (int)k;
+    pairLinearOwn = pairLinearOther = 0;
     return true;
 }
 
@@ -355,6 +389,7 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
         }
     }
 
+    linearVersion = nextIdentity();
     for (std::size_t k = 0; k <= count; ++k)
         luStart[k] = slotChanges[k] != 0 ? luLinear[k] : a[k];
     for (std::size_t k = 0; k < constUsed; ++k)
@@ -477,15 +512,28 @@ bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
 
 void FixedPivotLU::refreshPair (const FixedPivotLU& other) noexcept
 {
-    const std::size_t count = slotCount + 1 + constUsed;
     double* const p = pairLu.data();
     const double* const s0 = luStart.data();
     const double* const s1 = other.luStart.data();
+    if (pairLinearOwn != 0 && pairLinearOwn == linearVersion && pairLinearOther == other.linearVersion)
+    {
+        for (std::size_t i = 0; i < changingCount; ++i)
+        {
+            const auto k = (std::size_t)changingSlots[i];
+            p[2 * k] = s0[k];
+            p[2 * k + 1] = s1[k];
+        }
+        return;
+    }
+
+    const std::size_t count = slotCount + 1 + constUsed;
     for (std::size_t k = 0; k < count; ++k)
     {
         p[2 * k] = s0[k];
         p[2 * k + 1] = s1[k];
     }
+    pairLinearOwn = linearVersion;
+    pairLinearOther = other.linearVersion;
 }
 
 void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0, const double* f1,
@@ -536,10 +584,11 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
                 const Pair mag = v < 0.0 ? -v : v;
                 rowMax = rowMax < mag ? mag : rowMax;
             }
-            const bool pass0 = rowMax[0] > rowFloor && pivotMag[0] > pivotRatio * rowMax[0];
-            const bool pass1 = rowMax[1] > rowFloor && pivotMag[1] > pivotRatio * rowMax[1];
-            if (!(pass0 && pass1))
+            const Pair floor = {rowFloor, rowFloor};
+            const int passes = greaterMask (rowMax, floor) & greaterMask (pivotMag, pivotRatio * rowMax);
+            if (passes != 3)
             {
+                const bool pass0 = (passes & 1) != 0, pass1 = (passes & 2) != 0;
                 // The passing lane goes on alone from this step; its test passes again.
                 if (pass0)
                     ok0 = eliminateLane<2> (*this, a, r, inv, j, sol0);
@@ -563,7 +612,8 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
                 factor = lead == 0.0 ? zero : -lead * reciprocal;
             }
             const int varEnd = row.varEnd, constEnd = row.constEnd;
-            if (factor[0] != 0.0 && factor[1] != 0.0)
+            const int active = unequalMask (factor, zero);
+            if (active == 3)
             {
                 storePair (r + 2 * row.index, loadPair (r + 2 * row.index) + factor * pivotRhs);
                 int k = row.varBegin;
@@ -577,9 +627,9 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             // A zero entry leaves its row alone: only the other lane takes this row.
             for (int lane = 0; lane < 2; ++lane)
             {
-                const double fl = factor[lane];
-                if (fl == 0.0)
+                if ((active & (1 << lane)) == 0)
                     continue;
+                const double fl = factor[lane];
                 double* const al = a + lane;
                 r[2 * row.index + lane] += fl * pivotRhs[lane];
                 int k = row.varBegin;

@@ -79,7 +79,9 @@ public:
     /** Working matrix of a paired solve, held by lane 0: slot k of lane l at 2 k + l. */
     double* pairValues() noexcept { return pairLu.data(); }
 
-    /** Resets the paired working matrix to the linear parts of this (lane 0) and other (lane 1). */
+    /** Resets the paired working matrix to the linear parts of this (lane 0) and other (lane 1).
+        A solve writes only slots that change, so after the first reset for the present linear
+        parts only those are reset. */
     void refreshPair (const FixedPivotLU& other) noexcept;
 
     /** solve() of lane 0 (this system, f0, into sol0) and of lane 1 (other's, f1, into sol1) from
@@ -183,7 +185,12 @@ private:
     std::size_t constUsed = 0;
     bool alwaysRejected = false;
     std::uint64_t idOfSchedule = 0;
+    std::uint64_t linearVersion = 0; ///< identifies the values of the last gatherLinear()
+    std::vector<int> changingSlots;  ///< every slot a solve or a stamp writes, the spare one included
+    std::size_t changingCount = 0;
 
     // Paired solves: interleaved working matrix, right-hand sides, reciprocal pivots, solutions.
     std::vector<double> pairLu, pairRhs, pairRecip, pairSol;
+    // The linear versions of lane 0 and lane 1 whose unchanging values pairLu holds.
+    std::uint64_t pairLinearOwn = 0, pairLinearOther = 0;
 };
