@@ -17,9 +17,12 @@
     nodeVoltage. Elements refer to nodes and unknowns by index only, so a solver may be held by
     value, copied and move-assigned.
 
-    Threads: prepare() may allocate and runs off the audio thread. step(), restoreDc() and
-    initHistory() run on the audio thread and only use storage reserved by prepare(). One thread
-    at a time; no locks.
+    The left and right twins of a stereo circuit advance together with stepPair(): the same
+    results as step() on each, with the two Newton solves sharing one interleaved elimination.
+
+    Threads: prepare() may allocate and runs off the audio thread. step(), stepPair(), restoreDc()
+    and initHistory() run on the audio thread and only use storage reserved by prepare(). One
+    thread at a time; no locks.
 
     Members are public: circuits drive inputs through nodeVoltage, switch gain elements by writing
     the g of a variable resistor, and restart from the operating point through x, xDc, prevFixed

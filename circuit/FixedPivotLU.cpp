@@ -112,6 +112,7 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
 void FixedPivotLU::reservePairs()
 {
     pairLu.assign (2 * lu.size(), 0.0);
+    pairStart.assign (2 * lu.size(), 0.0);
     pairRhs.assign (2 * (std::size_t)n, 0.0);
     pairRecip.assign (2 * (std::size_t)n, 0.0);
     pairSol.assign (2 * (std::size_t)n, 0.0);
@@ -512,28 +513,27 @@ bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
 
 void FixedPivotLU::refreshPair (const FixedPivotLU& other) noexcept
 {
+    // Whole pairs of lanes are copied so that the solve's paired loads read whole stores.
     double* const p = pairLu.data();
-    const double* const s0 = luStart.data();
-    const double* const s1 = other.luStart.data();
-    if (pairLinearOwn != 0 && pairLinearOwn == linearVersion && pairLinearOther == other.linearVersion)
+    double* const start = pairStart.data();
+    if (pairLinearOwn == 0 || pairLinearOwn != linearVersion || pairLinearOther != other.linearVersion)
     {
-        for (std::size_t i = 0; i < changingCount; ++i)
-        {
-            const auto k = (std::size_t)changingSlots[i];
-            p[2 * k] = s0[k];
-            p[2 * k + 1] = s1[k];
-        }
+        const std::size_t count = slotCount + 1 + constUsed;
+        const double* const s0 = luStart.data();
+        const double* const s1 = other.luStart.data();
+        for (std::size_t k = 0; k < count; ++k)
+            storePair (start + 2 * k, Pair {s0[k], s1[k]});
+        std::copy (start, start + 2 * count, p);
+        pairLinearOwn = linearVersion;
+        pairLinearOther = other.linearVersion;
         return;
     }
 
-    const std::size_t count = slotCount + 1 + constUsed;
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t i = 0; i < changingCount; ++i)
     {
-        p[2 * k] = s0[k];
-        p[2 * k + 1] = s1[k];
+        const auto k = (std::size_t)changingSlots[i];
+        storePair (p + 2 * k, loadPair (start + 2 * k));
     }
-    pairLinearOwn = linearVersion;
-    pairLinearOther = other.linearVersion;
 }
 
 void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0, const double* f1,

@@ -190,7 +190,8 @@ private:
     std::size_t changingCount = 0;
 
     // Paired solves: interleaved working matrix, right-hand sides, reciprocal pivots, solutions.
-    std::vector<double> pairLu, pairRhs, pairRecip, pairSol;
-    // The linear versions of lane 0 and lane 1 whose unchanging values pairLu holds.
+    std::vector<double> pairLu, pairStart, pairRhs, pairRecip, pairSol;
+    // The linear versions of lane 0 and lane 1 that pairStart holds (interleaved luStart) and
+    // whose unchanging values pairLu holds.
     std::uint64_t pairLinearOwn = 0, pairLinearOther = 0;
 };
