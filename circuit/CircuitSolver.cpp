@@ -581,7 +581,8 @@ bool CircuitSolver::solveRejected() noexcept
 }
 
 // solveIteration() of both twins, with one paired fixed-order solve.
-void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA, bool& solvedB) noexcept
+void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
+                                        bool& solvedB) noexcept
 {
     a.assembleResidual();
     b.assembleResidual();

@@ -342,7 +342,8 @@ private:
     bool solveRejected() noexcept;
     void finishStep (bool converged) noexcept;
     bool pairsWith (const CircuitSolver& other) noexcept;
-    static void solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA, bool& solvedB) noexcept;
+    static void solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
+                                    bool& solvedB) noexcept;
     void advanceHistory() noexcept;
     std::size_t stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr,
                                     const int* sequence = nullptr, int* record = nullptr) noexcept;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace
@@ -27,7 +27,7 @@ bool pushWithin (std::vector<T>& v, std::size_t& used, const T& value) noexcept
 // Schedule and linear-part identities, unique within the process.
 std::uint64_t nextIdentity() noexcept
 {
-    static std::atomic<std::uint64_t> counter {0};
+    static std::atomic<std::uint64_t> counter{0};
     return counter.fetch_add (1, std::memory_order_relaxed) + 1;
 }
 
@@ -418,8 +418,8 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
 // right-hand side and reciprocal pivots sit `stride` doubles apart (1 alone, 2 in a pair); the
 // schedule is this one's, the values fixed by gatherLinear() are lane's.
 template <int stride>
-bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r, double* inv, std::size_t from,
-                                  double* sol) const noexcept
+bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r, double* inv,
+                                  std::size_t from, double* sol) const noexcept
 {
     // Locals throughout: the stores into the matrix would otherwise make the compiler reload
     // every vector's data pointer.
@@ -476,7 +476,8 @@ bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r
 }
 
 template <int stride>
-void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const double* inv, double* sol) const noexcept
+void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const double* inv,
+                                       double* sol) const noexcept
 {
     const Step* const stepData = steps.data();
     const SlotPair* const upper = upperPairs.data();
@@ -501,7 +502,8 @@ bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
         return false;
     const std::size_t un = (std::size_t)n;
     if (!std::equal (steps.begin(), steps.begin() + (std::ptrdiff_t)un, o.steps.begin())
-        || !std::equal (upperPairs.begin(), upperPairs.begin() + (std::ptrdiff_t)upperCount, o.upperPairs.begin())
+        || !std::equal (upperPairs.begin(), upperPairs.begin() + (std::ptrdiff_t)upperCount,
+                        o.upperPairs.begin())
         || !std::equal (opTarget.begin(), opTarget.begin() + (std::ptrdiff_t)updateUsed, o.opTarget.begin())
         || !std::equal (opSource.begin(), opSource.begin() + (std::ptrdiff_t)updateUsed, o.opSource.begin()))
         return false;
@@ -522,7 +524,7 @@ void FixedPivotLU::refreshPair (const FixedPivotLU& other) noexcept
         const double* const s0 = luStart.data();
         const double* const s1 = other.luStart.data();
         for (std::size_t k = 0; k < count; ++k)
-            storePair (start + 2 * k, Pair {s0[k], s1[k]});
+            storePair (start + 2 * k, Pair{s0[k], s1[k]});
         std::copy (start, start + 2 * count, p);
         pairLinearOwn = linearVersion;
         pairLinearOther = other.linearVersion;
@@ -536,8 +538,8 @@ void FixedPivotLU::refreshPair (const FixedPivotLU& other) noexcept
     }
 }
 
-void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0, const double* f1,
-                              double* sol1, bool& ok1) noexcept
+void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0,
+                              const double* f1, double* sol1, bool& ok1) noexcept
 {
     const std::size_t un = (std::size_t)n;
     double* const a = pairLu.data();
@@ -598,7 +600,7 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             }
         }
 
-        const Pair reciprocal = st.pivotChanges ? 1.0 / pivot : Pair {fixedRecip0[j], fixedRecip1[j]};
+        const Pair reciprocal = st.pivotChanges ? 1.0 / pivot : Pair{fixedRecip0[j], fixedRecip1[j]};
         storePair (inv + 2 * j, reciprocal);
         const Pair pivotRhs = loadPair (r + 2 * st.pivotRow);
 
@@ -618,9 +620,11 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
                 storePair (r + 2 * row.index, loadPair (r + 2 * row.index) + factor * pivotRhs);
                 int k = row.varBegin;
                 for (; k < varEnd; ++k)
-                    storePair (a + 2 * target[k], loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]) * factor);
+                    storePair (a + 2 * target[k],
+                               loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]) * factor);
                 for (; k < constEnd; ++k)
-                    storePair (a + 2 * target[k], loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]));
+                    storePair (a + 2 * target[k],
+                               loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]));
                 continue;
             }
 

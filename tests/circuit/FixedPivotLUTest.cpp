@@ -344,14 +344,16 @@ TEST (FixedPivotLU, PairedSolveGivesEachLaneTheSolutionOfItsOwnSolveBitForBit)
                 // The changing values of lane l written through `stride` into m.
                 size_t zeroLeadPosition = un * un;
                 for (size_t m = midStep + 1; m < un && zeroLeadPosition == un * un; ++m)
-                    if (changing[(size_t)s.order[m] * un + midStep] != 0 && s.pattern[(size_t)s.order[m] * un + midStep] != 0)
+                    if (changing[(size_t)s.order[m] * un + midStep] != 0
+                        && s.pattern[(size_t)s.order[m] * un + midStep] != 0)
                         zeroLeadPosition = (size_t)s.order[m] * un + midStep;
                 auto writeChanging = [&] (double* m, int stride, const int* slots, int l)
                 {
                     for (size_t i = 0; i < un * un; ++i)
                         if (changing[i] != 0)
                             m[stride * slots[i]] += share[l] * s.matrix[i];
-                    const bool reject = (twist == Twist::rejectLane0 && l == 0) || (twist == Twist::rejectLane1 && l == 1)
+                    const bool reject = (twist == Twist::rejectLane0 && l == 0)
+                                        || (twist == Twist::rejectLane1 && l == 1)
                                         || twist == Twist::rejectBoth;
                     if (reject)
                         m[stride * slots[midPivot]] = 1e-14;
@@ -393,9 +395,11 @@ TEST (FixedPivotLU, PairedSolveGivesEachLaneTheSolutionOfItsOwnSolveBitForBit)
                     pairHolder.refreshPair (lanes[1]);
                     for (int l = 0; l < 2; ++l)
                         writeChanging (pairHolder.pairValues() + l, 2, lanes[l].slots(), l);
-                    std::vector<double> got[2] = {std::vector<double> (un, -1.0), std::vector<double> (un, -1.0)};
+                    std::vector<double> got[2] = {std::vector<double> (un, -1.0),
+                                                  std::vector<double> (un, -1.0)};
                     bool ok[2] = {};
-                    pairHolder.solvePair (lanes[1], f[0].data(), got[0].data(), ok[0], f[1].data(), got[1].data(), ok[1]);
+                    pairHolder.solvePair (lanes[1], f[0].data(), got[0].data(), ok[0], f[1].data(),
+                                          got[1].data(), ok[1]);
                     for (int l = 0; l < 2; ++l)
                     {
                         SCOPED_TRACE ("lane " + std::to_string (l));
