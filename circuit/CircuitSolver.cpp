@@ -122,6 +122,22 @@ struct Stamper
         branchCurrent (r.a, r.b, r.g * (v (r.a) - v (r.b)), r.g);
     }
 
+    // The halves of resistor(): its current into f, its conductance into the matrix.
+    void resistorCurrent (const CircuitSolver::Res& r) noexcept
+    {
+        const double i = r.g * (v (r.a) - v (r.b));
+        addF (r.a, i);
+        addF (r.b, -i);
+    }
+
+    void resistorConductance (const CircuitSolver::Res& r) noexcept
+    {
+        addJ (r.a, r.a, r.g);
+        addJ (r.a, r.b, -r.g);
+        addJ (r.b, r.a, -r.g);
+        addJ (r.b, r.b, r.g);
+    }
+
     // Current i = x[branch] from a to b, and the branch equation: v(a) = v(b) in dcMode, else the
     // trapezoidal flux balance flux(i) - fluxPrev = halfStep (v(a) - v(b) + vPrev).
     void inductor (const CircuitSolver::Ind& l) noexcept
@@ -361,8 +377,16 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
 {
     Stamper st{*this, unknowns, matrix, slots, marks, record, sequence};
 
+    // The compact path and its recording leave the switched conductances to the linear part.
+    const bool fold = switchesFolded && (sequence != nullptr || marks != nullptr || record != nullptr);
     for (const int k : variableResistors)
-        st.resistor (resistors[(size_t)k]);
+    {
+        const Res& r = resistors[(size_t)k];
+        if (fold && r.switched)
+            st.resistorCurrent (r);
+        else
+            st.resistor (r);
+    }
 
     for (const auto& l : inductors)
         if (l.iSat > 0.0)
@@ -551,6 +575,7 @@ bool CircuitSolver::solveIteration() noexcept
         return sparseReady ? solveSparse() : solveDynamic();
     }
 
+    refoldMovedSwitches();
     if (solveCompact (fixedLU, fixedStampSlots))
         return true;
     return solveRejected();
@@ -573,7 +598,7 @@ bool CircuitSolver::solveRejected() noexcept
 
     if (alternateLU.rebuild (dynRowOrder.data(), pattern.data()))
     {
-        alternateLU.gatherLinear (jacLinear.data());
+        alternateLU.gatherLinear (compactLinear());
         mapStampSlots (alternateLU, alternateStampSlots);
         ++alternateBuilds;
     }
@@ -584,6 +609,8 @@ bool CircuitSolver::solveRejected() noexcept
 void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
                                         bool& solvedB) noexcept
 {
+    a.refoldMovedSwitches();
+    b.refoldMovedSwitches();
     a.assembleResidual();
     b.assembleResidual();
     a.fixedLU.refreshPair (b.fixedLU);
@@ -684,10 +711,86 @@ void CircuitSolver::buildLinear() noexcept
     std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
     std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
     updateConst();
+    gatherLinearParts();
+}
+
+// The linear part of the compact solves into both pivot orders: jacLinear, or with switches
+// folded, jacLinear plus their present conductances.
+void CircuitSolver::gatherLinearParts() noexcept
+{
+    if (switchesFolded)
+    {
+        foldSwitches();
+        return;
+    }
     if (fixedLU.ready())
         fixedLU.gatherLinear (jacLinear.data());
     if (alternateLU.ready())
         alternateLU.gatherLinear (jacLinear.data());
+}
+
+// jacFolded = jacLinear with the switched conductances stamped on top, in the order the stamps
+// would add them to the same entries, so every entry takes the same value as when stamped.
+void CircuitSolver::foldSwitches() noexcept
+{
+    std::copy (jacLinear.begin(), jacLinear.end(), jacFolded.begin());
+    Stamper st{*this, unknowns, jacFolded.data()};
+    for (size_t i = 0; i < switchedResistors.size(); ++i)
+    {
+        const Res& r = resistors[(size_t)switchedResistors[i]];
+        st.resistorConductance (r);
+        foldedConductance[i] = r.g;
+    }
+    if (fixedLU.ready())
+        fixedLU.gatherLinear (jacFolded.data());
+    if (alternateLU.ready())
+        alternateLU.gatherLinear (jacFolded.data());
+}
+
+// Folds again when a switch moved since the last fold (a circuit writes g directly).
+void CircuitSolver::refoldMovedSwitches() noexcept
+{
+    if (!switchesFolded)
+        return;
+    for (size_t i = 0; i < switchedResistors.size(); ++i)
+        if (resistors[(size_t)switchedResistors[i]].g != foldedConductance[i])
+        {
+            foldSwitches();
+            return;
+        }
+}
+
+// Switched resistors are folded only when none shares a matrix entry with a variable resistor
+// that is not switched (stamped after the fold, it would change the order of the additions).
+void CircuitSolver::chooseSwitchesToFold()
+{
+    switchedResistors.clear();
+    switchesFolded = false;
+    const size_t n = (size_t)unknowns;
+    std::vector<std::uint8_t> written (n * n, 0);
+    auto positions = [&] (const Res& r, auto&& visit)
+    {
+        const int a = nodeUnknown[(size_t)r.a], b = nodeUnknown[(size_t)r.b];
+        for (const int row : {a, b})
+            for (const int col : {a, b})
+                if (row >= 0 && col >= 0)
+                    visit ((size_t)row * n + (size_t)colOrder[(size_t)col]);
+    };
+    for (const int k : variableResistors)
+        if (!resistors[(size_t)k].switched)
+            positions (resistors[(size_t)k], [&] (size_t i) { written[i] = 1; });
+    bool shared = false;
+    for (const int k : variableResistors)
+        if (resistors[(size_t)k].switched)
+        {
+            switchedResistors.push_back (k);
+            positions (resistors[(size_t)k], [&] (size_t i) { shared = shared || written[i] != 0; });
+        }
+    if (shared)
+        switchedResistors.clear();
+    foldedConductance.assign (switchedResistors.size(), 0.0);
+    jacFolded.assign (switchedResistors.empty() ? 0 : n * n, 0.0);
+    switchesFolded = !switchedResistors.empty();
 }
 
 //==============================================================================
@@ -1387,6 +1490,8 @@ bool CircuitSolver::prepare (double designRate)
     sourceEntries.clear();
     sourceEntries.reserve (n * nodes);
     sparseReady = linearReady = false;
+    switchesFolded = false;
+    switchedResistors.clear();
     fixedLU.clear();
     alternateLU.clear();
 
@@ -1437,6 +1542,7 @@ bool CircuitSolver::prepare (double designRate)
         // Compact schedules: the fixed order, and room for an alternate order with four times
         // its updates. Outside the positions the nonlinear stamps write, the matrix is the same in
         // every iteration (which positions they write depends on the netlist only).
+        chooseSwitchesToFold();
         changingPositions.assign (n * n, 0);
         // The matrix terms of the compact path come in the same order in every iteration (which
         // terms a stamp writes depends on the netlist only), so each takes its slot from a list.
@@ -1453,7 +1559,7 @@ bool CircuitSolver::prepare (double designRate)
         alternateLU.setChangingPositions (unknowns, changingPositions.data());
         if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
         {
-            fixedLU.gatherLinear (jacLinear.data());
+            gatherLinearParts();
             mapStampSlots (fixedLU, fixedStampSlots);
             pairStampSlots.resize (fixedStampSlots.size());
             for (std::size_t k = 0; k < fixedStampSlots.size(); ++k)

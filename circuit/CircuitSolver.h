@@ -37,6 +37,9 @@ public:
         int a = 0, b = 0;
         double g = 0.0;        ///< conductance 1/R in siemens
         bool variable = false; ///< conductance may be rewritten between samples
+        /** A variable resistor rewritten only now and then (a switch): the compact solves take
+            its conductance as part of the linear matrix, folded in again whenever it moves. */
+        bool switched = false;
     };
 
     /** Capacitor from a to b with its trapezoidal companion state. */
@@ -278,6 +281,11 @@ public:
 
     std::vector<Res> resistors;
     std::vector<int> variableResistors; ///< indices of the variable resistors, ascending (kept by addR)
+    std::vector<int> switchedResistors; ///< the switched ones among them, folded (set by prepare)
+    std::vector<double> foldedConductance; ///< their conductances in jacFolded
+    std::vector<double>
+        jacFolded; ///< jacLinear plus the switched conductances: the compact solves' linear part
+    bool switchesFolded = false;
     std::vector<Cap> capacitors;
     std::vector<Ind> inductors;
     std::vector<Idl> idealTransformers;
@@ -349,6 +357,14 @@ private:
                                     const int* sequence = nullptr, int* record = nullptr) noexcept;
     void mapStampSlots (const FixedPivotLU& lu, std::vector<int>& stampSlots) noexcept;
     bool compactReady() const noexcept;
+    void foldSwitches() noexcept;
+    void refoldMovedSwitches() noexcept;
+    void gatherLinearParts() noexcept;
+    const double* compactLinear() const noexcept
+    {
+        return switchesFolded ? jacFolded.data() : jacLinear.data();
+    }
+    void chooseSwitchesToFold();
     void assembleResidual() noexcept;
     bool solveCompact (FixedPivotLU& lu, const std::vector<int>& stampSlots) noexcept;
     bool solveIteration() noexcept;

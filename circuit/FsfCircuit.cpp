@@ -73,6 +73,9 @@ void FsfCircuit::build()
     s.addC (31, 0, 0.0001);
     for (int tap = 0; tap < 7; ++tap)
         switches[(size_t)(6 + tap)] = s.addR (24 + tap, 19, 1e9, true);
+    // They move only when the position does: the solver takes them into its linear part.
+    for (const int k : switches)
+        s.resistors[(size_t)k].switched = true;
 
     // Second op-amp stage.
     s.addC (20, 32, 0.0001);

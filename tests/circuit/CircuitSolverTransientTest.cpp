@@ -1,6 +1,7 @@
 #include "CircuitSolver.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -238,4 +239,75 @@ TEST (CircuitSolverTransient, ConstantInputsStayAtTheOperatingPoint)
         s.step();
     for (size_t i = 0; i < s.x.size(); ++i)
         EXPECT_NEAR (s.x[i], s.xDc[i], 1e-9 * (1.0 + std::abs (s.xDc[i])));
+}
+
+namespace
+{
+/** A diode clipper behind switched resistors (input node to a tap, tap to the clipper), with a
+    continuously variable load resistor: on its own node, or sharing the tap's matrix entry. */
+struct SwitchedClipper
+{
+    CircuitSolver s;
+    int in = 0, out = 0, load = 0;
+    int switches[2] = {};
+
+    SwitchedClipper (bool markSwitched, bool loadOnTheTap)
+    {
+        in = s.addFixedNode (0.0);
+        const int mid = s.addNode();
+        const int tap = s.addNode();
+        out = s.addNode();
+        s.addR (in, mid, 1000.0, false);
+        switches[0] = s.addR (mid, tap, 1e9, true);
+        switches[1] = s.addR (tap, out, 1000.0, true);
+        s.addR (tap, 0, 2200.0, false);
+        s.addDiode (out, 0, 1e-14, 1.0);
+        s.addDiode (0, out, 1e-14, 1.0);
+        s.addC (out, 0, 1e-8);
+        const int loadNode = loadOnTheTap ? tap : s.addNode();
+        if (!loadOnTheTap)
+            s.addR (out, loadNode, 470.0, false);
+        load = s.addR (loadNode, 0, 5000.0, true);
+        if (markSwitched)
+            for (const int k : switches)
+                s.resistors[(size_t)k].switched = true;
+    }
+};
+} // namespace
+
+TEST (CircuitSolverTransient, SwitchedResistorsFoldedIntoTheLinearPartGiveTheSameResultsBitForBit)
+{
+    // Folding the switches into the linear part of the compact solves must not change a bit,
+    // also across switch moves; a switch sharing a matrix entry with a continuously variable
+    // resistor is not folded.
+    for (const bool loadOnTheTap : {false, true})
+    {
+        SCOPED_TRACE (loadOnTheTap ? "load on the tap" : "load apart");
+        SwitchedClipper folded (true, loadOnTheTap), plain (false, loadOnTheTap);
+        ASSERT_TRUE (folded.s.prepare (96000.0));
+        ASSERT_TRUE (plain.s.prepare (96000.0));
+        EXPECT_EQ (folded.s.switchesFolded, !loadOnTheTap);
+        EXPECT_FALSE (plain.s.switchesFolded);
+        if (!loadOnTheTap)
+        {
+            EXPECT_LT (folded.s.fixedLU.updateCount(), plain.s.fixedLU.updateCount());
+        }
+
+        for (int j = 0; j < 4000; ++j)
+        {
+            for (SwitchedClipper* c : {&folded, &plain})
+            {
+                // The switches flip every 700 samples; the load moves every sample.
+                const bool closed = (j / 700) % 2 == 1;
+                c->s.resistors[(size_t)c->switches[0]].g = closed ? 1e-3 : 1e-9;
+                c->s.resistors[(size_t)c->switches[1]].g = closed ? 1e-2 : 1e-3;
+                c->s.resistors[(size_t)c->load].g = 1.0 / (5000.0 + 1000.0 * std::sin (0.01 * j));
+                c->s.nodeVoltage[(size_t)c->in] = 3.0 * std::sin (0.02 * j);
+                c->s.step();
+            }
+            const double a = folded.s.nodeValue (folded.out), b = plain.s.nodeValue (plain.out);
+            ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "sample " << j << ": " << a << " != " << b;
+        }
+        EXPECT_EQ (folded.s.newtonIterations, plain.s.newtonIterations);
+    }
 }

@@ -617,3 +617,46 @@ TEST (PreampCircuits, SolversOfDifferentCircuitsStepAloneWhenPaired)
     }
     EXPECT_EQ (paired.solver.pairedIterations, 0u);
 }
+
+TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
+{
+    // The FSF's thirteen switches are taken into the solver's linear part and folded in again
+    // when the position moves; the same circuit with them stamped every iteration must give the
+    // same samples bit for bit through a drive sweep across the positions.
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[2]);
+    FsfCircuit folded = c.fsf[0];
+    FsfCircuit plain;
+    plain.build();
+    for (auto& r : plain.solver.resistors)
+        r.switched = false;
+    ASSERT_TRUE (plain.prepare());
+    plain.copyCalibration (c.fsf[0]);
+    ASSERT_TRUE (folded.solver.switchesFolded);
+    ASSERT_FALSE (plain.solver.switchesFolded);
+
+    for (FsfCircuit* f : {&folded, &plain})
+        f->restoreDc (96000.0);
+    const auto foldedStart = folded.solver.newtonIterations, plainStart = plain.solver.newtonIterations;
+    const double w = 6283.18530717958 / 96000.0;
+    int positionsSeen = 0, lastPosition = 0;
+    for (int j = 0; j < 6000; ++j)
+    {
+        const double drive = std::pow (10.0, 1.8 * j / 6000.0); // 0 to 36 dB
+        double y[2] = {};
+        int k = 0;
+        for (FsfCircuit* f : {&folded, &plain})
+        {
+            f->setDrive (drive);
+            y[k++] = f->processSample (0.2 * std::sin (w * j));
+        }
+        ASSERT_EQ (bitsOf (y[0]), bitsOf (y[1])) << "sample " << j;
+        if (folded.position != lastPosition)
+        {
+            ++positionsSeen;
+            lastPosition = folded.position;
+        }
+    }
+    EXPECT_GT (positionsSeen, 5);
+    EXPECT_EQ (folded.solver.newtonIterations - foldedStart, plain.solver.newtonIterations - plainStart);
+}
