@@ -174,6 +174,25 @@ struct Stamper
     }
 };
 
+// One row of a dense elimination: row q loses its entry in column j against pivot row p (whose
+// reciprocal pivot is inv), over the pivot row's entries in cols [begin, end); a zero entry
+// leaves the row alone.
+void eliminateDenseRow (double* jac, double* rhs, size_t n, size_t q, size_t p, size_t j, double inv,
+                        const int* cols, size_t begin, size_t end) noexcept
+{
+    double* const row = &jac[q * n];
+    if (row[j] == 0.0)
+        return;
+    const double* const pivotRowData = &jac[p * n];
+    const double m = -row[j] * inv;
+    for (size_t idx = begin; idx < end; ++idx)
+    {
+        const size_t c = (size_t)cols[idx];
+        row[c] += pivotRowData[c] * m;
+    }
+    rhs[q] += m * rhs[p];
+}
+
 double pow16 (double r) noexcept
 {
     const double r2 = r * r;
@@ -831,19 +850,8 @@ bool CircuitSolver::solveDynamic() noexcept
 
         const double inv = 1.0 / pivotRowData[j];
         for (size_t l = j + 1; l < n; ++l)
-        {
-            const size_t q = (size_t)dynRowOrder[l];
-            double* row = &jac[q * n];
-            if (row[j] == 0.0)
-                continue;
-            const double m = -row[j] * inv;
-            for (size_t idx = dynStart[j]; idx < dynEnd[j]; ++idx)
-            {
-                const size_t c = (size_t)dynNz[idx];
-                row[c] += pivotRowData[c] * m;
-            }
-            rhs[q] += m * rhs[p];
-        }
+            eliminateDenseRow (jac.data(), rhs.data(), n, (size_t)dynRowOrder[l], p, j, inv, dynNz.data(),
+                               dynStart[j], dynEnd[j]);
     }
 
     backSubstitute (dynRowOrder, dynStart, dynEnd, dynNz);
@@ -890,19 +898,8 @@ bool CircuitSolver::factorFixed() noexcept
 
         const double inv = 1.0 / pivot;
         for (size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
-        {
-            const size_t q = (size_t)elimRows[e];
-            double* row = &jac[q * n];
-            if (row[j] == 0.0)
-                continue;
-            const double m = -row[j] * inv;
-            for (size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
-            {
-                const size_t c = (size_t)upperCols[idx];
-                row[c] += pivotRowData[c] * m;
-            }
-            rhs[q] += m * rhs[p];
-        }
+            eliminateDenseRow (jac.data(), rhs.data(), n, (size_t)elimRows[e], p, j, inv, upperCols.data(),
+                               upperStart[j], upperEnd[j]);
     }
 
     backSubstitute (pivotRow, upperStart, upperEnd, upperCols);
