@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -443,8 +444,9 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
     }
 
     // Source rail h (1 + h^8)^(-1/8) behind gOut; d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8).
-    for (const auto& b : buffers)
+    for (size_t k = 0; k < buffers.size(); ++k)
     {
+        const Buf& b = buffers[k];
         const int out = st.unknownOf (b.out);
         if (out < 0)
             continue;
@@ -452,13 +454,31 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const double h2 = h * h;
         const double h4 = h2 * h2;
         const double onePlusH8 = 1.0 + h4 * h4;
-        // pow (1, y) is exactly 1: the small-signal case needs no library call.
-        const double s = onePlusH8 == 1.0 ? 1.0 : std::pow (onePlusH8, -0.125);
+        // pow (1, y) is exactly 1: the small-signal case needs no library call. A buffer whose
+        // input did not move since its last evaluation (a third of them, in a circuit at rest
+        // between samples) takes its last result.
+        double s = 1.0;
+        if (onePlusH8 != 1.0)
+        {
+            if (k < bufferPowArgument.size() && bufferPowArgument[k] == onePlusH8)
+            {
+                s = bufferPowValue[k];
+            }
+            else
+            {
+                s = std::pow (onePlusH8, -0.125);
+                if (k < bufferPowArgument.size())
+                {
+                    bufferPowArgument[k] = onePlusH8;
+                    bufferPowValue[k] = s;
+                }
+            }
+        }
         f[(size_t)out] -= (b.rail * h * s - x[(size_t)out]) * b.gOut;
         st.addJU (out, out, b.gOut);
-        const double k = b.gain * s / onePlusH8;
-        st.addJColNode (out, b.in, -b.gOut * k);
-        st.addJColNode (out, b.ref, b.gOut * k);
+        const double slope = b.gain * s / onePlusH8;
+        st.addJColNode (out, b.in, -b.gOut * slope);
+        st.addJColNode (out, b.ref, b.gOut * slope);
     }
 
     // Transport model with Early effect: q = max (0.2, 1 - Vbc/va),
@@ -1454,6 +1474,8 @@ bool CircuitSolver::prepare (double designRate)
     const size_t n = (size_t)unknowns;
     const size_t nodes = nodeVoltage.size();
     x.assign (n, 0.0);
+    bufferPowArgument.assign (buffers.size(), std::numeric_limits<double>::quiet_NaN());
+    bufferPowValue.assign (buffers.size(), 1.0);
     f.assign (n, 0.0);
     dx.assign (n, 0.0);
     rhs.assign (n, 0.0);

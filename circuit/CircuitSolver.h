@@ -294,6 +294,8 @@ public:
     std::vector<Gm> transconductors;
     std::vector<Leak> clampLeaks;
     std::vector<Buf> buffers;
+    std::vector<double> bufferPowArgument,
+        bufferPowValue; ///< each buffer's last (1 + h^8, its pow), sized by prepare
 
     std::vector<LinEntry> linEntries, sourceEntries;
     std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]

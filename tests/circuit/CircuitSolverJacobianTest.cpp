@@ -11,10 +11,14 @@
 namespace
 {
 // Numbers the unknowns and sizes f, jac and x without solving; columns are stored in reverse
-// order so that a stamp that ignores the column order shows up.
+// order so that a stamp that ignores the column order shows up. The buffers' last-result memory
+// is sized as prepare() sizes it, so that the differences below, which move x back and forth,
+// also check that it never hands out a stale result.
 void sizeForStamping (CircuitSolver& s)
 {
     s.numberUnknowns();
+    s.bufferPowArgument.assign (s.buffers.size(), std::nan (""));
+    s.bufferPowValue.assign (s.buffers.size(), 1.0);
     const size_t n = (size_t)s.unknowns;
     s.x.assign (n, 0.0);
     s.f.assign (n, 0.0);
