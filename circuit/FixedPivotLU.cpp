@@ -111,6 +111,12 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
 
 void FixedPivotLU::reservePairs()
 {
+    pairTarget.assign (opTarget.size(), 0);
+    pairSource.assign (opSource.size(), 0);
+    pairElimSlot.assign (elimRows.size(), 0);
+    pairElimIndex.assign (elimRows.size(), 0);
+    pairUpperSlot.assign (upperPairs.size(), 0);
+    pairUpperIndex.assign (upperPairs.size(), 0);
     pairLu.assign (2 * lu.size(), 0.0);
     pairStart.assign (2 * lu.size(), 0.0);
     pairRhs.assign (2 * (std::size_t)n, 0.0);
@@ -333,6 +339,22 @@ bool FixedPivotLU::splitUnchanging() noexcept
         st.constEnd = (int)constUsed;
     }
     updateUsed = kept;
+
+    for (std::size_t k = 0; k < updateUsed; ++k)
+    {
+        pairTarget[k] = 2 * (std::ptrdiff_t)opTarget[k];
+        pairSource[k] = 2 * (std::ptrdiff_t)opSource[k];
+    }
+    for (std::size_t e = 0; e < elimCount; ++e)
+    {
+        pairElimSlot[e] = 2 * (std::ptrdiff_t)elimRows[e].slot;
+        pairElimIndex[e] = 2 * (std::ptrdiff_t)elimRows[e].index;
+    }
+    for (std::size_t u = 0; u < upperCount; ++u)
+    {
+        pairUpperSlot[u] = 2 * (std::ptrdiff_t)upperPairs[u].slot;
+        pairUpperIndex[u] = 2 * (std::ptrdiff_t)upperPairs[u].index;
+    }
 
     changingCount = 0;
     for (std::size_t k = 0; k <= slotCount; ++k)
@@ -562,11 +584,14 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
     }
 
     const Step* const stepData = steps.data();
-    const SlotPair* const upper = upperPairs.data();
     const ElimRow* const rows = elimRows.data();
     const ElimRow* const rows1 = other.elimRows.data();
-    const int* const target = opTarget.data();
-    const int* const source = opSource.data();
+    const std::ptrdiff_t* const target = pairTarget.data();
+    const std::ptrdiff_t* const source = pairSource.data();
+    const std::ptrdiff_t* const elimSlot = pairElimSlot.data();
+    const std::ptrdiff_t* const elimIndex = pairElimIndex.data();
+    const std::ptrdiff_t* const upperSlot = pairUpperSlot.data();
+    const std::ptrdiff_t* const upperIndex = pairUpperIndex.data();
     const double* const fixedRecip0 = constRecip.data();
     const double* const fixedRecip1 = other.constRecip.data();
     const Pair zero = {0.0, 0.0};
@@ -580,9 +605,9 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             // std::max (m, |v|) is (m < |v|) ? |v| : m, lane by lane.
             Pair rowMax = pivot < 0.0 ? -pivot : pivot;
             const Pair pivotMag = rowMax;
-            for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            for (int u = st.upperBegin; u < st.upperEnd; ++u)
             {
-                const Pair v = loadPair (a + 2 * u->slot);
+                const Pair v = loadPair (a + upperSlot[u]);
                 const Pair mag = v < 0.0 ? -v : v;
                 rowMax = rowMax < mag ? mag : rowMax;
             }
@@ -610,21 +635,19 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             Pair factor = {row.fixedFactor, rows1[e].fixedFactor};
             if (row.changes)
             {
-                const Pair lead = loadPair (a + 2 * row.slot);
+                const Pair lead = loadPair (a + elimSlot[e]);
                 factor = lead == 0.0 ? zero : -lead * reciprocal;
             }
             const int varEnd = row.varEnd, constEnd = row.constEnd;
             const int active = unequalMask (factor, zero);
             if (active == 3)
             {
-                storePair (r + 2 * row.index, loadPair (r + 2 * row.index) + factor * pivotRhs);
+                storePair (r + elimIndex[e], loadPair (r + elimIndex[e]) + factor * pivotRhs);
                 int k = row.varBegin;
                 for (; k < varEnd; ++k)
-                    storePair (a + 2 * target[k],
-                               loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]) * factor);
+                    storePair (a + target[k], loadPair (a + target[k]) + loadPair (a + source[k]) * factor);
                 for (; k < constEnd; ++k)
-                    storePair (a + 2 * target[k],
-                               loadPair (a + 2 * target[k]) + loadPair (a + 2 * source[k]));
+                    storePair (a + target[k], loadPair (a + target[k]) + loadPair (a + source[k]));
                 continue;
             }
 
@@ -635,12 +658,12 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
                     continue;
                 const double fl = factor[lane];
                 double* const al = a + lane;
-                r[2 * row.index + lane] += fl * pivotRhs[lane];
+                r[elimIndex[e] + lane] += fl * pivotRhs[lane];
                 int k = row.varBegin;
                 for (; k < varEnd; ++k)
-                    al[2 * target[k]] += al[2 * source[k]] * fl;
+                    al[target[k]] += al[source[k]] * fl;
                 for (; k < constEnd; ++k)
-                    al[2 * target[k]] += al[2 * source[k]];
+                    al[target[k]] += al[source[k]];
             }
         }
     }
@@ -650,8 +673,8 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
     {
         const Step& st = stepData[k];
         Pair sum = loadPair (r + 2 * st.pivotRow);
-        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            sum -= loadPair (a + 2 * u->slot) * loadPair (s + 2 * u->index);
+        for (int u = st.upperBegin; u < st.upperEnd; ++u)
+            sum -= loadPair (a + upperSlot[u]) * loadPair (s + upperIndex[u]);
         storePair (s + 2 * k, sum * loadPair (inv + 2 * k));
     }
     for (std::size_t k = 0; k < un; ++k)

@@ -191,6 +191,10 @@ private:
 
     // Paired solves: interleaved working matrix, right-hand sides, reciprocal pivots, solutions.
     std::vector<double> pairLu, pairStart, pairRhs, pairRecip, pairSol;
+    // The schedule's slots and indices doubled, as wide integers (a paired access is then a
+    // single scaled load): per update, per eliminated entry, per upper entry.
+    std::vector<std::ptrdiff_t> pairTarget, pairSource, pairElimSlot, pairElimIndex, pairUpperSlot,
+        pairUpperIndex;
     // The linear versions of lane 0 and lane 1 that pairStart holds (interleaved luStart) and
     // whose unchanging values pairLu holds.
     std::uint64_t pairLinearOwn = 0, pairLinearOther = 0;
