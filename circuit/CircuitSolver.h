@@ -280,11 +280,13 @@ public:
     std::vector<int> nodeUnknown;
 
     std::vector<Res> resistors;
-    std::vector<int> variableResistors; ///< indices of the variable resistors, ascending (kept by addR)
-    std::vector<int> switchedResistors; ///< the switched ones among them, folded (set by prepare)
-    std::vector<double> foldedConductance; ///< their conductances in jacFolded
-    std::vector<double>
-        jacFolded; ///< jacLinear plus the switched conductances: the compact solves' linear part
+    /** Indices of the variable resistors, ascending (kept by addR). */
+    std::vector<int> variableResistors;
+    /** The switched ones among them when they are folded (chosen by prepare), their conductances
+        as folded, and jacLinear plus those conductances: the linear part of the compact solves. */
+    std::vector<int> switchedResistors;
+    std::vector<double> foldedConductance;
+    std::vector<double> jacFolded;
     bool switchesFolded = false;
     std::vector<Cap> capacitors;
     std::vector<Ind> inductors;
@@ -294,8 +296,8 @@ public:
     std::vector<Gm> transconductors;
     std::vector<Leak> clampLeaks;
     std::vector<Buf> buffers;
-    std::vector<double> bufferPowArgument,
-        bufferPowValue; ///< each buffer's last (1 + h^8, its pow), sized by prepare
+    /** Each buffer's last 1 + h^8 and its pow, sized by prepare. */
+    std::vector<double> bufferPowArgument, bufferPowValue;
 
     std::vector<LinEntry> linEntries, sourceEntries;
     std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]
