@@ -74,22 +74,12 @@ bool ATypeCircuit::prepare()
 
 void ATypeCircuit::calibrate()
 {
-    outScale = 1.0;
-    inScale = 1.0;
-    lastDrive = 1.0;
-    applyDrive (1.0);
-
-    const double peak = measureBalancedTonePeak (solver, 0.25, inP, inN, outP, outN, 0.0005);
-
-    outScale = 0.001 / peak;
-    lastDrive = 0.0;
+    calibrateBalancedAtDriveOne (*this);
 }
 
 void ATypeCircuit::restoreDc (double circuitRate) noexcept
 {
-    solver.restoreDc (circuitRate);
-    inScale = stageInScale;
-    lastDrive = 0.0;
+    restoreBalancedCircuit (*this, circuitRate);
 }
 
 double ATypeCircuit::networkGain (double r, double base) noexcept

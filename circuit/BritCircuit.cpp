@@ -128,22 +128,12 @@ bool BritCircuit::prepare()
 
 void BritCircuit::calibrate()
 {
-    outScale = 1.0;
-    inScale = 1.0;
-    lastDrive = 1.0;
-    applyDrive (1.0);
-
-    const double peak = measureBalancedTonePeak (solver, 0.25, inP, inN, outP, outN, 0.0005);
-
-    outScale = 0.001 / peak;
-    lastDrive = 0.0;
+    calibrateBalancedAtDriveOne (*this);
 }
 
 void BritCircuit::restoreDc (double circuitRate) noexcept
 {
-    solver.restoreDc (circuitRate);
-    inScale = stageInScale;
-    lastDrive = 0.0;
+    restoreBalancedCircuit (*this, circuitRate);
 }
 
 double BritCircuit::networkGain (double r) noexcept

@@ -61,6 +61,37 @@ inline double measureBalancedTonePeak (CircuitSolver& solver, double seconds, in
 }
 
 /**
+    Unity-gain calibration of a circuit with a balanced input and output and a drive control
+    (setDrive with the 1e-4 rule, lastDrive): the gain elements set for drive 1, a 1 mV 1 kHz
+    tone (0.5 mV per leg) for 0.25 s, and outScale so that drive 1 has unity gain. The circuit is
+    restarted from its operating point, and the next setDrive() sets its gain elements again.
+*/
+template <typename Circuit>
+void calibrateBalancedAtDriveOne (Circuit& circuit)
+{
+    circuit.outScale = 1.0;
+    circuit.inScale = 1.0;
+    circuit.lastDrive = 0.0;
+    circuit.setDrive (1.0);
+
+    const double peak = measureBalancedTonePeak (circuit.solver, 0.25, circuit.inP, circuit.inN, circuit.outP,
+                                                 circuit.outN, 0.0005);
+
+    circuit.outScale = 0.001 / peak;
+    circuit.lastDrive = 0.0;
+}
+
+/** Restarts such a circuit at circuitRate from its operating point with the stage's input scale;
+    the next setDrive() rewrites its gain elements. Audio thread; allocates nothing. */
+template <typename Circuit>
+void restoreBalancedCircuit (Circuit& circuit, double circuitRate) noexcept
+{
+    circuit.solver.restoreDc (circuitRate);
+    circuit.inScale = Circuit::stageInScale;
+    circuit.lastDrive = 0.0;
+}
+
+/**
     processSample() of a left and a right twin, with the same results, counters and state as
     calling it on each; their solvers step as a pair (CircuitSolver::stepPair). Audio thread;
     allocates nothing.

@@ -61,16 +61,16 @@ CorvaneProcessor::~CorvaneProcessor() = default;
 //==============================================================================================
 void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
 {
-    const int blockSize = juce::jmax (maximumBlockSize, 1);
+    const int largestBlock = juce::jmax (maximumBlockSize, 1);
 
     // Rates and the six oversamplers, built for every channel the host block can carry.
     sampleRate.store (rate, std::memory_order_relaxed);
     baseRate = rate;
-    multirate.prepare (rate, blockSize, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
+    multirate.prepare (rate, largestBlock, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
 
     // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced.
     preamp.prepare (rate);
-    preamp.gains.reserve ((size_t) blockSize * 8);
+    preamp.gains.reserve ((size_t) largestBlock * 8);
     preamp.prepareCircuits();
 
     dsp::adaa::railTable();
@@ -79,9 +79,9 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     eq.prepare (rate);
 
     // Scratch storage for the largest working block (8x), so that the block path never allocates.
-    msScratch.setSize (2, blockSize * 8, false, true, false);
-    msScratchCapacity = blockSize * 8;
-    preparedBlockSize = blockSize;
+    msScratch.setSize (2, largestBlock * 8, false, true, false);
+    msScratchCapacity = largestBlock * 8;
+    preparedBlockSize = largestBlock;
 
     updateParameters();
 
