@@ -17,30 +17,30 @@ void pushBlock (SampleRing& ring, std::vector<std::vector<float>>& chans, int n)
     std::vector<const float*> ptrs;
     for (auto& c : chans)
         ptrs.push_back (c.data());
-    ring.push (ptrs.data(), (int) ptrs.size(), n);
+    ring.push (ptrs.data(), (int)ptrs.size(), n);
 }
 } // namespace
 
 TEST (SampleRing, FoldsToMonoAndAdvancesCount)
 {
     auto ring = std::make_unique<SampleRing>();
-    std::vector<std::vector<float>> stereo { std::vector<float> (512, 1.0f), std::vector<float> (512, 0.0f) };
+    std::vector<std::vector<float>> stereo{std::vector<float> (512, 1.0f), std::vector<float> (512, 0.0f)};
     pushBlock (*ring, stereo, 512);
     EXPECT_EQ (ring->getWritten(), 512u);
     for (std::uint64_t i = 0; i < 512; ++i)
         ASSERT_EQ (ring->sampleAt (i), 0.5f);
 
-    std::vector<std::vector<float>> opposite { std::vector<float> (8, 1.0f), std::vector<float> (8, -1.0f) };
+    std::vector<std::vector<float>> opposite{std::vector<float> (8, 1.0f), std::vector<float> (8, -1.0f)};
     pushBlock (*ring, opposite, 8);
     for (std::uint64_t i = 512; i < 520; ++i)
         ASSERT_EQ (ring->sampleAt (i), 0.0f);
 
-    std::vector<std::vector<float>> mono { std::vector<float> (4, 0.75f) };
+    std::vector<std::vector<float>> mono{std::vector<float> (4, 0.75f)};
     pushBlock (*ring, mono, 4);
     EXPECT_EQ (ring->sampleAt (522), 0.75f) << "a mono block is written unscaled";
 
-    std::vector<std::vector<float>> four { std::vector<float> (4, 0.25f), std::vector<float> (4, 0.25f),
-                                           std::vector<float> (4, 9.0f), std::vector<float> (4, 9.0f) };
+    std::vector<std::vector<float>> four{std::vector<float> (4, 0.25f), std::vector<float> (4, 0.25f),
+                                         std::vector<float> (4, 9.0f), std::vector<float> (4, 9.0f)};
     pushBlock (*ring, four, 4);
     EXPECT_EQ (ring->sampleAt (525), 0.25f) << "only the first two channels are folded";
     EXPECT_EQ (ring->getWritten(), 528u);
@@ -49,10 +49,10 @@ TEST (SampleRing, FoldsToMonoAndAdvancesCount)
 TEST (SampleRing, EmptyBlocksChangeNothing)
 {
     auto ring = std::make_unique<SampleRing>();
-    std::vector<std::vector<float>> stereo { std::vector<float> (4, 1.0f), std::vector<float> (4, 1.0f) };
+    std::vector<std::vector<float>> stereo{std::vector<float> (4, 1.0f), std::vector<float> (4, 1.0f)};
     pushBlock (*ring, stereo, 0);
     ring->push (nullptr, 0, 4);
-    std::vector<const float*> ptrs { stereo[0].data(), stereo[1].data() };
+    std::vector<const float*> ptrs{stereo[0].data(), stereo[1].data()};
     ring->push (ptrs.data(), 2, -5);
     EXPECT_EQ (ring->getWritten(), 0u);
     EXPECT_EQ (ring->sampleAt (0), 0.0f);
@@ -61,12 +61,12 @@ TEST (SampleRing, EmptyBlocksChangeNothing)
 TEST (SampleRing, WrapsAroundTheEnd)
 {
     auto ring = std::make_unique<SampleRing>();
-    std::vector<std::vector<float>> mono { std::vector<float> (32760, 0.0f) };
+    std::vector<std::vector<float>> mono{std::vector<float> (32760, 0.0f)};
     pushBlock (*ring, mono, 32760);
 
-    std::vector<std::vector<float>> block { std::vector<float> (16) };
+    std::vector<std::vector<float>> block{std::vector<float> (16)};
     for (int i = 0; i < 16; ++i)
-        block[0][(size_t) i] = (float) (i + 1);
+        block[0][(size_t)i] = (float)(i + 1);
     pushBlock (*ring, block, 16);
 
     EXPECT_EQ (ring->getWritten(), 32776u);
@@ -79,9 +79,9 @@ TEST (SampleRing, WrapsAroundTheEnd)
 TEST (SampleRing, NewestSampleAfterFortyThousand)
 {
     auto ring = std::make_unique<SampleRing>();
-    std::vector<std::vector<float>> mono { std::vector<float> (40000) };
+    std::vector<std::vector<float>> mono{std::vector<float> (40000)};
     for (int i = 0; i < 40000; ++i)
-        mono[0][(size_t) i] = (float) i;
+        mono[0][(size_t)i] = (float)i;
     pushBlock (*ring, mono, 40000);
     EXPECT_EQ (ring->getWritten(), 40000u);
     EXPECT_EQ (ring->sampleAt (7231), 39999.0f) << "slot 39999 & 32767 = 7231 holds the newest";
@@ -90,14 +90,14 @@ TEST (SampleRing, NewestSampleAfterFortyThousand)
     std::uint64_t start = 0;
     ASSERT_TRUE (ring->copyNewest (frame.data(), 16384, start));
     EXPECT_EQ (start, 40000u - 16384u);
-    EXPECT_EQ (frame.front(), (float) start);
+    EXPECT_EQ (frame.front(), (float)start);
     EXPECT_EQ (frame.back(), 39999.0f);
 }
 
 TEST (SampleRing, NoFrameBeforeEnoughSamplesOrOutOfRange)
 {
     auto ring = std::make_unique<SampleRing>();
-    std::vector<std::vector<float>> mono { std::vector<float> (16383, 0.1f) };
+    std::vector<std::vector<float>> mono{std::vector<float> (16383, 0.1f)};
     pushBlock (*ring, mono, 16383);
 
     std::vector<float> frame (16385);
@@ -115,19 +115,20 @@ TEST (SampleRing, ConcurrentReaderSeesOnlyContiguousFrames)
 {
     auto ring = std::make_unique<SampleRing>();
     constexpr std::uint64_t wrap = 1u << 22; // running numbers stay exact in float
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
 
-    std::thread writer ([&]
-    {
-        std::vector<float> block (64);
-        const float* ptr = block.data();
-        for (std::uint64_t pos = 0; ! stop.load (std::memory_order_relaxed); pos += block.size())
+    std::thread writer (
+        [&]
         {
-            for (std::size_t i = 0; i < block.size(); ++i)
-                block[i] = (float) ((pos + i) % wrap);
-            ring->push (&ptr, 1, (int) block.size());
-        }
-    });
+            std::vector<float> block (64);
+            const float* ptr = block.data();
+            for (std::uint64_t pos = 0; !stop.load (std::memory_order_relaxed); pos += block.size())
+            {
+                for (std::size_t i = 0; i < block.size(); ++i)
+                    block[i] = (float)((pos + i) % wrap);
+                ring->push (&ptr, 1, (int)block.size());
+            }
+        });
 
     std::vector<float> frame (4096);
     int accepted = 0, attempts = 0;
@@ -137,11 +138,11 @@ TEST (SampleRing, ConcurrentReaderSeesOnlyContiguousFrames)
     {
         ++attempts;
         std::uint64_t start = 0;
-        if (! ring->copyNewest (frame.data(), (int) frame.size(), start))
+        if (!ring->copyNewest (frame.data(), (int)frame.size(), start))
             continue;
         ++accepted;
         for (std::size_t i = 0; i < frame.size() && contiguous; ++i)
-            contiguous = frame[i] == (float) ((start + i) % wrap);
+            contiguous = frame[i] == (float)((start + i) % wrap);
     }
     stop.store (true);
     writer.join();
