@@ -119,6 +119,28 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour backgroun
     return ::testing::AssertionSuccess();
 }
 
+AssertionCounter::AssertionCounter()
+    : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+AssertionCounter::~AssertionCounter()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+void AssertionCounter::logMessage (const juce::String& message)
+{
+    if (!message.startsWith ("JUCE Assertion failure"))
+    {
+        juce::Logger::outputDebugString (message);
+        return;
+    }
+    if (failures++ == 0)
+        firstMessage = message;
+}
+
 juce::File outputFolder()
 {
     if (const char* dir = std::getenv ("CORVANE_TEST_OUTPUT"))

@@ -48,6 +48,25 @@ juce::File outputFolder();
 /** Writes the image as PNG into outputFolder(); returns the file. */
 juce::File writePng (const juce::Image& image, const juce::String& name);
 
+/** Counts the framework assertions (jassert, live in every build through JUCE_LOG_ASSERTIONS)
+    that fire while it exists; they reach juce::Logger, which this object replaces meanwhile. */
+class AssertionCounter : private juce::Logger
+{
+public:
+    AssertionCounter();
+    ~AssertionCounter() override;
+
+    int count() const noexcept { return failures; }
+    const juce::String& first() const noexcept { return firstMessage; }
+
+private:
+    void logMessage (const juce::String& message) override;
+
+    juce::Logger* previous = nullptr;
+    int failures = 0;
+    juce::String firstMessage;
+};
+
 /** Hex form "ffrrggbb" for messages. */
 juce::String hex (juce::uint32 argb);
 } // namespace drawtest

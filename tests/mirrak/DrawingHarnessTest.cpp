@@ -79,3 +79,14 @@ TEST (JuceCompat, FontsArePinnedToTheBundledFamily)
     EXPECT_EQ (mirrak::juce_adapter::boldFont (12.0f).getTypefacePtr()->getName(), "DejaVu Sans");
     EXPECT_TRUE (mirrak::juce_adapter::boldFont (12.0f).isBold());
 }
+
+TEST (DrawingHarness, CountsFrameworkAssertions)
+{
+    drawtest::AssertionCounter assertions;
+    (void)juce::Colour (0xff102030).withAlpha (0.5f);
+    EXPECT_EQ (assertions.count(), 0);
+    // An opacity outside 0..1 trips the colour's range assertion.
+    (void)juce::Colour (0xff102030).withAlpha (2.0f);
+    EXPECT_EQ (assertions.count(), 1);
+    EXPECT_TRUE (assertions.first().contains ("juce_Colour.cpp")) << assertions.first();
+}
