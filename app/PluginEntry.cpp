@@ -1,12 +1,13 @@
+#include <CorvaneEditor.h>
 #include <CorvaneProcessor.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The editor is built in its own folder; the engine never includes it. Until the console editor
-// lands, JUCE's generic parameter editor stands in for it.
+// The editor is built in its own folder; the engine never includes it. An exception from the
+// editor's constructor frees the memory and passes to the caller.
 juce::AudioProcessorEditor* CorvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvaneEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

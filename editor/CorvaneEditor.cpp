@@ -1,0 +1,271 @@
+#include "CorvaneEditor.h"
+
+#include "Theme.h"
+
+#include <mirrak/juce_adapter/DrawingSwitches.h>
+#include <mirrak/juce_adapter/JuceCompat.h>
+
+namespace
+{
+constexpr double aspectRatio = 1180.0 / 880.0;
+
+const juce::Identifier widthKey{"consoleEditorWidth"};
+const juce::Identifier heightKey{"consoleEditorHeight"};
+const juce::Identifier knobStyleKey{"knobStyle"};
+const juce::Identifier glowKey{"glow"};
+const juce::Identifier flatKnobsKey{"flatKnobs"};
+} // namespace
+
+const std::array<const char*, 14>& CorvaneEditor::lookParameterIds()
+{
+    static const std::array<const char*, 14> ids{
+        paramIds::lcBypass,   paramIds::hcBypass,   paramIds::lowBypass,    paramIds::mid1Bypass,
+        paramIds::mid2Bypass, paramIds::highBypass, paramIds::preampBypass, paramIds::mid1Type,
+        paramIds::mid2Type,   paramIds::lowType,    paramIds::highType,     paramIds::preampType,
+        paramIds::lcSlope,    paramIds::hcSlope};
+    return ids;
+}
+
+const juce::StringArray& CorvaneEditor::settingKeys()
+{
+    static const juce::StringArray keys{"lookTrigger", "lookFaceplate", "lookPlate", "knobStyle", "meterFace",
+                                        "faderStyle",  "glow",          "flatKnobs", "spectrum"};
+    return keys;
+}
+
+CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , processorRef (p)
+    , safeThis (this)
+{
+    // Listeners are registered late (parameters, then the state tree); if a later step throws,
+    // they are removed again before the members go, so no callback can reach a freed editor.
+    try
+    {
+        if (!isTimerRunning())
+            startTimerHz (10);
+
+        fillMissingPreferences();
+
+        registerParameterListeners();
+
+        setResizable (true, true);
+        setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+        getConstrainer()->setFixedAspectRatio (aspectRatio);
+        const auto size = storedSize();
+        setSize (size.x, size.y);
+        sizeApplied = true;
+
+        addAndMakeVisible (canvas);
+        canvas.addAndMakeVisible (spectrumButton);
+
+        spectrumButton.setColour (juce::TextButton::buttonColourId, Theme::titleBar);
+        spectrumButton.setColour (juce::TextButton::buttonOnColourId, Theme::titleBar.brighter (0.15f));
+        spectrumButton.setColour (juce::TextButton::textColourOffId, Theme::textDark);
+        spectrumButton.setColour (juce::TextButton::textColourOnId, Theme::textDark);
+        spectrumButton.setColour (juce::ComboBox::outlineColourId,
+                                  Theme::textMid.withAlpha (static_cast<juce::uint8> (0x73)));
+        spectrumButton.repaint();
+        spectrumButton.setTooltip ("Full-window spectrum / spectrogram");
+
+        resized();
+
+        state().setProperty (knobStyleKey, juce::String(), nullptr);
+
+        readDisplaySwitches();
+        repaint();
+
+        state().addListener (this);
+        stateListenerRegistered = true;
+    }
+    catch (...)
+    {
+        removeParameterListeners();
+        throw;
+    }
+}
+
+CorvaneEditor::~CorvaneEditor()
+{
+    if (stateListenerRegistered)
+        state().removeListener (this);
+    stopTimer();
+    removeParameterListeners();
+    writeSize();
+}
+
+void CorvaneEditor::registerParameterListeners()
+{
+    for (const auto* id : lookParameterIds())
+        processorRef.apvts.addParameterListener (id, this);
+    parameterListenersRegistered = true;
+}
+
+void CorvaneEditor::removeParameterListeners()
+{
+    if (!parameterListenersRegistered)
+        return;
+    for (const auto* id : lookParameterIds())
+        processorRef.apvts.removeParameterListener (id, this);
+    parameterListenersRegistered = false;
+}
+
+//==============================================================================
+// Preferences
+
+void CorvaneEditor::fillMissingPreferences() {}
+
+void CorvaneEditor::readDisplaySwitches()
+{
+    mirrak::juce_adapter::retro::glowEnabled = state().getProperty (glowKey, "on").toString() != "off";
+    mirrak::juce_adapter::useFlatKnobs = state().getProperty (flatKnobsKey, "off").toString() == "on";
+}
+
+juce::Point<int> CorvaneEditor::storedSize() const
+{
+    // A size outside the limits (a damaged or hand-edited state) is clamped into them; a size
+    // inside them keeps its proportions, and the canvas is letterboxed.
+    const int w = state().getProperty (widthKey, defaultWidth);
+    const int h = state().getProperty (heightKey, defaultHeight);
+    return {juce::jlimit (minWidth, maxWidth, w), juce::jlimit (minHeight, maxHeight, h)};
+}
+
+void CorvaneEditor::writeSize()
+{
+    state().setProperty (widthKey, getWidth(), nullptr);
+    state().setProperty (heightKey, getHeight(), nullptr);
+}
+
+//==============================================================================
+// Frame
+
+juce::AffineTransform CorvaneEditor::canvasTransform (float w, float h) noexcept
+{
+    const float s = std::min (w / static_cast<float> (canvasWidth), h / static_cast<float> (canvasHeight));
+    const float dx = (w - static_cast<float> (canvasWidth) * s) / 2.0f;
+    const float dy = (h - static_cast<float> (canvasHeight) * s) / 2.0f;
+    return juce::AffineTransform::scale (s).translated (dx, dy);
+}
+
+void CorvaneEditor::resized()
+{
+    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+    canvas.setTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+
+    // The standalone wrapper saves the state before it destroys the editor, so the size is also
+    // kept up to date here, once the stored size has been applied.
+    if (sizeApplied)
+        writeSize();
+
+    spectrumButton.setBounds (690, 22, 90, 24);
+}
+
+void CorvaneEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Theme::bgFill);
+    g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+
+    const juce::Rectangle<float> face (4.0f, 4.0f, 1172.0f, 872.0f);
+    g.setGradientFill (
+        juce::ColourGradient (Theme::editorTop, 0.0f, 0.0f, Theme::editorBottom, 1180.0f, 880.0f, false));
+    g.fillRoundedRectangle (face, 5.0f);
+    g.setColour (Theme::border);
+    g.drawRoundedRectangle (face, 5.0f, 1.0f);
+
+    g.setColour (Theme::rail);
+    g.fillRect (11, 12, 10, 856);
+    g.fillRect (1159, 12, 10, 856);
+
+    g.setColour (Theme::titleBar);
+    g.fillRect (30, 12, 1120, 50);
+
+    paintTexts (g);
+}
+
+void CorvaneEditor::paintTexts (juce::Graphics& g) const
+{
+    using mirrak::juce_adapter::boldFont;
+    using mirrak::juce_adapter::plainFont;
+    struct Text
+    {
+        const char* text;
+        juce::Colour colour;
+        juce::Font font;
+        juce::Rectangle<int> box;
+        juce::Justification justification;
+    };
+    const auto left = juce::Justification::centredLeft;
+    const auto right = juce::Justification::centredRight;
+    const Text header[] = {
+        {"Corvane", Theme::textDark, boldFont (28.0f), {44, 16, 260, 40}, left},
+        {"K E L M O R A", Theme::textMid, boldFont (10.0f), {310, 21, 200, 18}, left},
+        {"SIX-BAND CONSOLE EQUALISER", Theme::textMid, plainFont (9.0f), {310, 39, 260, 14}, left},
+        {"ANALOGUE CHARACTER / DIGITAL PRECISION",
+         Theme::faceAccent,
+         boldFont (10.0f),
+         {780, 24, 350, 22},
+         right},
+        {"FREQUENCY RESPONSE", Theme::textMid, boldFont (9.0f), {40, 68, 200, 15}, left},
+        {"20 Hz - 30 kHz   /   +/-24 dB", Theme::textMid, boldFont (9.0f), {900, 68, 240, 15}, right},
+    };
+    for (const auto& t : header)
+    {
+        g.setColour (t.colour);
+        g.setFont (t.font);
+        g.drawText (t.text, t.box, t.justification, true);
+    }
+
+    g.setColour (Theme::faceAccent.withAlpha (static_cast<juce::uint8> (0xb2)));
+    g.fillRect (38, 268, 28, 2);
+
+    const juce::String version = juce::String ("QUELLOR EDITION / v") + JucePlugin_VersionString;
+    const Text footer[] = {
+        {"EQUALISER", Theme::textMid, boldFont (9.0f), {76, 260, 180, 18}, left},
+        {"FILTERS / FOUR COLOUR BANDS / MID-SIDE",
+         Theme::textMid,
+         boldFont (9.0f),
+         {740, 260, 400, 18},
+         right},
+        {"KELMORA   /   CORVANE", Theme::footerText, plainFont (8.0f), {38, 862, 600, 12}, left},
+    };
+    for (const auto& t : footer)
+    {
+        g.setColour (t.colour);
+        g.setFont (t.font);
+        g.drawText (t.text, t.box, t.justification, true);
+    }
+    g.setColour (Theme::footerText);
+    g.setFont (plainFont (8.0f));
+    g.drawText (version, juce::Rectangle<int> (900, 862, 240, 12), right, true);
+}
+
+juce::String CorvaneEditor::oversampleDisplayText() const
+{
+    const int effective = processorRef.effectiveFactor.load (std::memory_order_relaxed);
+    int chosen = 1;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (
+            processorRef.apvts.getParameter (paramIds::oversampleMode)))
+    {
+        const int index = juce::jlimit (0, 3, juce::roundToInt (choice->getIndex()));
+        chosen = CorvaneProcessor::userFactors[static_cast<std::size_t> (index)];
+    }
+    auto text = juce::String (effective) + "x";
+    if (effective != chosen)
+        text << "*";
+    return text;
+}
+
+void CorvaneEditor::timerCallback() {}
+
+void CorvaneEditor::parameterChanged (const juce::String& parameterID, float)
+{
+    // Any thread: copy the safe pointer (made on the message thread) and post the work.
+    juce::ignoreUnused (parameterID);
+    auto target = safeThis;
+    juce::MessageManager::callAsync (
+        [target]
+        {
+            if (auto* editor = target.getComponent())
+                editor->repaint();
+        });
+}

@@ -1,0 +1,234 @@
+// The editor's frame: sizes and canvas scaling, the faceplate painting, the RATE text, the
+// preferences it reads and writes, and its lifetime against posted calls.
+
+#include "EditorFixture.h"
+
+#include <Theme.h>
+
+#include <mirrak/juce_adapter/DrawingSwitches.h>
+
+#include "../mirrak/DrawingHarness.h"
+
+#include <cmath>
+
+using EditorFrame = EditorFixture;
+
+TEST_F (EditorFrame, OpensAtTheStoredSizeClampedIntoTheLimits)
+{
+    struct Case
+    {
+        juce::var width, height;
+        int expectedW, expectedH;
+    };
+    const Case cases[] = {
+        {{}, {}, 1062, 792},                                 // no size stored: the default
+        {1770, 1320, 1770, 1320},                            // the largest size is kept
+        {826, 616, 826, 616},                                // the smallest too
+        {1180, 1000, 1180, 1000},                            // inside the limits at another ratio: kept
+        {0, -5, 826, 616},                                   // outside: clamped
+        {100000, 0, 1770, 616},   {"abc", "900x", 826, 900}, // text is read as its leading integer
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width.toString() + " x " + c.height.toString());
+        state().removeProperty ("consoleEditorWidth", nullptr);
+        state().removeProperty ("consoleEditorHeight", nullptr);
+        if (!c.width.isVoid())
+            state().setProperty ("consoleEditorWidth", c.width, nullptr);
+        if (!c.height.isVoid())
+            state().setProperty ("consoleEditorHeight", c.height, nullptr);
+        auto editor = makeEditor();
+        EXPECT_EQ (editor->getWidth(), c.expectedW);
+        EXPECT_EQ (editor->getHeight(), c.expectedH);
+    }
+}
+
+TEST_F (EditorFrame, CanvasIsScaledUniformlyAndCentred)
+{
+    struct Case
+    {
+        int w, h;
+        float scale, dx, dy;
+    };
+    const Case cases[] = {{1062, 792, 0.9f, 0.0f, 0.0f},
+                          {1180, 880, 1.0f, 0.0f, 0.0f},
+                          {826, 616, 0.7f, 0.0f, 0.0f},
+                          {1180, 1000, 1.0f, 0.0f, 60.0f},
+                          {1770, 880, 1.0f, 295.0f, 0.0f}};
+    auto editor = makeEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        editor->setSize (c.w, c.h);
+        const auto t = editor->canvas.getTransform();
+        // 826 / 1180 = 0.7 and 616 / 880 = 0.7; 1062 / 1180 = 0.9 and 792 / 880 = 0.9.
+        EXPECT_NEAR (t.mat00, c.scale, 1e-6f);
+        EXPECT_NEAR (t.mat11, c.scale, 1e-6f);
+        EXPECT_EQ (t.mat01, 0.0f);
+        EXPECT_EQ (t.mat10, 0.0f);
+        EXPECT_NEAR (t.mat02, c.dx, 1e-4f);
+        EXPECT_NEAR (t.mat12, c.dy, 1e-4f);
+        EXPECT_EQ (editor->canvas.getBounds(), juce::Rectangle<int> (0, 0, 1180, 880));
+    }
+    // Resizing moves nothing on the canvas.
+    const auto buttonBounds = editor->spectrumButton.getBounds();
+    editor->setSize (900, 700);
+    EXPECT_EQ (editor->spectrumButton.getBounds(), buttonBounds);
+    EXPECT_EQ (buttonBounds, juce::Rectangle<int> (690, 22, 90, 24));
+}
+
+TEST_F (EditorFrame, LetterboxMarginsShowTheBackgroundFill)
+{
+    state().setProperty ("consoleEditorWidth", 1180, nullptr);
+    state().setProperty ("consoleEditorHeight", 1000, nullptr);
+    auto editor = makeEditor();
+    const auto image = snapshot (*editor);
+    EXPECT_PIXEL (image, 600, 30, Theme::bgFill.getARGB(), 0);  // top margin (60 high)
+    EXPECT_PIXEL (image, 600, 970, Theme::bgFill.getARGB(), 0); // bottom margin
+    EXPECT_PIXEL (image, 15, 460, Theme::rail.getARGB(), 0);    // rail at canvas (15, 400)
+}
+
+namespace
+{
+juce::Colour over (juce::Colour top, float alpha, juce::Colour below)
+{
+    auto mix = [&] (int a, int b)
+    { return static_cast<juce::uint8> (std::lround (a * alpha + b * (1.0f - alpha))); };
+    return juce::Colour (mix (top.getRed(), below.getRed()), mix (top.getGreen(), below.getGreen()),
+                         mix (top.getBlue(), below.getBlue()));
+}
+
+/** The background gradient at canvas point (x, y): editorTop at (0, 0) to editorBottom at
+    (1180, 880), projected on the diagonal. */
+juce::Colour gradientAt (float x, float y)
+{
+    const float t = (x * 1180.0f + y * 880.0f) / (1180.0f * 1180.0f + 880.0f * 880.0f);
+    return over (Theme::editorBottom, t, Theme::editorTop);
+}
+
+bool inkOfColour (const juce::Image& image, juce::Rectangle<int> box, juce::Colour colour, int tolerance)
+{
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (drawtest::pixelIs (image, x, y, colour.getARGB(), tolerance))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F (EditorFrame, FaceplateMatchesTheFrameGeometry)
+{
+    state().setProperty ("consoleEditorWidth", 1180, nullptr);
+    state().setProperty ("consoleEditorHeight", 880, nullptr);
+    auto editor = makeEditor();
+    const auto image = snapshot (*editor);
+    drawtest::writePng (image, "editor-frame.png");
+
+    EXPECT_PIXEL (image, 1, 1, 0xff10171b, 0);      // outside the rounded face
+    EXPECT_PIXEL (image, 15, 400, 0xff0c1114, 0);   // left rail (11..21)
+    EXPECT_PIXEL (image, 1163, 400, 0xff0c1114, 0); // right rail (1159..1169)
+    EXPECT_PIXEL (image, 600, 55, 0xff121b20, 0);   // title band (30, 12, 1120, 50)
+    EXPECT_PIXEL (image, 600, 200, gradientAt (600.5f, 200.5f).getARGB(), 2);
+    // The border is a 1-pixel line centred on x = 4: half over the window fill, half over the face.
+    EXPECT_PIXEL (image, 3, 400, over (Theme::border, 0.5f, Theme::bgFill).getARGB(), 3);
+    EXPECT_PIXEL (image, 4, 400, over (Theme::border, 0.5f, gradientAt (4.5f, 400.5f)).getARGB(), 3);
+    // Marker bar (38, 268, 28, 2): faceAccent at alpha 0xb2 over the gradient.
+    EXPECT_PIXEL (image, 50, 268,
+                  over (Theme::faceAccent, 0xb2 / 255.0f, gradientAt (50.5f, 268.5f)).getARGB(), 3);
+    EXPECT_PIXEL (image, 50, 270, gradientAt (50.5f, 270.5f).getARGB(), 2);
+
+    // Texts by their boxes: each box holds ink of its colour; just outside the title's box none.
+    EXPECT_TRUE (inkOfColour (image, {44, 16, 260, 40}, Theme::textDark, 8)); // "Corvane"
+    EXPECT_FALSE (inkOfColour (image, {30, 16, 13, 40}, Theme::textDark, 40));
+    EXPECT_TRUE (inkOfColour (image, {780, 24, 350, 22}, Theme::faceAccent, 8));   // tagline, right
+    EXPECT_FALSE (inkOfColour (image, {780, 24, 120, 22}, Theme::faceAccent, 40)); // right-justified
+    EXPECT_TRUE (inkOfColour (image, {38, 862, 600, 12}, Theme::footerText, 8));
+    EXPECT_TRUE (inkOfColour (image, {900, 862, 240, 12}, Theme::footerText, 8));
+}
+
+TEST_F (EditorFrame, RateTextShowsTheEffectiveFactor)
+{
+    auto editor = makeEditor();
+    EXPECT_EQ (editor->oversampleDisplayText(), "1x");
+
+    set ("preampCircuit", 1.0f);
+    set ("preampHQ", 1.0f);
+    processBlock();
+    EXPECT_EQ (proc->effectiveFactor.load(), 2);
+    EXPECT_EQ (editor->oversampleDisplayText(), "2x*");
+
+    set ("oversampleMode", 3.0f);
+    processBlock();
+    EXPECT_EQ (editor->oversampleDisplayText(), "8x");
+}
+
+TEST_F (EditorFrame, DisplaySwitchesTakeOnlyTheirExactWords)
+{
+    struct Case
+    {
+        juce::var glow, flat;
+        bool glowOn, flatOn;
+    };
+    const Case cases[] = {{{}, {}, true, false},    {"off", "on", false, true}, {"OFF", "On", true, false},
+                          {"", "yes", true, false}, {"on", "off", true, false}, {0, 1, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.glow.toString() + " / " + c.flat.toString());
+        state().removeProperty ("glow", nullptr);
+        state().removeProperty ("flatKnobs", nullptr);
+        if (!c.glow.isVoid())
+            state().setProperty ("glow", c.glow, nullptr);
+        if (!c.flat.isVoid())
+            state().setProperty ("flatKnobs", c.flat, nullptr);
+        auto editor = makeEditor();
+        EXPECT_EQ (mirrak::juce_adapter::retro::glowEnabled, c.glowOn);
+        EXPECT_EQ (mirrak::juce_adapter::useFlatKnobs, c.flatOn);
+    }
+    mirrak::juce_adapter::retro::glowEnabled = true;
+    mirrak::juce_adapter::useFlatKnobs = false;
+}
+
+TEST_F (EditorFrame, KnobStyleIsResetOnEveryConstruction)
+{
+    state().setProperty ("knobStyle", "Mtl", nullptr);
+    auto editor = makeEditor();
+    EXPECT_TRUE (state().hasProperty ("knobStyle"));
+    EXPECT_EQ (state().getProperty ("knobStyle").toString(), "");
+}
+
+TEST_F (EditorFrame, SizeReachesTheStateOnResizeAndOnDestruction)
+{
+    auto editor = makeEditor();
+    EXPECT_EQ (static_cast<int> (state().getProperty ("consoleEditorWidth")), 1062);
+    // The standalone wrapper saves before it destroys the editor: a resize must already be in the state.
+    editor->setSize (1300, 970);
+    EXPECT_EQ (static_cast<int> (state().getProperty ("consoleEditorWidth")), 1300);
+    EXPECT_EQ (static_cast<int> (state().getProperty ("consoleEditorHeight")), 970);
+    editor->setSize (1400, 1044);
+    state().setProperty ("consoleEditorWidth", 1, nullptr);
+    editor.reset();
+    EXPECT_EQ (static_cast<int> (state().getProperty ("consoleEditorWidth")), 1400);
+    EXPECT_EQ (static_cast<int> (state().getProperty ("consoleEditorHeight")), 1044);
+    auto next = makeEditor();
+    EXPECT_EQ (next->getBounds(), juce::Rectangle<int> (0, 0, 1400, 1044));
+}
+
+TEST_F (EditorFrame, ParameterChangePostedBeforeDestructionDoesNothing)
+{
+    auto editor = makeEditor();
+    set ("lcBypass", 1.0f); // posts a call to the message thread
+    editor.reset();
+    deliverPostedCalls(); // the call finds its editor gone (AddressSanitizer checks the access)
+    SUCCEED();
+}
+
+TEST_F (EditorFrame, StateListenerSurvivesAStateLoad)
+{
+    auto editor = makeEditor();
+    juce::MemoryBlock saved;
+    proc->getStateInformation (saved);
+    proc->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    // The editor listens on the processor's tree object itself; after a load it still writes there.
+    editor->setSize (1200, 895);
+    EXPECT_EQ (static_cast<int> (proc->apvts.state.getProperty ("consoleEditorWidth")), 1200);
+}
