@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -148,4 +149,55 @@ TEST (SampleRing, ConcurrentReaderSeesOnlyContiguousFrames)
     writer.join();
     EXPECT_TRUE (contiguous);
     EXPECT_GT (accepted, 0) << attempts << " attempts";
+}
+
+// The reader picks the newest 4096 samples and copies the first eight; meanwhile the writer
+// publishes up to 32704 samples past the stretch's start (still inside the margin) and writes a
+// 512-sample block without publishing it, which overwrites the stretch's slots from position
+// start - 64 to start + 447. The rest of the copy reads those new values, so the frame is torn and
+// must be dropped although the published count alone would pass the margin. Without the block
+// in flight the same copy is intact and accepted.
+TEST (SampleRing, DropsAFrameTornByABlockInFlight)
+{
+    for (const bool blockInFlight : {true, false})
+    {
+        SCOPED_TRACE (blockInFlight ? "block in flight" : "no block in flight");
+        auto ring = std::make_unique<SampleRing>();
+        std::uint64_t next = 0;
+        auto pushRamp = [&] (int n, bool publish)
+        {
+            std::vector<float> block ((std::size_t)n);
+            for (int i = 0; i < n; ++i)
+                block[(std::size_t)i] = (float)(next + (std::uint64_t)i);
+            const float* ptr = block.data();
+            const auto count = ring->write (&ptr, 1, n);
+            next += (std::uint64_t)n;
+            if (publish)
+                ring->publish (count);
+        };
+
+        pushRamp (10000, true);
+        constexpr int n = 4096;
+        std::uint64_t start = 0;
+        ASSERT_TRUE (ring->beginCopy (n, start));
+        EXPECT_EQ (start, 10000u - n);
+
+        std::vector<float> frame (n);
+        ring->copySlots (start, frame.data(), 8);
+
+        const auto publishedEnd = start + SampleRing::dropMargin;
+        while (next < publishedEnd)
+            pushRamp ((int)std::min<std::uint64_t> (4096, publishedEnd - next), true);
+        ASSERT_EQ (ring->getWritten() - start, SampleRing::dropMargin);
+        if (blockInFlight)
+            pushRamp (512, false);
+
+        ring->copySlots (start + 8, frame.data() + 8, n - 8);
+        bool contiguous = true;
+        for (int i = 0; i < n; ++i)
+            contiguous = contiguous && frame[(std::size_t)i] == (float)(start + (std::uint64_t)i);
+
+        EXPECT_EQ (contiguous, !blockInFlight) << "the copy is torn exactly when a block is in flight";
+        EXPECT_EQ (ring->copyIntact (start), !blockInFlight);
+    }
 }
