@@ -25,7 +25,7 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asa
 
 stage "Lock-free tests under ThreadSanitizer"
 scripts/build.sh build-tsan -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF -DCORVANE_BUILD_BENCH=OFF || exit 1
-TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|MeterAccumulator|Publication'
+TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|AnalyserConcurrency|MeterAccumulator|Publication'
 
 stage "Done"
 exit $status
