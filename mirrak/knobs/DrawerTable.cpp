@@ -1,0 +1,55 @@
+#include "Drawers.h"
+
+namespace mirrak::juce_adapter::knobs
+{
+// One entry per line in style order; a style without a drawer is nullptr.
+const std::array<Drawer, 47> drawers{
+    nullptr, // Brit: drawn by the knob widget
+    nullptr, // N
+    nullptr, // A
+    nullptr, // FS
+    nullptr, // Mtl
+    nullptr, // Wd
+    nullptr, // Bk
+    nullptr, // Pie
+    nullptr, // Snk
+    nullptr, // Slv
+    nullptr, // Rd
+    nullptr, // Ptr
+    nullptr, // Dm
+    nullptr, // Sq
+    nullptr, // Seg
+    nullptr, // Vfd
+    nullptr, // Cyb
+    nullptr, // Fat
+    nullptr, // Pag
+    nullptr, // Lvr
+    nullptr, // Tab
+    nullptr, // Wh
+    nullptr, // Knl
+    nullptr, // Skt
+    nullptr, // Rib
+    nullptr, // Chr
+    nullptr, // Arc
+    nullptr, // Brg
+    nullptr, // Neo
+    nullptr, // Hex
+    nullptr, // Yel
+    nullptr, // Key
+    nullptr, // Brz
+    nullptr, // Chk
+    nullptr, // Ivr
+    nullptr, // Mpl
+    nullptr, // Led
+    nullptr, // Dbl
+    nullptr, // Mini
+    nullptr, // Tl
+    nullptr, // Glw
+    nullptr, // Grd
+    nullptr, // Dsh
+    nullptr, // Mic
+    nullptr, // Ebn
+    nullptr, // Wnt
+    nullptr, // Rck
+};
+} // namespace mirrak::juce_adapter::knobs
