@@ -162,6 +162,30 @@ void CorvaneEditor::resized()
 
 void CorvaneEditor::paint (juce::Graphics& g)
 {
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt (static_cast<float> (getWidth()) * scale);
+    const int h = juce::roundToInt (static_cast<float> (getHeight()) * scale);
+    if (w <= 0 || h <= 0)
+        return;
+    const auto palette = Theme::palette();
+    if (frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
+        || frameCachePalette != palette)
+    {
+        frameCache = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        juce::Graphics cacheGraphics (frameCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintFrame (cacheGraphics);
+        frameCacheScale = scale;
+        frameCachePalette = palette;
+    }
+    if (scale == 1.0f)
+        g.drawImageAt (frameCache, 0, 0);
+    else
+        g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void CorvaneEditor::paintFrame (juce::Graphics& g) const
+{
     g.fillAll (Theme::bgFill);
     g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Theme.h"
+
 #include <CorvaneProcessor.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,6 +66,8 @@ private:
     void writeSize();
     void registerParameterListeners();
     void removeParameterListeners();
+    /** Paints the faceplate frame (everything under the children) into g. */
+    void paintFrame (juce::Graphics& g) const;
     void paintTexts (juce::Graphics& g) const;
 
     /** The processor's state tree itself (not a copy): a listener on it survives a state load. */
@@ -73,6 +77,12 @@ private:
     juce::Component::SafePointer<CorvaneEditor> safeThis;
     /** Shows the tooltips of the widgets (a desktop window, not a child of the editor). */
     juce::TooltipWindow tooltipWindow{nullptr, 700};
+
+    /** The frame as last painted, at the window's physical pixel size: redrawn only when the size,
+        the pixel scale or the palette changes (the gradient fill is the costly part). */
+    juce::Image frameCache;
+    float frameCacheScale = 0.0f;
+    Theme::Palette frameCachePalette{};
 
     bool parameterListenersRegistered = false;
     bool stateListenerRegistered = false;

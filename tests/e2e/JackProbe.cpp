@@ -17,25 +17,25 @@ namespace
 {
 struct Probe
 {
-    jack_port_t* out[2] {};
-    jack_port_t* in[2] {};
+    jack_port_t* out[2]{};
+    jack_port_t* in[2]{};
     double phase = 0.0, step = 0.0;
     float amplitude = 0.0f;
     std::vector<float> recorded[2];
-    std::atomic<size_t> frames { 0 };
+    std::atomic<size_t> frames{0};
     size_t capacity = 0;
 };
 
 int process (jack_nframes_t n, void* arg)
 {
     auto& p = *static_cast<Probe*> (arg);
-    float* o[2] = { (float*) jack_port_get_buffer (p.out[0], n), (float*) jack_port_get_buffer (p.out[1], n) };
-    const float* i[2] = { (const float*) jack_port_get_buffer (p.in[0], n),
-                          (const float*) jack_port_get_buffer (p.in[1], n) };
+    float* o[2] = {(float*)jack_port_get_buffer (p.out[0], n), (float*)jack_port_get_buffer (p.out[1], n)};
+    const float* i[2] = {(const float*)jack_port_get_buffer (p.in[0], n),
+                         (const float*)jack_port_get_buffer (p.in[1], n)};
     const size_t at = p.frames.load (std::memory_order_relaxed);
     for (jack_nframes_t k = 0; k < n; ++k)
     {
-        const float s = p.amplitude * (float) std::sin (p.phase);
+        const float s = p.amplitude * (float)std::sin (p.phase);
         p.phase += p.step;
         if (p.phase > 2.0 * std::numbers::pi)
             p.phase -= 2.0 * std::numbers::pi;
@@ -57,10 +57,10 @@ int main (int argc, char** argv)
         return 2;
     }
     const double freq = std::atof (argv[1]);
-    const float amplitude = (float) std::atof (argv[2]);
+    const float amplitude = (float)std::atof (argv[2]);
     const double seconds = std::atof (argv[3]);
 
-    jack_status_t status {};
+    jack_status_t status{};
     jack_client_t* client = jack_client_open ("corvane_probe", JackNoStartServer, &status);
     if (client == nullptr)
     {
@@ -71,11 +71,11 @@ int main (int argc, char** argv)
     const double rate = jack_get_sample_rate (client);
     p.step = 2.0 * std::numbers::pi * freq / rate;
     p.amplitude = amplitude;
-    p.capacity = (size_t) (seconds * rate);
+    p.capacity = (size_t)(seconds * rate);
     for (auto& r : p.recorded)
         r.assign (p.capacity, 0.0f);
-    const char* outNames[] = { "out_1", "out_2" };
-    const char* inNames[] = { "in_1", "in_2" };
+    const char* outNames[] = {"out_1", "out_2"};
+    const char* inNames[] = {"in_1", "in_2"};
     for (int c = 0; c < 2; ++c)
     {
         p.out[c] = jack_port_register (client, outNames[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
@@ -87,8 +87,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "jack_probe: cannot activate\n");
         return 1;
     }
-    const char* appIn[] = { "Corvane:in_1", "Corvane:in_2" };
-    const char* appOut[] = { "Corvane:out_1", "Corvane:out_2" };
+    const char* appIn[] = {"Corvane:in_1", "Corvane:in_2"};
+    const char* appOut[] = {"Corvane:out_1", "Corvane:out_2"};
     for (int c = 0; c < 2; ++c)
     {
         if (jack_connect (client, jack_port_name (p.out[c]), appIn[c]) != 0
@@ -116,8 +116,8 @@ int main (int argc, char** argv)
         double sum = 0.0;
         const size_t from = p.capacity / 2;
         for (size_t k = from; k < p.capacity; ++k)
-            sum += (double) p.recorded[c][k] * p.recorded[c][k];
-        const double rms = std::sqrt (sum / (double) (p.capacity - from));
+            sum += (double)p.recorded[c][k] * p.recorded[c][k];
+        const double rms = std::sqrt (sum / (double)(p.capacity - from));
         std::printf ("%.4f%s", 20.0 * std::log10 (std::max (rms, 1e-12) / reference), c == 0 ? " " : "\n");
     }
     return 0;

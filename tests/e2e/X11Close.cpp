@@ -17,15 +17,18 @@
 namespace
 {
 // A window can vanish between the search and the message: ignore such protocol errors.
-int ignoreErrors (Display*, XErrorEvent*) { return 0; }
+int ignoreErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 void findWindows (Display* d, Window w, const std::string& name, std::vector<Window>& out)
 {
     // The title may be a STRING or a UTF8_STRING property: compare its raw bytes.
-    XTextProperty prop {};
+    XTextProperty prop{};
     if (XGetWMName (d, w, &prop) && prop.value != nullptr)
     {
-        if (name == std::string ((const char*) prop.value, prop.nitems))
+        if (name == std::string ((const char*)prop.value, prop.nitems))
             out.push_back (w);
         XFree (prop.value);
     }
@@ -66,7 +69,7 @@ int main (int argc, char** argv)
         {
             std::vector<Window> found;
             findWindows (d, DefaultRootWindow (d), argv[2], found);
-            if (! found.empty())
+            if (!found.empty())
             {
                 rc = 0;
                 break;
@@ -80,12 +83,12 @@ int main (int argc, char** argv)
         findWindows (d, DefaultRootWindow (d), argv[1], found);
         for (auto w : found)
         {
-            XEvent e {};
+            XEvent e{};
             e.xclient.type = ClientMessage;
             e.xclient.window = w;
             e.xclient.message_type = protocols;
             e.xclient.format = 32;
-            e.xclient.data.l[0] = (long) deleteWindow;
+            e.xclient.data.l[0] = (long)deleteWindow;
             e.xclient.data.l[1] = CurrentTime;
             XSendEvent (d, w, False, NoEventMask, &e);
         }

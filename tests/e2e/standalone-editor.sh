@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End to end: the console editor in the real application. A state holding 1180 x 880 shows the
+# faceplate frame at scale 1 (probed in a screenshot); a resize through X reaches the saved state
+# and the next start opens at the new size; a stored size far outside the limits opens clamped.
+# Arguments: APP X11_CLOSE_TOOL STATE_TOOL SCREEN_PROBE
+app=$1 closer=$2 statetool=$3 probe=$4
+source "$(dirname "$0")/e2e-lib.sh"
+e2e_require xdotool import
+
+e2e_start_xvfb
+"$closer" --intern
+e2e_start_jack
+e2e_prepare_home
+settings=$E2E_SETTINGS
+
+window_size() {
+    xdotool search --name '^Corvane$' getwindowgeometry 2>/dev/null | awk '/Geometry/ { print $2; exit }'
+}
+
+# Waits until the window exists and has been painted, then takes a screenshot into $1.
+screenshot_when_painted() {
+    "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
+    for _ in $(seq 100); do
+        import -window root "$1" 2>/dev/null && "$probe" "$1" origin >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    e2e_fail "the editor's frame did not appear in the screenshot"
+}
+
+"$statetool" setpref "$settings" consoleEditorWidth 1180
+"$statetool" setpref "$settings" consoleEditorHeight 880
+e2e_start_app "$app"
+e2e_wait_ports
+shot="$E2E_TMP/frame.png"
+screenshot_when_painted "$shot"
+read -r ox oy < <("$probe" "$shot" origin)
+expect_pixel() { # canvas x, y, aarrggbb
+    local got
+    got=$("$probe" "$shot" pixel $((ox + $1)) $((oy + $2)))
+    [ "$got" = "$3" ] || e2e_fail "pixel ($1, $2) of the canvas is $got, expected $3"
+}
+expect_pixel 1 1 ff10171b     # window fill outside the rounded face
+expect_pixel 15 400 ff0c1114  # left rail
+expect_pixel 600 55 ff121b20  # title band
+expect_pixel 40 269 "$("$probe" "$shot" pixel $((ox + 60)) $((oy + 269)))" # marker bar is uniform
+cp "$shot" "${E2E_KEEP:-/tmp}/corvane-editor-frame.png" 2>/dev/null || true
+
+# Resize through X, then close: the saved state holds the new size.
+before=$(window_size)
+xdotool search --name '^Corvane$' windowsize 1400 1100 >/dev/null 2>&1 || true
+for _ in $(seq 50); do [ "$(window_size)" != "$before" ] && break; sleep 0.1; done
+resized=$(window_size)
+[ "$resized" != "$before" ] || e2e_fail "the window did not take the new size"
+sleep 0.5
+e2e_close_app "$closer"
+width=$("$statetool" getpref "$settings" consoleEditorWidth)
+[ "$width" != 1180 ] || e2e_fail "the resized width did not reach the saved state"
+
+e2e_start_app "$app"
+e2e_wait_ports
+"$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
+sleep 1
+[ "$(window_size)" = "$resized" ] || e2e_fail "reopened at $(window_size), expected $resized"
+e2e_close_app "$closer"
+
+# A stored size far outside the limits opens clamped into them: 1770 x 616, which the window then
+# brings to the fixed 1180 : 880 ratio within the limits.
+"$statetool" setpref "$settings" consoleEditorWidth 100000
+"$statetool" setpref "$settings" consoleEditorHeight 0
+e2e_start_app "$app"
+e2e_wait_ports
+"$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
+sleep 1
+e2e_close_app "$closer"
+w=$("$statetool" getpref "$settings" consoleEditorWidth)
+[ "$w" -ge 826 ] && [ "$w" -le 1770 ] || e2e_fail "width not clamped: $w"
+h=$("$statetool" getpref "$settings" consoleEditorHeight)
+[ "$h" -ge 616 ] && [ "$h" -le 1320 ] || e2e_fail "height not clamped: $h"
+echo "PASS: frame at scale 1, resize kept across restarts, out-of-range size clamped"
