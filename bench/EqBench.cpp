@@ -20,24 +20,11 @@ namespace
 using dsp::fit::Coeffs;
 using dsp::fit::Spec;
 
-/** Section Qs of an N-section cut at the control's q (one section: q^2 / 0.7071). */
-void cutQs (double q, int n, double* out)
-{
-    if (n == 1)
-    {
-        out[0] = std::max (q * q / 0.7071, 0.1);
-        return;
-    }
-    for (int k = 0; k < n; ++k)
-        out[k] = std::max ((q / 0.7071) / (2.0 * std::sin ((2 * k + 1) * std::numbers::pi / (2.0 * n))), 0.1);
-}
-
 void fillCut (Spec* specs, double freqHz, double q, int n)
 {
-    double qs[4];
-    cutQs (q, n, qs);
+    const auto qs = dsp::AnalogEQ::cutSectionQs (q, n);
     for (int k = 0; k < n; ++k)
-        specs[k] = {0, freqHz, qs[k], 0.0};
+        specs[k] = {dsp::fit::lowPass, freqHz, qs[(size_t)k], 0.0};
 }
 
 // design() from scratch: a bell at 0.375 fs, a high shelf and a low-pass corner near Nyquist.
@@ -107,8 +94,7 @@ std::unique_ptr<dsp::AnalogEQ> makeFullEq()
     auto eq = std::make_unique<dsp::AnalogEQ>();
     const double fs = 48000.0;
     eq->prepare (fs);
-    double qs[4];
-    cutQs (0.707, 4, qs);
+    const auto qs = dsp::AnalogEQ::cutSectionQs (0.707, 4);
     Spec hc[4];
     fillCut (hc, 18000.0, 0.707, 4);
     Coeffs hcOut[4];
@@ -117,17 +103,19 @@ std::unique_ptr<dsp::AnalogEQ> makeFullEq()
     eq->bands[dsp::AnalogEQ::highCut].numStages = 4;
     for (int k = 0; k < 4; ++k)
     {
-        eq->bands[dsp::AnalogEQ::lowCut].setStage (k, dsp::fit::cookbook ({1, 40.0, qs[k], 0.0}, fs));
+        eq->bands[dsp::AnalogEQ::lowCut].setStage (
+            k, dsp::fit::cookbook ({dsp::fit::highPass, 40.0, qs[(size_t)k], 0.0}, fs));
         eq->bands[dsp::AnalogEQ::highCut].setStage (k, hcOut[k]);
     }
-    eq->bands[dsp::AnalogEQ::lowBand].setStage (0, dsp::fit::cookbook ({3, 100.0, 0.5, 4.0}, fs));
+    eq->bands[dsp::AnalogEQ::lowBand].setStage (
+        0, dsp::fit::cookbook ({dsp::fit::lowShelf, 100.0, 0.5, 4.0}, fs));
     bool fitted = false;
     eq->bands[dsp::AnalogEQ::mid1].setStage (
         0, eq->designBell (800.0, -3.0, 1.0, dsp::MidBandType::nEq, dsp::BiquadCoeffs{}, fitted));
     eq->bands[dsp::AnalogEQ::mid2].setStage (
         0, eq->designBell (6000.0, 5.0, 1.5, dsp::MidBandType::brit, dsp::BiquadCoeffs{}, fitted));
     eq->bands[dsp::AnalogEQ::highBand].setStage (
-        0, dsp::fit::design ({4, 12000.0, 0.5, 3.0}, fs, nullptr).coeffs);
+        0, dsp::fit::design ({dsp::fit::highShelf, 12000.0, 0.5, 3.0}, fs, nullptr).coeffs);
     return eq;
 }
 
@@ -199,47 +187,26 @@ constexpr int sweepSteps =
     375; // one control sweep over one second: one redesign per 128-sample block at 48 kHz
 constexpr double blockPeriodUs = 128.0 / 48000.0 * 1e6;
 
-/** One full sweep of the high-cut frequency from 1 kHz to 30 kHz as the parameter mapping
-    designs it: cookbook sections below 0.1 rate, a warm-started cascade fit above. */
+/** One full sweep of the high-cut frequency from 1 kHz to 30 kHz through the equaliser's
+    high-cut design: cookbook sections below 0.1 rate, a warm-started cascade fit above. */
 double sweepHighCut (double rate, int n, double q, double& worstStepUs, int& fits)
 {
     using clock = std::chrono::steady_clock;
-    double qs[4];
-    cutQs (q, n, qs);
-    Coeffs current[4];
-    bool fitted = false;
-    int fitSections = 0;
+    auto eq = std::make_unique<dsp::AnalogEQ>();
+    eq->rate = rate;
+    dsp::EqBandSettings settings;
+    settings.q = q;
+    settings.slope = n - 1;
     worstStepUs = 0.0;
     fits = 0;
     double checksum = 0.0;
     for (int i = 0; i < sweepSteps; ++i)
     {
         const auto t0 = clock::now();
-        const double f = 1000.0 * std::pow (30.0, (double)i / (sweepSteps - 1));
-        Coeffs plain[4];
-        Spec specs[4];
-        for (int k = 0; k < n; ++k)
-        {
-            plain[k] = dsp::fit::cookbook ({0, std::min (0.49 * rate, f), qs[k], 0.0}, rate);
-            specs[k] = {0, f, qs[k], 0.0};
-        }
-        if (f < 0.1 * rate)
-        {
-            std::copy (plain, plain + n, current);
-            fitted = false;
-        }
-        else
-        {
-            Coeffs out[4];
-            const bool warm = fitted && fitSections == n;
-            dsp::fit::designCascade (specs, n, rate, warm ? current : nullptr, out);
-            ++fits;
-            const bool stable = std::all_of (out, out + n, [] (const Coeffs& c) { return c.isStable(); });
-            std::copy (stable ? out : plain, (stable ? out : plain) + n, current);
-            fitted = stable;
-        }
-        fitSections = n;
-        checksum += current[0].b0;
+        settings.freqHz = 1000.0 * std::pow (30.0, (double)i / (sweepSteps - 1));
+        fits += settings.freqHz >= dsp::AnalogEQ::fitFromRate * rate ? 1 : 0;
+        eq->designHighCut (settings);
+        checksum += eq->bands[dsp::AnalogEQ::highCut].stages[0][0].coeffs.b0;
         worstStepUs =
             std::max (worstStepUs, std::chrono::duration<double, std::micro> (clock::now() - t0).count());
     }

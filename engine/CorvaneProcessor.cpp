@@ -2,7 +2,6 @@
 
 #include "FloatCompare.h"
 #include "PluginState.h"
-#include "dsp/FilterFit.h"
 #include "dsp/RailTable.h"
 
 #include <cmath>
@@ -13,28 +12,6 @@ namespace
 float decibelsToGain (float dB) noexcept
 {
     return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
-}
-
-/** Section Qs of a cut filter of n second-order sections (1 to 4) for the cut's Q parameter q:
-    one section gets q^2 / 0.7071; more get Butterworth-spaced Qs scaled by q / 0.7071; never
-    below 0.1. */
-std::array<double, 4> cutSectionQs (double q, int n) noexcept
-{
-    std::array<double, 4> qs {};
-    if (n == 1)
-    {
-        qs[0] = std::max (q * q / 0.7071, 0.1);
-        return qs;
-    }
-    for (int k = 0; k < n; ++k)
-        qs[(size_t) k] = std::max ((q / 0.7071) / (2.0 * std::sin ((2 * k + 1) * juce::MathConstants<double>::pi / (2 * n))), 0.1);
-    return qs;
-}
-
-/** The stability triangle: both poles strictly inside the unit circle. */
-bool isStableSection (const dsp::BiquadCoeffs& c) noexcept
-{
-    return std::isfinite (c.a1) && std::isfinite (c.a2) && std::abs (c.a2) < 1.0 && std::abs (c.a1) < 1.0 + c.a2;
 }
 
 int stageForFactor (int factor) noexcept
@@ -156,7 +133,7 @@ void CorvaneProcessor::updateParameters() noexcept
     if (std::abs (rate - preamp.rate) >= 1e-6)
         preamp.setProcessingRate (rate);
 
-    mapEqualiser (rate);
+    eq.applySettings (readEqualiserSettings());
     eq.publishSnapshot();
 }
 
@@ -193,137 +170,59 @@ void CorvaneProcessor::mapReduced (int type, int factor, bool antiAlias, float g
     }
 }
 
-void CorvaneProcessor::mapEqualiser (double rate) noexcept
+dsp::EqSettings CorvaneProcessor::readEqualiserSettings() const noexcept
 {
     using namespace paramIndex;
     using Band = dsp::AnalogEQ::Band;
-    namespace fit = dsp::fit;
     const auto trunc = [] (float v) { return (int) v; };
+    const auto on = [] (float v) { return v > 0.5f; };
 
-    // Low cut: cookbook high-pass sections, designed every block.
-    {
-        const double f = rawValue (lcFreq), q = rawValue (lcQ);
-        const int n = std::clamp (trunc (rawValue (lcSlope)) + 1, 1, 4);
-        eq.setMode (Band::lowCut, trunc (rawValue (lcMode)));
-        auto& band = eq.bands[Band::lowCut];
-        band.numStages = n;
-        const auto qs = cutSectionQs (q, n);
-        for (int k = 0; k < n; ++k)
-            band.setStage (k, fit::cookbook ({ 1, std::min (0.49 * rate, f), qs[(size_t) k], 0.0 }, rate));
-    }
+    dsp::EqSettings settings;
+    auto& lc = settings.bands[Band::lowCut];
+    lc.freqHz = rawValue (lcFreq);
+    lc.q = rawValue (lcQ);
+    lc.slope = trunc (rawValue (lcSlope));
+    lc.mode = trunc (rawValue (lcMode));
 
-    // High cut: an analogue-matched cascade at and above a tenth of the rate.
-    {
-        const double f = rawValue (hcFreq), q = rawValue (hcQ);
-        const int slope = trunc (rawValue (hcSlope));
-        eq.setMode (Band::highCut, trunc (rawValue (hcMode)));
-        const std::array<double, 5> key { f, q, (double) slope, 0.0, 0.0 };
-        if (! eq.hcCache.matches (key, rate))
-        {
-            eq.hcCache.store (key, rate);
-            ++designCount;
-            const int n = std::clamp (slope + 1, 1, 4);
-            auto& band = eq.bands[Band::highCut];
-            band.numStages = n;
-            const auto qs = cutSectionQs (q, n);
-            std::array<fit::Coeffs, 4> cookbook {}, fitted {};
-            std::array<fit::Spec, 4> specs {};
-            for (int k = 0; k < n; ++k)
-            {
-                cookbook[(size_t) k] = fit::cookbook ({ 0, std::min (0.49 * rate, f), qs[(size_t) k], 0.0 }, rate);
-                specs[(size_t) k] = { 0, f, qs[(size_t) k], 0.0 };
-            }
+    auto& hc = settings.bands[Band::highCut];
+    hc.freqHz = rawValue (hcFreq);
+    hc.q = rawValue (hcQ);
+    hc.slope = trunc (rawValue (hcSlope));
+    hc.mode = trunc (rawValue (hcMode));
 
-            bool useFit = false;
-            if (f >= 0.1 * rate)
-            {
-                std::array<fit::Coeffs, 4> warm {};
-                const bool haveWarm = eq.hcFitted && eq.hcFitSections == n;
-                for (int k = 0; k < n && haveWarm; ++k)
-                    warm[(size_t) k] = band.stages[0][(size_t) k].coeffs;
-                fit::designCascade (specs.data(), n, rate, haveWarm ? warm.data() : nullptr, fitted.data());
-                useFit = std::all_of (fitted.begin(), fitted.begin() + n, isStableSection);
-            }
-            for (int k = 0; k < n; ++k)
-                band.setStage (k, useFit ? fitted[(size_t) k] : cookbook[(size_t) k]);
-            eq.hcFitted = useFit;
-            eq.hcFitSections = n;
-        }
-    }
+    auto& low = settings.bands[Band::lowBand];
+    low.freqHz = rawValue (lowFreq);
+    low.gainDb = rawValue (lowGain);
+    low.type = trunc (rawValue (lowType));
+    low.mode = trunc (rawValue (lowMode));
 
-    // Low band: cookbook low shelf with the type's slope, designed every block.
-    {
-        const double f = rawValue (lowFreq), g = rawValue (lowGain);
-        const int type = trunc (rawValue (lowType));
-        eq.setMode (Band::lowBand, trunc (rawValue (lowMode)));
-        auto& band = eq.bands[Band::lowBand];
-        band.numStages = 1;
-        static constexpr double divisors[] { 1.0, 1.42, 1.7 }; // sin w / k, k = 2 Q
-        if (type >= 0 && type <= 2)
-            band.setStage (0, fit::cookbook ({ 3, f, divisors[type] / 2.0, g }, rate));
-    }
-
-    // Mid bells.
-    const auto mapMid = [&] (Band index, std::size_t freqId, dsp::DesignCache& cache, bool& fitted)
-    {
-        // The five parameters of a mid band follow each other: frequency, gain, Q, type, mode.
-        const double f = rawValue (freqId), g = rawValue (freqId + 1), q = rawValue (freqId + 2);
-        const int type = trunc (rawValue (freqId + 3));
-        eq.setMode (index, trunc (rawValue (freqId + 4)));
-        const std::array<double, 5> key { f, g, q, (double) type, 0.0 };
-        if (cache.matches (key, rate))
-            return;
-        cache.store (key, rate);
-        ++designCount;
-        auto& band = eq.bands[index];
-        band.numStages = 1;
-        const auto warm = band.stages[0][0].coeffs;
-        band.setStage (0, eq.designBell (f, g, q, (dsp::MidBandType) type, warm, fitted));
-    };
+    // The five parameters of a mid band follow each other: frequency, gain, Q, type, mode.
     static_assert (mid1Gain == mid1Freq + 1 && mid1Q == mid1Freq + 2 && mid1Type == mid1Freq + 3 && mid1Mode == mid1Freq + 4);
     static_assert (mid2Gain == mid2Freq + 1 && mid2Q == mid2Freq + 2 && mid2Type == mid2Freq + 3 && mid2Mode == mid2Freq + 4);
-    mapMid (Band::mid1, mid1Freq, eq.mid1Cache, eq.mid1Fitted);
-    mapMid (Band::mid2, mid2Freq, eq.mid2Cache, eq.mid2Fitted);
-
-    // High band: an analogue-matched shelf at and above a tenth of the rate.
+    const auto readMid = [&] (dsp::EqBandSettings& mid, std::size_t first)
     {
-        const double f = rawValue (highFreq), g = rawValue (highGain);
-        const int type = trunc (rawValue (highType));
-        eq.setMode (Band::highBand, trunc (rawValue (highMode)));
-        const std::array<double, 5> key { f, g, (double) type, 0.0, 0.0 };
-        if (! eq.highCache.matches (key, rate))
-        {
-            eq.highCache.store (key, rate);
-            ++designCount;
-            auto& band = eq.bands[Band::highBand];
-            band.numStages = 1;
-            static constexpr double shelfQs[] { 0.5, 0.71, 0.85 };
-            const bool known = type >= 0 && type <= 2;
-            const double shelfQ = known ? shelfQs[type] : 0.5;
-            const auto cookbook = known ? fit::cookbook ({ 4, std::min (0.49 * rate, f), shelfQ, g }, rate) : fit::Coeffs {};
-            auto section = cookbook;
-            if (f < 0.1 * rate)
-            {
-                eq.highFitted = false;
-            }
-            else
-            {
-                const auto warm = band.stages[0][0].coeffs;
-                const auto result = fit::design ({ 4, f, shelfQ, g }, rate, eq.highFitted ? &warm : nullptr);
-                eq.highFitted = result.ok;
-                if (result.ok)
-                    section = result.coeffs;
-            }
-            band.setStage (0, section);
-        }
-    }
+        mid.freqHz = rawValue (first);
+        mid.gainDb = rawValue (first + 1);
+        mid.q = rawValue (first + 2);
+        mid.type = trunc (rawValue (first + 3));
+        mid.mode = trunc (rawValue (first + 4));
+    };
+    readMid (settings.bands[Band::mid1], mid1Freq);
+    readMid (settings.bands[Band::mid2], mid2Freq);
 
-    eq.bypass[Band::lowCut] = rawValue (lcBypass) > 0.5f;
-    eq.bypass[Band::highCut] = rawValue (hcBypass) > 0.5f;
-    eq.bypass[Band::lowBand] = rawValue (lowBypass) > 0.5f;
-    eq.bypass[Band::mid1] = rawValue (mid1Bypass) > 0.5f;
-    eq.bypass[Band::mid2] = rawValue (mid2Bypass) > 0.5f;
-    eq.bypass[Band::highBand] = rawValue (highBypass) > 0.5f;
+    auto& high = settings.bands[Band::highBand];
+    high.freqHz = rawValue (highFreq);
+    high.gainDb = rawValue (highGain);
+    high.type = trunc (rawValue (highType));
+    high.mode = trunc (rawValue (highMode));
+
+    lc.bypass = on (rawValue (lcBypass));
+    hc.bypass = on (rawValue (hcBypass));
+    low.bypass = on (rawValue (lowBypass));
+    settings.bands[Band::mid1].bypass = on (rawValue (mid1Bypass));
+    settings.bands[Band::mid2].bypass = on (rawValue (mid2Bypass));
+    high.bypass = on (rawValue (highBypass));
+    return settings;
 }
 
 //==============================================================================================

@@ -83,7 +83,7 @@ public:
     std::atomic<int> effectiveFactor { 1 };
 
     /** Designs of the cached bands (high cut, mid bells, high band) since construction: a cache hit adds none. */
-    std::uint64_t getDesignCount() const noexcept { return designCount; }
+    std::uint64_t getDesignCount() const noexcept { return eq.getDesignCount(); }
 
 private:
     /** One chunk of at most the prepared block size through the whole signal path. */
@@ -91,12 +91,12 @@ private:
     void runPreamp (juce::dsp::AudioBlock<float>& block, int processed) noexcept;
     void runEqualiser (juce::dsp::AudioBlock<float>& block, int processed) noexcept;
     void runHarmonics (juce::dsp::AudioBlock<float>& block, int processed) noexcept;
-    void mapEqualiser (double rate) noexcept;
+    /** The equaliser's control values, read once from the parameters. */
+    dsp::EqSettings readEqualiserSettings() const noexcept;
     void mapReduced (int type, int factor, bool antiAlias, float gainDb) noexcept;
 
     /** The largest block the scratch storage was sized for at preparation (device samples). */
     int preparedBlockSize = 0;
-    std::uint64_t designCount = 0;
 
     /** Raw value pointers of every parameter, looked up once, by creation order. */
     std::array<std::atomic<float>*, paramIds::all.size()> raw {};

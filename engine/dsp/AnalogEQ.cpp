@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace dsp
 {
@@ -90,6 +91,149 @@ void AnalogEQ::applyChain (float* samples, int numSamples, int set, bool midPass
     }
 }
 
+void AnalogEQ::applySettings (const EqSettings& settings) noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+        setMode (b, settings.bands[(size_t)b].mode);
+
+    designLowCut (settings.bands[lowCut]);
+    designHighCut (settings.bands[highCut]);
+    designLowBand (settings.bands[lowBand]);
+    designMidBand (mid1, settings.bands[mid1]);
+    designMidBand (mid2, settings.bands[mid2]);
+    designHighBand (settings.bands[highBand]);
+
+    for (size_t b = 0; b < numBands; ++b)
+        bypass[b] = settings.bands[b].bypass;
+}
+
+std::array<double, 4> AnalogEQ::cutSectionQs (double q, int n) noexcept
+{
+    std::array<double, 4> qs{};
+    if (n == 1)
+    {
+        qs[0] = std::max (q * q / 0.7071, 0.1);
+        return qs;
+    }
+    for (int k = 0; k < n && k < 4; ++k)
+        qs[(size_t)k] =
+            std::max ((q / 0.7071) / (2.0 * std::sin ((2 * k + 1) * std::numbers::pi / (2 * n))), 0.1);
+    return qs;
+}
+
+void AnalogEQ::designLowCut (const EqBandSettings& settings) noexcept
+{
+    const int n = std::clamp (settings.slope + 1, 1, CascadedFilter::maxStages);
+    auto& band = bands[lowCut];
+    band.numStages = n;
+    const auto qs = cutSectionQs (settings.q, n);
+    const double fc = std::min (cookbookLimit * rate, settings.freqHz);
+    for (int k = 0; k < n; ++k)
+        band.setStage (k, fit::cookbook ({fit::highPass, fc, qs[(size_t)k], 0.0}, rate));
+}
+
+bool AnalogEQ::designHighCut (const EqBandSettings& settings) noexcept
+{
+    const double f = settings.freqHz;
+    const std::array<double, 5> key{f, settings.q, (double)settings.slope, 0.0, 0.0};
+    if (hcCache.matches (key, rate))
+        return false;
+    hcCache.store (key, rate);
+    ++designCount;
+
+    const int n = std::clamp (settings.slope + 1, 1, CascadedFilter::maxStages);
+    auto& band = bands[highCut];
+    band.numStages = n;
+    const auto qs = cutSectionQs (settings.q, n);
+    std::array<BiquadCoeffs, 4> cookbook{}, fitted{};
+    std::array<fit::Spec, 4> specs{};
+    for (int k = 0; k < n; ++k)
+    {
+        cookbook[(size_t)k] =
+            fit::cookbook ({fit::lowPass, std::min (cookbookLimit * rate, f), qs[(size_t)k], 0.0}, rate);
+        specs[(size_t)k] = {fit::lowPass, f, qs[(size_t)k], 0.0};
+    }
+
+    bool useFit = false;
+    if (f >= fitFromRate * rate)
+    {
+        std::array<BiquadCoeffs, 4> warm{};
+        const bool haveWarm = hcFitted && hcFitSections == n;
+        for (int k = 0; k < n && haveWarm; ++k)
+            warm[(size_t)k] = band.stages[0][(size_t)k].coeffs;
+        fit::designCascade (specs.data(), n, rate, haveWarm ? warm.data() : nullptr, fitted.data());
+        useFit = std::all_of (fitted.begin(), fitted.begin() + n,
+                              [] (const BiquadCoeffs& c) { return c.isStable(); });
+    }
+    for (int k = 0; k < n; ++k)
+        band.setStage (k, useFit ? fitted[(size_t)k] : cookbook[(size_t)k]);
+    hcFitted = useFit;
+    hcFitSections = n;
+    return true;
+}
+
+void AnalogEQ::designLowBand (const EqBandSettings& settings) noexcept
+{
+    auto& band = bands[lowBand];
+    band.numStages = 1;
+    const int type = settings.type;
+    if (type >= 0 && type < (int)lowShelfDivisors.size())
+        band.setStage (0, fit::cookbook ({fit::lowShelf, settings.freqHz,
+                                          lowShelfDivisors[(size_t)type] / 2.0, settings.gainDb},
+                                         rate));
+}
+
+bool AnalogEQ::designMidBand (Band index, const EqBandSettings& settings) noexcept
+{
+    auto& cache = index == mid1 ? mid1Cache : mid2Cache;
+    auto& fitted = index == mid1 ? mid1Fitted : mid2Fitted;
+    const std::array<double, 5> key{settings.freqHz, settings.gainDb, settings.q, (double)settings.type, 0.0};
+    if (cache.matches (key, rate))
+        return false;
+    cache.store (key, rate);
+    ++designCount;
+    auto& band = bands[(size_t)index];
+    band.numStages = 1;
+    const auto warm = band.stages[0][0].coeffs;
+    band.setStage (0, designBell (settings.freqHz, settings.gainDb, settings.q, (MidBandType)settings.type,
+                                  warm, fitted));
+    return true;
+}
+
+bool AnalogEQ::designHighBand (const EqBandSettings& settings) noexcept
+{
+    const double f = settings.freqHz, g = settings.gainDb;
+    const int type = settings.type;
+    const std::array<double, 5> key{f, g, (double)type, 0.0, 0.0};
+    if (highCache.matches (key, rate))
+        return false;
+    highCache.store (key, rate);
+    ++designCount;
+
+    auto& band = bands[highBand];
+    band.numStages = 1;
+    const bool known = type >= 0 && type < (int)highShelfQs.size();
+    const double shelfQ = known ? highShelfQs[(size_t)type] : 0.5;
+    const auto cookbook =
+        known ? fit::cookbook ({fit::highShelf, std::min (cookbookLimit * rate, f), shelfQ, g}, rate)
+              : BiquadCoeffs{};
+    auto section = cookbook;
+    if (f < fitFromRate * rate)
+    {
+        highFitted = false;
+    }
+    else
+    {
+        const auto warm = band.stages[0][0].coeffs;
+        const auto result = fit::design ({fit::highShelf, f, shelfQ, g}, rate, highFitted ? &warm : nullptr);
+        highFitted = result.ok;
+        if (result.ok)
+            section = result.coeffs;
+    }
+    band.setStage (0, section);
+    return true;
+}
+
 double AnalogEQ::bellQ (double gainDb, double q, MidBandType type) noexcept
 {
     switch (type)
@@ -109,7 +253,7 @@ BiquadCoeffs AnalogEQ::cookbookBell (double freqHz, double gainDb, double qEff,
 {
     // Above the Nyquist frequency the peaking section's alpha turns negative and its poles leave
     // the unit circle; 0.49 rate keeps it stable like the other bands.
-    const fit::Spec spec{2, std::min (freqHz, 0.49 * processingRate), qEff, gainDb};
+    const fit::Spec spec{fit::peak, std::min (freqHz, cookbookLimit * processingRate), qEff, gainDb};
     const BiquadCoeffs c = fit::cookbook (spec, processingRate);
     return c.isFinite() && c.isStable() ? c : BiquadCoeffs{};
 }
@@ -119,12 +263,12 @@ BiquadCoeffs AnalogEQ::designBell (double freqHz, double gainDb, double q, MidBa
 {
     const double qEff = bellQ (gainDb, q, type);
     const BiquadCoeffs plain = cookbookBell (freqHz, gainDb, qEff, rate);
-    if (freqHz < 0.1 * rate)
+    if (freqHz < fitFromRate * rate)
     {
         fitted = false;
         return plain;
     }
-    const fit::Spec spec{2, freqHz, qEff, gainDb};
+    const fit::Spec spec{fit::peak, freqHz, qEff, gainDb};
     const BiquadCoeffs warmCopy = warm;
     const fit::Result result = fit::design (spec, rate, fitted ? &warmCopy : nullptr);
     fitted = result.ok;

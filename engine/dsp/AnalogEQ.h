@@ -2,11 +2,13 @@
 
 #include "BiquadCoeffs.h"
 #include "CascadedFilter.h"
+#include "EqSettings.h"
 #include "EqSnapshot.h"
 #include "EqSnapshotExchange.h"
 
 #include <array>
 #include <complex>
+#include <cstdint>
 
 namespace dsp
 {
@@ -44,9 +46,10 @@ struct DesignCache
     The six-band equaliser: low cut, high cut, low shelf band, two mid bells and high shelf band,
     each a cascade of up to four sections with its own Stereo/Mid/Side mode and bypass.
 
-    The parameter mapping writes `rate`, the modes, bypass flags, coefficients, stage counts,
-    caches and fitted flags on the audio thread once per block and then calls publishSnapshot();
-    applyChain() runs on the audio thread. The curve display reads only through
+    The parameter mapping writes `rate` and hands the band controls to applySettings() on the
+    audio thread once per block, then calls publishSnapshot(); the equaliser designs the sections
+    from them (the cut-Q law, the shelf tables, fitted or cookbook sections, the design caches,
+    warm starts and fitted flags). applyChain() runs on the audio thread. The curve display reads only through
     getPublishedSnapshot() and getMagnitudeResponse(), from any thread: these never see the live
     coefficients, only a complete published set.
 
@@ -115,6 +118,55 @@ public:
     BiquadCoeffs designBell (double freqHz, double gainDb, double q, MidBandType type,
                              const BiquadCoeffs& warm, bool& fitted) const noexcept;
 
+    /**
+        Sets every band's mode and bypass flag from the settings and designs its sections at the
+        current `rate`: the low cut and the low band in every call, the high cut, the mid bells
+        and the high band only on a miss of their design cache. Audio thread; allocates nothing.
+    */
+    void applySettings (const EqSettings& settings) noexcept;
+
+    /** Low cut: s + 1 cookbook high-pass sections (1 to 4) at min(f, 0.49 rate) with the Qs of
+        cutSectionQs, designed in every call. */
+    void designLowCut (const EqBandSettings& band) noexcept;
+
+    /** High cut, on a cache miss: s + 1 low-pass sections with the Qs of cutSectionQs; below
+        0.1 rate cookbook sections at min(f, 0.49 rate), at and above it a cascade fit to the
+        prototypes at f (warm-started from the current sections when they were fitted with the
+        same count), kept only when every fitted section is stable. Returns true when it designed. */
+    bool designHighCut (const EqBandSettings& band) noexcept;
+
+    /** Low band: a cookbook low shelf at f with alpha = sin w / lowShelfDivisors[type], designed
+        in every call; a type outside the table keeps the current section. */
+    void designLowBand (const EqBandSettings& band) noexcept;
+
+    /** Mid bell `index` (mid1 or mid2), on a cache miss, through designBell. Returns true when it
+        designed. */
+    bool designMidBand (Band index, const EqBandSettings& band) noexcept;
+
+    /** High band, on a cache miss: a high shelf with Q highShelfQs[type]; below 0.1 rate the
+        cookbook shelf at min(f, 0.49 rate), at and above it the fit at f (warm-started when the
+        current section was fitted) or, where the fit fails, the cookbook shelf. A type outside
+        the table gives the identity and Q 0.5. Returns true when it designed. */
+    bool designHighBand (const EqBandSettings& band) noexcept;
+
+    /** Section Qs of a cut of n second-order sections (1 to 4) at the cut's Q control q: one
+        section gets q^2 / 0.7071; more get Butterworth-spaced Qs scaled by q / 0.7071,
+        Qk = (q / 0.7071) / (2 sin((2k + 1) pi / 2n)); never below 0.1. Entries from n on are 0. */
+    static std::array<double, 4> cutSectionQs (double q, int n) noexcept;
+
+    /** Low shelf divisor k by "lowType" (alpha = sin w / k, i.e. Q = k / 2: 0.5, 0.71, 0.85). */
+    static constexpr std::array<double, 3> lowShelfDivisors{1.0, 1.42, 1.7};
+    /** High shelf Q by "highType". */
+    static constexpr std::array<double, 3> highShelfQs{0.5, 0.71, 0.85};
+    /** Bands at and above this fraction of the processing rate use the analogue-matched fit. */
+    static constexpr double fitFromRate = 0.1;
+    /** Cookbook sections are designed at no more than this fraction of the processing rate. */
+    static constexpr double cookbookLimit = 0.49;
+
+    /** Designs of the cached bands (high cut, mid bells, high band) since construction: a
+        cache hit adds none. */
+    std::uint64_t getDesignCount() const noexcept { return designCount; }
+
     /** Effective bell Q for a type (see designBell). */
     static double bellQ (double gainDb, double q, MidBandType type) noexcept;
 
@@ -169,6 +221,7 @@ public:
 
 private:
     std::array<int, numBands> modes{};
+    std::uint64_t designCount = 0;
     bool anyMidSide = false;
 
     /** Audio-thread copy of the set published last, to publish only on change. */

@@ -44,15 +44,15 @@ struct Prototype
         const C s2 = s * s;
         switch (kind)
         {
-            case 0:
+            case lowPass:
                 return 1.0 / (s2 + s * invQ + 1.0);
-            case 1:
+            case highPass:
                 return s2 / (s2 + s * invQ + 1.0);
-            case 2:
+            case peak:
                 return (s2 + s * (a * invQ) + 1.0) / (s2 + s * (invQ / a) + 1.0);
-            case 3:
+            case lowShelf:
                 return a * (s2 + s * (sqrtA * invQ) + a) / (a * s2 + s * (sqrtA * invQ) + 1.0);
-            case 4:
+            case highShelf:
                 return a * (a * s2 + s * (sqrtA * invQ) + 1.0) / (s2 + s * (sqrtA * invQ) + a);
             default:
                 return C (1.0, 0.0);
@@ -150,7 +150,7 @@ Coeffs cookbook (const Spec& spec, double sampleRate) noexcept
     double b0, b1, b2, a0, a1, a2;
     switch (spec.kind)
     {
-        case 0:
+        case lowPass:
             b0 = (1.0 - cw) / 2.0;
             b1 = 1.0 - cw;
             b2 = b0;
@@ -158,7 +158,7 @@ Coeffs cookbook (const Spec& spec, double sampleRate) noexcept
             a1 = -2.0 * cw;
             a2 = 1.0 - alpha;
             break;
-        case 1:
+        case highPass:
             b0 = (1.0 + cw) / 2.0;
             b1 = -(1.0 + cw);
             b2 = b0;
@@ -166,7 +166,7 @@ Coeffs cookbook (const Spec& spec, double sampleRate) noexcept
             a1 = -2.0 * cw;
             a2 = 1.0 - alpha;
             break;
-        case 2:
+        case peak:
             b0 = 1.0 + alpha * a;
             b1 = -2.0 * cw;
             b2 = 1.0 - alpha * a;
@@ -174,7 +174,7 @@ Coeffs cookbook (const Spec& spec, double sampleRate) noexcept
             a1 = -2.0 * cw;
             a2 = 1.0 - alpha / a;
             break;
-        case 3:
+        case lowShelf:
         {
             const double k = 2.0 * std::sqrt (a) * alpha;
             b0 = a * ((a + 1.0) - (a - 1.0) * cw + k);
@@ -503,14 +503,14 @@ Coeffs matchedStart (const Spec& spec, double sampleRate) noexcept
     double da = 1.0, db = 1.0 / q, dc = 1.0;
     switch (spec.kind)
     {
-        case 2:
+        case peak:
             db = 1.0 / (a * q);
             break;
-        case 3:
+        case lowShelf:
             da = a;
             db = sqrtA / q;
             break;
-        case 4:
+        case highShelf:
             db = sqrtA / q;
             dc = a;
             break;
@@ -554,7 +554,8 @@ Coeffs matchedStart (const Spec& spec, double sampleRate) noexcept
 Result design (const Spec& spec, double sampleRate, const Coeffs* warmStart) noexcept
 {
     const double fs = sampleRate;
-    if ((spec.kind == 2 || spec.kind == 3 || spec.kind == 4) && std::abs (spec.gainDb) < 0.005)
+    if ((spec.kind == peak || spec.kind == lowShelf || spec.kind == highShelf)
+        && std::abs (spec.gainDb) < 0.005)
         return {Coeffs{}, true, 0.0};
 
     Spec c0Spec = spec;

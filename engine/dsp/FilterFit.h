@@ -18,6 +18,16 @@
 namespace dsp::fit
 {
 
+/** Prototype kinds of Spec::kind. */
+enum Kind : int
+{
+    lowPass = 0,
+    highPass = 1,
+    peak = 2,
+    lowShelf = 3,
+    highShelf = 4
+};
+
 /** One analogue second-order prototype. With A = 10^(gainDb/40), Q = q and s = j f / freqHz:
     kind 0 low-pass 1 / (s^2 + s/Q + 1); 1 high-pass s^2 / (s^2 + s/Q + 1);
     2 peak (s^2 + s A/Q + 1) / (s^2 + s/(A Q) + 1); 3 low shelf A (s^2 + s sqrt(A)/Q + A) /
@@ -25,7 +35,7 @@ namespace dsp::fit
     Any other kind has the response 1. */
 struct Spec
 {
-    int kind = 2;
+    int kind = peak;
     double freqHz = 1000.0;
     double q = 0.7071;
     double gainDb = 0.0;

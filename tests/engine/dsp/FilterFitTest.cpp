@@ -1,5 +1,6 @@
 #include "EqReference.h"
 
+#include "dsp/AnalogEQ.h"
 #include "dsp/FilterFit.h"
 
 #include <gtest/gtest.h>
@@ -455,18 +456,6 @@ TEST (FilterFit, DeterministicResults)
 namespace
 {
 
-/** Cut-section Qs of an N-section cascade at the cut's q, as the parameter mapping forms them. */
-void cutQs (double q, int n, double* out)
-{
-    if (n == 1)
-    {
-        out[0] = std::max (q * q / 0.7071, 0.1);
-        return;
-    }
-    for (int k = 0; k < n; ++k)
-        out[k] = std::max ((q / 0.7071) / (2.0 * std::sin ((2 * k + 1) * std::numbers::pi / (2.0 * n))), 0.1);
-}
-
 double cascadeDenseErrorDb (const Spec* specs, const Coeffs* sections, int n, double fs)
 {
     double worst = 0.0;
@@ -501,10 +490,9 @@ TEST (FilterFit, CascadeWithinToleranceIsNotRefined)
 {
     // A 1 kHz high-pass at 96 kHz: each section alone is far below 0.05 dB, so the cascade keeps them.
     Spec specs[4];
-    double qs[4];
-    cutQs (0.707, 4, qs);
+    const auto qs = dsp::AnalogEQ::cutSectionQs (0.707, 4);
     for (int k = 0; k < 4; ++k)
-        specs[k] = {1, 1000.0, qs[k], 0.0};
+        specs[k] = {dsp::fit::highPass, 1000.0, qs[(size_t)k], 0.0};
     Coeffs out[4];
     const double error = dsp::fit::designCascade (specs, 4, 96000.0, nullptr, out);
     EXPECT_LE (error, 0.05);
@@ -527,10 +515,9 @@ TEST (FilterFit, HighCutCascadesFollowTheProductOfPrototypes)
     for (const auto& row : rows)
     {
         Spec specs[4];
-        double qs[4];
-        cutQs (row.q, row.sections, qs);
+        const auto qs = dsp::AnalogEQ::cutSectionQs (row.q, row.sections);
         for (int k = 0; k < row.sections; ++k)
-            specs[k] = {0, row.freqHz, qs[k], 0.0};
+            specs[k] = {dsp::fit::lowPass, row.freqHz, qs[(size_t)k], 0.0};
         SCOPED_TRACE (std::to_string (row.sections) + " sections at " + std::to_string (row.freqHz) + " q "
                       + std::to_string (row.q) + " fs " + std::to_string (row.fs));
         Coeffs out[4];
