@@ -31,6 +31,19 @@ juce::String hex (juce::uint32 argb)
     return juce::String::toHexString (static_cast<juce::int64> (argb)).paddedLeft ('0', 8);
 }
 
+juce::uint32 over (juce::uint32 dst, juce::uint32 src)
+{
+    const double alpha = static_cast<double> (src >> 24) / 255.0;
+    juce::uint32 out = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const double d = static_cast<double> ((dst >> shift) & 0xff);
+        const double s = static_cast<double> ((src >> shift) & 0xff);
+        out |= static_cast<juce::uint32> (std::lround (d + (s - d) * alpha)) << shift;
+    }
+    return out;
+}
+
 static int channelDifference (juce::uint32 a, juce::uint32 b)
 {
     int worst = 0;

@@ -67,6 +67,10 @@ private:
     juce::String firstMessage;
 };
 
+/** The colour src (any alpha) painted over the opaque colour dst, by the blending rule
+    dst + (src - dst) x alpha / 255 per channel, rounded; the result is opaque. */
+juce::uint32 over (juce::uint32 dst, juce::uint32 src);
+
 /** Hex form "ffrrggbb" for messages. */
 juce::String hex (juce::uint32 argb);
 } // namespace drawtest
