@@ -45,10 +45,9 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     baseRate = rate;
     multirate.prepare (rate, largestBlock, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
 
-    // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced.
-    preamp.prepare (rate);
-    preamp.gains.reserve ((size_t) largestBlock * 8);
-    preamp.prepareCircuits();
+    // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced; gains for the
+    // largest working block (8x); the circuits.
+    preamp.prepare (rate, largestBlock * 8);
 
     dsp::adaa::railTable();
     reduced.buildTables (rate);
@@ -298,42 +297,7 @@ void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int proce
         reduced.processFrame (channels, processed, N);
         return;
     }
-    if (preamp.bypass)
-        return;
-
-    // Per-sample gains: a 40 ms one-pole towards the pad-plus-gain target.
-    if ((int) preamp.gains.size() < N)
-        preamp.gains.resize ((size_t) N);
-    const float target = (float) std::pow (10.0, (double) preamp.gainDb * 0.05);
-    float smoothed = preamp.gainSmoothed;
-    for (int i = 0; i < N; ++i)
-    {
-        smoothed = smoothed + (target - smoothed) * preamp.gainCoef;
-        preamp.gains[(size_t) i] = smoothed;
-    }
-    preamp.gainSmoothed = smoothed;
-
-    if (preamp.hq != preamp.lastHq || preamp.type != preamp.lastType)
-    {
-        preamp.lastHq = preamp.hq;
-        preamp.lastType = preamp.type;
-        preamp.runStaticChangeActions();
-        if (preamp.type >= dsp::PreampEngine::typeBrit && preamp.type <= dsp::PreampEngine::typeAType)
-            preamp.prepareCircuitGrade (preamp.type);
-    }
-
-    if (preamp.hq && preamp.circuitRuns (preamp.type))
-    {
-        if (processed == 2)
-            preamp.processCircuitStereo (channels[0], channels[1], preamp.gains.data(), N);
-        else
-            preamp.processCircuitChannel (0, channels[0], preamp.gains.data(), N);
-        return;
-    }
-    if (processed == 2)
-        preamp.processStaticStereo (channels[0], channels[1], preamp.gains.data(), N, preamp.hq);
-    else
-        preamp.processStaticChannel (0, channels[0], preamp.gains.data(), N, preamp.hq);
+    preamp.process (channels, processed, N);
 }
 
 void CorvaneProcessor::runEqualiser (juce::dsp::AudioBlock<float>& block, int processed) noexcept

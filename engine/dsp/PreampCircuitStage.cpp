@@ -10,18 +10,6 @@
 namespace dsp
 {
 
-int PreampEngine::readyIndex (int forType) noexcept
-{
-    switch (forType)
-    {
-        case typeNType: return 0;
-        case typeBrit: return 1;
-        case typeFsf: return 2;
-        case typeAType: return 3;
-        default: return -1;
-    }
-}
-
 namespace
 {
 /** The eight circuits built, brought to their operating points at 96 kHz and calibrated, with
@@ -39,10 +27,10 @@ struct PreparedCircuits
     PreparedCircuits()
     {
         // Type by type, in the order N-Type, Brit, FSF, A-Type.
-        ready[0] = prepareCircuitPair (nType[0], nType[1]);
-        ready[1] = prepareCircuitPair (brit[0], brit[1]);
-        ready[2] = prepareCircuitPair (fsf[0], fsf[1]);
-        ready[3] = prepareCircuitPair (aType[0], aType[1]);
+        ready[circuitIndex (PreampEngine::typeNType)] = prepareCircuitPair (nType[0], nType[1]);
+        ready[circuitIndex (PreampEngine::typeBrit)] = prepareCircuitPair (brit[0], brit[1]);
+        ready[circuitIndex (PreampEngine::typeFsf)] = prepareCircuitPair (fsf[0], fsf[1]);
+        ready[circuitIndex (PreampEngine::typeAType)] = prepareCircuitPair (aType[0], aType[1]);
     }
 };
 

@@ -129,9 +129,63 @@ void PreampEngine::prepare (double processingRate)
 {
     adaa::railTable();
     setProcessingRate (processingRate);
-    gainSmoothed = 1.0f;
-    lastHq = false;
+    reset();
     gains.clear();
+}
+
+void PreampEngine::prepare (double processingRate, int maximumBlockSamples)
+{
+    prepare (processingRate);
+    gains.reserve ((size_t)std::max (maximumBlockSamples, 1));
+    prepareCircuits();
+}
+
+void PreampEngine::reset() noexcept
+{
+    gainSmoothed = 1.0f;
+    lastType = -1;
+    lastHq = false;
+}
+
+void PreampEngine::process (float* const* channels, int numChannels, int n) noexcept
+{
+    if (bypass)
+        return;
+
+    // Per-sample gains: a 40 ms one-pole towards the pad-plus-gain target.
+    if ((int)gains.size() < n)
+        gains.resize ((size_t)n);
+    const float target = (float)std::pow (10.0, (double)gainDb * 0.05);
+    float smoothed = gainSmoothed;
+    for (int i = 0; i < n; ++i)
+    {
+        smoothed = smoothed + (target - smoothed) * gainCoef;
+        gains[(size_t)i] = smoothed;
+    }
+    gainSmoothed = smoothed;
+
+    if (hq != lastHq || type != lastType)
+    {
+        lastHq = hq;
+        lastType = type;
+        runStaticChangeActions();
+        if (hasCircuit (type))
+            prepareCircuitGrade (type);
+    }
+
+    const bool stereo = numChannels >= 2;
+    if (hq && circuitRuns (type))
+    {
+        if (stereo)
+            processCircuitStereo (channels[0], channels[1], gains.data(), n);
+        else
+            processCircuitChannel (0, channels[0], gains.data(), n);
+        return;
+    }
+    if (stereo)
+        processStaticStereo (channels[0], channels[1], gains.data(), n, hq);
+    else
+        processStaticChannel (0, channels[0], gains.data(), n, hq);
 }
 
 void PreampEngine::setProcessingRate (double newRate) noexcept
@@ -192,7 +246,7 @@ void PreampEngine::runStaticChangeActions() noexcept
             break;
     }
 
-    if (type >= typeBrit && type <= typeAType)
+    if (hasCircuit (type))
         subRate = std::max (1, (int)std::lround (rate / 96000.0));
 }
 

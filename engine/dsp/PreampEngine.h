@@ -2,6 +2,7 @@
 
 #include "AdaaStageState.h"
 #include "PreampBiquad.h"
+#include "PreampType.h"
 #include "SubRateFilter.h"
 
 #include <circuit/ATypeCircuit.h>
@@ -27,20 +28,20 @@ namespace dsp
     All processing runs on the audio thread, is noexcept and allocates nothing. State is in double
     precision; samples go in and out in single precision.
 
-    Use per block of the static or circuit grade: fill gains with the smoothed gain; when type or
-    hq differ from lastType / lastHq, store them and call runStaticChangeActions (then the circuit
-    stage's own preparation); then processStaticStereo (or processStaticChannel per channel) with
-    circuitFallback = hq, whenever the type's circuit is not ready. A non-finite input or result
-    restarts the chain of that channel and yields 0.
+    Lifecycle: prepare() before audio runs (builds the rail table and the circuits, sizes the
+    gain buffer); reset() restarts every model at the next block; process() runs one block of
+    the static or circuit grade: gain smoothing, the change actions on a type or grade change,
+    and the circuit or the static chain. A non-finite input or result restarts the chain of that
+    channel and yields 0.
 */
 class PreampEngine
 {
 public:
-    static constexpr int typeOff = 0;
-    static constexpr int typeBrit = 1;
-    static constexpr int typeNType = 2;
-    static constexpr int typeFsf = 3;
-    static constexpr int typeAType = 4;
+    static constexpr int typeOff = toIndex (PreampType::off);
+    static constexpr int typeBrit = toIndex (PreampType::brit);
+    static constexpr int typeNType = toIndex (PreampType::nType);
+    static constexpr int typeFsf = toIndex (PreampType::fsf);
+    static constexpr int typeAType = toIndex (PreampType::aType);
 
     //==============================================================================================
     // Frame fields, written by the preparation, the parameter mapping and the block path.
@@ -82,6 +83,28 @@ public:
         (keeping its capacity). Message thread or under the audio callback's lock.
     */
     void prepare (double processingRate);
+
+    /**
+        prepare (processingRate), then sizes the gain buffer for blocks of up to
+        maximumBlockSamples samples at the processing rate and gives the engine its circuits
+        (prepareCircuits). Not real-time: allocates.
+    */
+    void prepare (double processingRate, int maximumBlockSamples);
+
+    /** gainSmoothed = 1, lastType = -1 and lastHq = false, so that the next block starts at unity
+        gain and runs the change actions, which restart the models. Never allocates. */
+    void reset() noexcept;
+
+    /**
+        One block of numChannels (1 or 2) channels of n samples, in place, at the processing rate;
+        nothing when `bypass` is set. Fills `gains` with a one-pole (gainCoef, 40 ms) from
+        gainSmoothed towards 10^(gainDb / 20); when `type` or `hq` differ from lastType / lastHq,
+        stores them and runs the change actions (runStaticChangeActions, then for types 1 to 4
+        prepareCircuitGrade); then runs the circuits when `hq` is set and circuitRuns (type), else
+        the static chains with circuitFallback = hq. Audio thread; allocates only when n exceeds
+        the prepared block size.
+    */
+    void process (float* const* channels, int numChannels, int n) noexcept;
 
     /**
         Sets the processing rate and what depends on it: the 40 ms gain smoothing coefficient and
@@ -167,8 +190,8 @@ public:
     bool circuitsBuilt = false;                  ///< prepareCircuits has run once
 
     /** Index into circuitReady of a preamp type (1 Brit, 2 N-Type, 3 FSF, 4 A-Type): N-Type 0,
-        Brit 1, FSF 2, A-Type 3; -1 for any other type. */
-    static int readyIndex (int type) noexcept;
+        Brit 1, FSF 2, A-Type 3; -1 for any other type (circuitIndex). */
+    static int readyIndex (int type) noexcept { return circuitIndex (type); }
 
     /**
         Gives the engine the eight circuits built, prepared and calibrated type by type (N-Type,

@@ -1,5 +1,7 @@
 #include "ReducedCircuitModel.h"
 
+#include "PreampType.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,7 +99,7 @@ void ReducedCircuitModel::buildTables (double deviceRate)
 
 int ReducedCircuitModel::modelIndexForType (int type) noexcept
 {
-    return type <= 0 ? 0 : std::min (type, 4) - 1;
+    return reducedModelIndex (type);
 }
 
 int ReducedCircuitModel::rateSetForFactor (int factor) noexcept
