@@ -23,21 +23,21 @@ const std::array<Drawer, 47> drawers{
     nullptr, // Cyb
     nullptr, // Fat
     nullptr, // Pag
-    nullptr, // Lvr
-    nullptr, // Tab
-    nullptr, // Wh
-    nullptr, // Knl
-    nullptr, // Skt
-    nullptr, // Rib
-    nullptr, // Chr
-    nullptr, // Arc
-    nullptr, // Brg
-    nullptr, // Neo
-    nullptr, // Hex
-    nullptr, // Yel
-    nullptr, // Key
-    nullptr, // Brz
-    nullptr, // Chk
+    &drawLvr,
+    &drawTab,
+    &drawWh,
+    &drawKnl,
+    &drawSkt,
+    &drawRib,
+    &drawChr,
+    &drawArc,
+    &drawBrg,
+    &drawNeo,
+    &drawHex,
+    &drawYel,
+    &drawKey,
+    &drawBrz,
+    &drawChk,
     nullptr, // Ivr
     nullptr, // Mpl
     nullptr, // Led
