@@ -14,5 +14,5 @@ function(corvane_add_gtest target prefix)
     gtest_discover_tests(${target}
         TEST_PREFIX ${prefix}.
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "CORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+        PROPERTIES ENVIRONMENT "CORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
