@@ -197,7 +197,9 @@ void BM_ProcessBlock (benchmark::State& state)
     if (preampKind == 0)
         label << "preamp off";
     else
-        label << (preampKind >= 9 ? "circuit HQ " : preampKind >= 5 ? "reduced " : "static ")
+        label << (preampKind >= 9   ? "circuit HQ "
+                  : preampKind >= 5 ? "reduced "
+                                    : "static ")
               << typeNames[(preampKind - 1) % 4];
     state.SetLabel (label.toStdString());
 }
@@ -245,7 +247,13 @@ void BM_PrepareToPlay (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (BM_PrepareToPlay)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PrepareToPlay)
+    ->ArgName ("rate")
+    ->Arg (44100)
+    ->Arg (48000)
+    ->Arg (96000)
+    ->Iterations (5)
+    ->Unit (benchmark::kMillisecond);
 
 //==============================================================================================
 // The worst and mean block while a fitted band's control moves one step per block, at 1x 48 kHz

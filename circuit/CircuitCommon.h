@@ -54,8 +54,8 @@ inline double measureBalancedTonePeak (CircuitSolver& solver, double seconds, in
         solver, seconds,
         [&] (double s)
         {
-            solver.nodeVoltage[(size_t) inP] = amplitude * s;
-            solver.nodeVoltage[(size_t) inN] = -amplitude * s;
+            solver.nodeVoltage[(size_t)inP] = amplitude * s;
+            solver.nodeVoltage[(size_t)inN] = -amplitude * s;
         },
         [&] { return solver.nodeValue (outP) - solver.nodeValue (outN); });
 }

@@ -879,7 +879,8 @@ bool CircuitSolver::solveDynamic() noexcept
 }
 
 void CircuitSolver::backSubstitute (const std::vector<int>& rowOrder, const std::vector<std::size_t>& start,
-                                    const std::vector<std::size_t>& end, const std::vector<int>& cols) noexcept
+                                    const std::vector<std::size_t>& end,
+                                    const std::vector<int>& cols) noexcept
 {
     // Step k's pivot row holds the upper-triangular entries listed in cols[start[k] .. end[k]).
     const size_t n = (size_t)unknowns;

@@ -43,7 +43,8 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     // Rates and the six oversamplers, built for every channel the host block can carry.
     sampleRate.store (rate, std::memory_order_relaxed);
     baseRate = rate;
-    multirate.prepare (rate, largestBlock, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
+    multirate.prepare (rate, largestBlock,
+                       juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1));
 
     // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced; gains for the
     // largest working block (8x); the circuits.
@@ -70,22 +71,22 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
 void CorvaneProcessor::updateParameters() noexcept
 {
     using namespace paramIndex;
-    const auto trunc = [] (float v) { return (int) v; };
+    const auto trunc = [] (float v) { return (int)v; };
     const auto on = [] (float v) { return v > 0.5f; };
 
     // Oversampling choice and preamp grade.
     const int osSel = std::min (trunc (rawValue (oversampleMode)), 3);
-    int factor = userFactors[(size_t) std::max (osSel, 0)];
+    int factor = userFactors[(size_t)std::max (osSel, 0)];
     const bool bypassed = on (rawValue (preampBypass));
     const int type = trunc (rawValue (paramIndex::preampType));
-    const bool preampActive = ! bypassed && type != 0;
+    const bool preampActive = !bypassed && type != 0;
     const bool circuit = on (rawValue (preampCircuit));
     bool reducedOn = false;
     bool reducedAntiAlias = osSel <= 0;
     if (circuit)
     {
         const bool hqOn = on (rawValue (preampHQ));
-        reducedOn = ! hqOn && preampActive && reduced.hasTables();
+        reducedOn = !hqOn && preampActive && reduced.hasTables();
         if (hqOn)
         {
             if (factor < 3)
@@ -110,12 +111,12 @@ void CorvaneProcessor::updateParameters() noexcept
     effectiveFactor.store (factor, std::memory_order_relaxed);
 
     // Preamp fields.
-    const int pad = std::clamp (trunc (rawValue (preampPad)), 0, (int) padGains.size() - 1);
-    const float gainDb = rawValue (preampGain) + padGains[(size_t) pad];
+    const int pad = std::clamp (trunc (rawValue (preampPad)), 0, (int)padGains.size() - 1);
+    const float gainDb = rawValue (preampGain) + padGains[(size_t)pad];
     preamp.type = type;
     preamp.gainDb = gainDb;
     preamp.bypass = bypassed;
-    preamp.hq = circuit && ! reducedOn;
+    preamp.hq = circuit && !reducedOn;
 
     if (reducedOn)
         mapReduced (type, factor, reducedAntiAlias, gainDb);
@@ -139,11 +140,11 @@ void CorvaneProcessor::updateParameters() noexcept
 void CorvaneProcessor::mapReduced (int type, int factor, bool antiAlias, float gainDb) noexcept
 {
     const float g = decibelsToGain (gainDb);
-    if (! reduced.active || type != reduced.lastType || factor != reduced.lastFactor)
+    if (!reduced.active || type != reduced.lastType || factor != reduced.lastFactor)
     {
         // A new model starts at its gain without a ramp.
         reduced.select (type, factor, antiAlias);
-        reduced.rampLength = (int) std::floor (factor * baseRate * 0.02);
+        reduced.rampLength = (int)std::floor (factor * baseRate * 0.02);
         reduced.rampGain = reduced.rampTarget = g;
         reduced.rampLeft = 0;
     }
@@ -151,9 +152,9 @@ void CorvaneProcessor::mapReduced (int type, int factor, bool antiAlias, float g
     if (approximatelyEqual (g, reduced.rampTarget))
         return;
 
-    const float multiplier = reduced.rampLength > 0
-                               ? std::exp ((std::log (std::abs (g)) - std::log (std::abs (reduced.rampGain)))
-                                           / (float) reduced.rampLength)
+    const float multiplier =
+        reduced.rampLength > 0 ? std::exp ((std::log (std::abs (g)) - std::log (std::abs (reduced.rampGain)))
+                                           / (float)reduced.rampLength)
                                : 0.0f;
     if (reduced.rampLength > 0 && std::isfinite (multiplier))
     {
@@ -173,7 +174,7 @@ dsp::EqSettings CorvaneProcessor::readEqualiserSettings() const noexcept
 {
     using namespace paramIndex;
     using Band = dsp::AnalogEQ::Band;
-    const auto trunc = [] (float v) { return (int) v; };
+    const auto trunc = [] (float v) { return (int)v; };
     const auto on = [] (float v) { return v > 0.5f; };
 
     dsp::EqSettings settings;
@@ -196,8 +197,10 @@ dsp::EqSettings CorvaneProcessor::readEqualiserSettings() const noexcept
     low.mode = trunc (rawValue (lowMode));
 
     // The five parameters of a mid band follow each other: frequency, gain, Q, type, mode.
-    static_assert (mid1Gain == mid1Freq + 1 && mid1Q == mid1Freq + 2 && mid1Type == mid1Freq + 3 && mid1Mode == mid1Freq + 4);
-    static_assert (mid2Gain == mid2Freq + 1 && mid2Q == mid2Freq + 2 && mid2Type == mid2Freq + 3 && mid2Mode == mid2Freq + 4);
+    static_assert (mid1Gain == mid1Freq + 1 && mid1Q == mid1Freq + 2 && mid1Type == mid1Freq + 3
+                   && mid1Mode == mid1Freq + 4);
+    static_assert (mid2Gain == mid2Freq + 1 && mid2Q == mid2Freq + 2 && mid2Type == mid2Freq + 3
+                   && mid2Mode == mid2Freq + 4);
     const auto readMid = [&] (dsp::EqBandSettings& mid, std::size_t first)
     {
         mid.freqHz = rawValue (first);
@@ -252,7 +255,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 
     const int n = buffer.getNumSamples();
     const int m = buffer.getNumChannels();
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         for (int ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), m); ++ch)
             buffer.clear (ch, 0, n);
 
@@ -263,11 +266,12 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
     // gets only its first ones oversampled and processed.
     auto* os = multirate.current();
     const int osChannels = juce::jmin (m, multirate.numChannels);
-    juce::dsp::AudioBlock<float> host (buffer.getArrayOfWritePointers(), (size_t) osChannels, (size_t) n);
-    juce::dsp::AudioBlock<float> working = os != nullptr && preparedBlockSize > 0
-                                               ? os->processSamplesUp (juce::dsp::AudioBlock<const float> (host))
-                                               : juce::dsp::AudioBlock<float> (buffer);
-    const int processed = juce::jmin ((int) working.getNumChannels(), 2);
+    juce::dsp::AudioBlock<float> host (buffer.getArrayOfWritePointers(), (size_t)osChannels, (size_t)n);
+    juce::dsp::AudioBlock<float> working =
+        os != nullptr && preparedBlockSize > 0
+            ? os->processSamplesUp (juce::dsp::AudioBlock<const float> (host))
+            : juce::dsp::AudioBlock<float> (buffer);
+    const int processed = juce::jmin ((int)working.getNumChannels(), 2);
 
     if (working.getNumSamples() > 0 && processed > 0)
     {
@@ -289,8 +293,8 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 
 void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int processed) noexcept
 {
-    const int N = (int) block.getNumSamples();
-    float* channels[2] = { block.getChannelPointer (0), processed > 1 ? block.getChannelPointer (1) : nullptr };
+    const int N = (int)block.getNumSamples();
+    float* channels[2] = {block.getChannelPointer (0), processed > 1 ? block.getChannelPointer (1) : nullptr};
 
     if (reduced.active)
     {
@@ -302,7 +306,7 @@ void CorvaneProcessor::runPreamp (juce::dsp::AudioBlock<float>& block, int proce
 
 void CorvaneProcessor::runEqualiser (juce::dsp::AudioBlock<float>& block, int processed) noexcept
 {
-    const int N = (int) block.getNumSamples();
+    const int N = (int)block.getNumSamples();
     if (processed >= 2 && eq.isAnyMidSide())
     {
         if (N > msScratchCapacity)
@@ -330,7 +334,7 @@ void CorvaneProcessor::runEqualiser (juce::dsp::AudioBlock<float>& block, int pr
         return;
     }
     for (int c = 0; c < processed; ++c)
-        eq.applyChain (block.getChannelPointer ((size_t) c), N, c, true);
+        eq.applyChain (block.getChannelPointer ((size_t)c), N, c, true);
 }
 
 void CorvaneProcessor::runHarmonics (juce::dsp::AudioBlock<float>& block, int processed) noexcept
@@ -338,10 +342,10 @@ void CorvaneProcessor::runHarmonics (juce::dsp::AudioBlock<float>& block, int pr
     const float h2 = harmonics[0], h3 = harmonics[1], h4 = harmonics[2], h5 = harmonics[3];
     if (h2 == 0.0f && h3 == 0.0f && h4 == 0.0f && h5 == 0.0f)
         return;
-    const int N = (int) block.getNumSamples();
+    const int N = (int)block.getNumSamples();
     for (int ch = 0; ch < processed; ++ch)
     {
-        float* x = block.getChannelPointer ((size_t) ch);
+        float* x = block.getChannelPointer ((size_t)ch);
         for (int i = 0; i < N; ++i)
         {
             const float c = juce::jlimit (-1.0f, 1.0f, x[i]);
@@ -363,11 +367,11 @@ void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = pluginState::read (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    if (!tree.isValid())
         return;
 
     // Every parameter keeps its current value unless the state carries a finite number for it:
@@ -379,9 +383,9 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (ranged == nullptr)
             continue;
 
-        const auto current = (double) ranged->convertFrom0to1 (ranged->getValue());
+        const auto current = (double)ranged->convertFrom0to1 (ranged->getValue());
         auto child = tree.getChildWithProperty (idKey, ranged->getParameterID());
-        if (! child.isValid())
+        if (!child.isValid())
         {
             child = juce::ValueTree (paramType);
             child.setProperty (idKey, ranged->getParameterID(), nullptr);
@@ -392,7 +396,7 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto utf8 = text.toStdString();
         char* end = nullptr;
         const double parsed = utf8.empty() ? 0.0 : std::strtod (utf8.c_str(), &end);
-        const bool valid = ! utf8.empty() && end != nullptr && *end == 0 && std::isfinite (parsed);
+        const bool valid = !utf8.empty() && end != nullptr && *end == 0 && std::isfinite (parsed);
         child.setProperty (valueKey, valid ? parsed : current, nullptr);
     }
 

@@ -56,16 +56,16 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     /** Oversampling factors by "oversampleMode" index. */
-    static constexpr std::array<int, 4> userFactors { 1, 2, 4, 8 };
+    static constexpr std::array<int, 4> userFactors{1, 2, 4, 8};
     /** Pad gains in dB by "preampPad" index. */
-    static constexpr std::array<float, 3> padGains { -20.0f, 0.0f, 10.0f };
+    static constexpr std::array<float, 3> padGains{-20.0f, 0.0f, 10.0f};
 
     juce::AudioProcessorValueTreeState apvts;
 
     dsp::MultirateEngine multirate;
     dsp::PreampEngine preamp;
     dsp::ReducedCircuitModel reduced;
-    float harmonics[4] {};
+    float harmonics[4]{};
     dsp::AnalogEQ eq;
 
     juce::AudioBuffer<float> msScratch;
@@ -78,11 +78,12 @@ public:
     mirrak::spectrum::SampleRing outputRing;
 
     /** The device rate given to the last prepareToPlay; read by the editor (relaxed). */
-    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<double> sampleRate{44100.0};
     /** The oversampling factor in use (1, 2, 4 or 8); read by the editor (relaxed). */
-    std::atomic<int> effectiveFactor { 1 };
+    std::atomic<int> effectiveFactor{1};
 
-    /** Designs of the cached bands (high cut, mid bells, high band) since construction: a cache hit adds none. */
+    /** Designs of the cached bands (high cut, mid bells, high band) since construction: a cache hit adds
+     * none. */
     std::uint64_t getDesignCount() const noexcept { return eq.getDesignCount(); }
 
 private:
@@ -99,7 +100,7 @@ private:
     int preparedBlockSize = 0;
 
     /** Raw value pointers of every parameter, looked up once, by creation order. */
-    std::array<std::atomic<float>*, paramIds::all.size()> raw {};
+    std::array<std::atomic<float>*, paramIds::all.size()> raw{};
 
     /** The current plain value of the parameter with the given creation index. */
     float rawValue (std::size_t index) const noexcept { return raw[index]->load (std::memory_order_relaxed); }

@@ -10,9 +10,9 @@
 */
 inline bool approximatelyEqual (float a, float b) noexcept
 {
-    if (! std::isfinite (a) || ! std::isfinite (b))
+    if (!std::isfinite (a) || !std::isfinite (b))
         return a == b;
     const float diff = std::abs (a - b);
     return diff <= std::numeric_limits<float>::min()
-        || diff <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+           || diff <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }

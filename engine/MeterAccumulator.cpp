@@ -22,26 +22,26 @@ void MeterAccumulator::accumulate (const float* const* channels, int numChannels
             const float a = std::abs (x[i]);
             if (a > p) // a NaN sample compares false and leaves the peak alone
                 p = a;
-            s += (double) x[i] * (double) x[i];
+            s += (double)x[i] * (double)x[i];
         }
 
-        float stored = peak[(size_t) c].load (std::memory_order_relaxed);
-        while (p > stored && ! peak[(size_t) c].compare_exchange_weak (stored, p, std::memory_order_relaxed))
+        float stored = peak[(size_t)c].load (std::memory_order_relaxed);
+        while (p > stored && !peak[(size_t)c].compare_exchange_weak (stored, p, std::memory_order_relaxed))
         {
         }
 
-        double sum = sumSquares[(size_t) c].load (std::memory_order_relaxed);
-        while (! sumSquares[(size_t) c].compare_exchange_weak (sum, sum + s, std::memory_order_relaxed))
+        double sum = sumSquares[(size_t)c].load (std::memory_order_relaxed);
+        while (!sumSquares[(size_t)c].compare_exchange_weak (sum, sum + s, std::memory_order_relaxed))
         {
         }
 
-        count[(size_t) c].fetch_add (n, std::memory_order_relaxed);
+        count[(size_t)c].fetch_add (n, std::memory_order_relaxed);
     }
 }
 
 MeterAccumulator::ChannelTake MeterAccumulator::take (int channel) noexcept
 {
-    const auto c = (size_t) std::clamp (channel, 0, 1);
+    const auto c = (size_t)std::clamp (channel, 0, 1);
     ChannelTake t;
     t.peak = peak[c].exchange (0.0f, std::memory_order_relaxed);
     t.sumSquares = sumSquares[c].exchange (0.0, std::memory_order_relaxed);

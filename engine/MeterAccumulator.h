@@ -23,7 +23,7 @@ public:
         std::int64_t count = 0;
 
         /** Mean square of the taken samples, 0 when none were counted. */
-        double meanSquare() const noexcept { return count > 0 ? sumSquares / (double) count : 0.0; }
+        double meanSquare() const noexcept { return count > 0 ? sumSquares / (double)count : 0.0; }
     };
 
     MeterAccumulator() = default;
@@ -37,7 +37,7 @@ public:
     /** Takes one channel's fields by exchanging each with 0, in the order peak, sum, count. */
     ChannelTake take (int channel) noexcept;
 
-    std::array<std::atomic<float>, 2> peak {};
-    std::array<std::atomic<double>, 2> sumSquares {};
-    std::array<std::atomic<std::int64_t>, 2> count {};
+    std::array<std::atomic<float>, 2> peak{};
+    std::array<std::atomic<double>, 2> sumSquares{};
+    std::array<std::atomic<std::int64_t>, 2> count{};
 };

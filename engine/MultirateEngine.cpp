@@ -8,7 +8,7 @@ namespace dsp
 MultirateEngine::~MultirateEngine()
 {
     for (int slot = numSlots - 1; slot >= 0; --slot)
-        oversamplers[(size_t) slot].reset();
+        oversamplers[(size_t)slot].reset();
 }
 
 void MultirateEngine::prepare (double deviceRate, int maxBlockSize, int channels)
@@ -22,26 +22,27 @@ void MultirateEngine::prepare (double deviceRate, int maxBlockSize, int channels
     {
         const auto type = filter == 0 ? OS::filterHalfBandPolyphaseIIR : OS::filterHalfBandFIREquiripple;
         for (int order = 1; order <= 3; ++order)
-            oversamplers[(size_t) ((order - 1) * 2 + filter)] =
-                std::make_unique<OS> ((size_t) juce::jmax (numChannels, 1), (size_t) order, type, true, false);
+            oversamplers[(size_t)((order - 1) * 2 + filter)] =
+                std::make_unique<OS> ((size_t)juce::jmax (numChannels, 1), (size_t)order, type, true, false);
         for (int order = 1; order <= 3; ++order)
-            oversamplers[(size_t) ((order - 1) * 2 + filter)]->initProcessing ((size_t) juce::jmax (blockSize, 1));
+            oversamplers[(size_t)((order - 1) * 2 + filter)]->initProcessing (
+                (size_t)juce::jmax (blockSize, 1));
     }
 }
 
 void MultirateEngine::reset() noexcept
 {
     ++resetCount;
-    for (int slot : { 0, 2, 4, 1, 3, 5 })
-        if (oversamplers[(size_t) slot] != nullptr)
-            oversamplers[(size_t) slot]->reset();
+    for (int slot : {0, 2, 4, 1, 3, 5})
+        if (oversamplers[(size_t)slot] != nullptr)
+            oversamplers[(size_t)slot]->reset();
 }
 
 juce::dsp::Oversampling<float>* MultirateEngine::current() const noexcept
 {
     if (stage < 1 || stage > 3)
         return nullptr;
-    return oversamplers[(size_t) ((stage - 1) * 2 + (fir != 0 ? 1 : 0))].get();
+    return oversamplers[(size_t)((stage - 1) * 2 + (fir != 0 ? 1 : 0))].get();
 }
 
 int MultirateEngine::factorOfStage (int s) noexcept
@@ -52,7 +53,7 @@ int MultirateEngine::factorOfStage (int s) noexcept
 int MultirateEngine::latencySamples() const noexcept
 {
     const auto* os = current();
-    return os != nullptr ? (int) std::lround (os->getLatencyInSamples()) : 0;
+    return os != nullptr ? (int)std::lround (os->getLatencyInSamples()) : 0;
 }
 
 } // namespace dsp

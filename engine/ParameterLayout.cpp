@@ -8,8 +8,7 @@
 juce::NormalisableRange<float> makeLogRange (float min, float max)
 {
     return juce::NormalisableRange<float> (
-        min, max,
-        [] (float start, float end, float v) { return start * std::pow (end / start, v); },
+        min, max, [] (float start, float end, float v) { return start * std::pow (end / start, v); },
         [] (float start, float end, float x)
         {
             const float v = std::log (x / start) / std::log (end / start);
@@ -20,14 +19,38 @@ juce::NormalisableRange<float> makeLogRange (float min, float max)
 
 namespace choiceLists
 {
-juce::StringArray oversampling() { return { "1x", "2x", "4x", "8x" }; }
-juce::StringArray oversamplingFilter() { return { "IIR (Min)", "FIR (Lin)" }; }
-juce::StringArray slope() { return { "-6 dB/oct", "-12 dB/oct", "-18 dB/oct", "-24 dB/oct" }; }
-juce::StringArray mode() { return { "Stereo", "Mid", "Side" }; }
-juce::StringArray shelfType() { return { "Bax-EQ", "Brit", "FSF" }; }
-juce::StringArray midType() { return { "N-EQ", "Brit", "A-Type" }; }
-juce::StringArray preampType() { return { "Off", "Brit", "N-Type", "FSF", "A-Type" }; }
-juce::StringArray pad() { return { "-20 dB", "Unity", "+10 dB" }; }
+juce::StringArray oversampling()
+{
+    return {"1x", "2x", "4x", "8x"};
+}
+juce::StringArray oversamplingFilter()
+{
+    return {"IIR (Min)", "FIR (Lin)"};
+}
+juce::StringArray slope()
+{
+    return {"-6 dB/oct", "-12 dB/oct", "-18 dB/oct", "-24 dB/oct"};
+}
+juce::StringArray mode()
+{
+    return {"Stereo", "Mid", "Side"};
+}
+juce::StringArray shelfType()
+{
+    return {"Bax-EQ", "Brit", "FSF"};
+}
+juce::StringArray midType()
+{
+    return {"N-EQ", "Brit", "A-Type"};
+}
+juce::StringArray preampType()
+{
+    return {"Off", "Brit", "N-Type", "FSF", "A-Type"};
+}
+juce::StringArray pad()
+{
+    return {"-20 dB", "Unity", "+10 dB"};
+}
 } // namespace choiceLists
 
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneProcessor::createParameterLayout()
@@ -38,8 +61,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout CorvaneProcessor::createPara
     using Range = juce::NormalisableRange<float>;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    auto id = [] (const char* s) { return juce::ParameterID { s, 1 }; };
-    auto linear = [] (float lo, float hi, float interval, float skew) { return Range (lo, hi, interval, skew); };
+    auto id = [] (const char* s) { return juce::ParameterID{s, 1}; };
+    auto linear = [] (float lo, float hi, float interval, float skew)
+    { return Range (lo, hi, interval, skew); };
 
     auto addFloat = [&] (const char* pid, const char* name, Range range, float def)
     { layout.add (std::make_unique<Float> (id (pid), name, range, def)); };

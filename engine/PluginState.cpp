@@ -89,7 +89,7 @@ bool isTextSafeToParse (const char* text, std::size_t length, int maxNesting)
                     break;
                 }
             }
-            if (! selfClosing && ++depth > maxNesting)
+            if (!selfClosing && ++depth > maxNesting)
                 return false;
         }
     }
@@ -105,21 +105,21 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
         return nullptr;
 
-    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto length = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length <= 0)
         return nullptr;
 
-    const auto available = (std::size_t) juce::jmin (length, sizeInBytes - 8);
+    const auto available = (std::size_t)juce::jmin (length, sizeInBytes - 8);
     const char* text = bytes + 8;
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? (std::size_t) (zero - text) : available;
 
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+    if (textLength == 0 || !juce::CharPointer_UTF8::isValidString (text, (int)textLength))
         return nullptr;
-    if (! isTextSafeToParse (text, textLength, maxDepth))
+    if (!isTextSafeToParse (text, textLength, maxDepth))
         return nullptr;
 
-    juce::XmlDocument document (juce::String::fromUTF8 (text, (int) textLength));
+    juce::XmlDocument document (juce::String::fromUTF8 (text, (int)textLength));
     return document.getDocumentElement();
 }
 

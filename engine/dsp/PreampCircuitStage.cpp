@@ -18,11 +18,11 @@ namespace
     as values. */
 struct PreparedCircuits
 {
-    std::array<NTypeCircuit, 2> nType {};
-    std::array<BritCircuit, 2> brit {};
-    std::array<FsfCircuit, 2> fsf {};
-    std::array<ATypeCircuit, 2> aType {};
-    std::array<bool, 4> ready {};
+    std::array<NTypeCircuit, 2> nType{};
+    std::array<BritCircuit, 2> brit{};
+    std::array<FsfCircuit, 2> fsf{};
+    std::array<ATypeCircuit, 2> aType{};
+    std::array<bool, 4> ready{};
 
     PreparedCircuits()
     {
@@ -56,7 +56,7 @@ void PreampEngine::prepareCircuits()
 
 void PreampEngine::prepareCircuitGrade (int forType) noexcept
 {
-    subRate = std::max (1, (int) std::lround (rate / 96000.0));
+    subRate = std::max (1, (int)std::lround (rate / 96000.0));
     const double circuitRate = rate / subRate;
 
     if (circuitRuns (forType))
@@ -65,11 +65,20 @@ void PreampEngine::prepareCircuitGrade (int forType) noexcept
         {
             switch (forType)
             {
-                case typeNType: nTypeCircuits[ch].restoreDc (circuitRate); break;
-                case typeBrit: britCircuits[ch].restoreDc (circuitRate); break;
-                case typeFsf: fsfCircuits[ch].restoreDc (circuitRate); break;
-                case typeAType: aTypeCircuits[ch].restoreDc (circuitRate); break;
-                default: break;
+                case typeNType:
+                    nTypeCircuits[ch].restoreDc (circuitRate);
+                    break;
+                case typeBrit:
+                    britCircuits[ch].restoreDc (circuitRate);
+                    break;
+                case typeFsf:
+                    fsfCircuits[ch].restoreDc (circuitRate);
+                    break;
+                case typeAType:
+                    aTypeCircuits[ch].restoreDc (circuitRate);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -90,11 +99,12 @@ namespace
 // sub-th sample of the band-limited signal; its output is zero-stuffed, scaled by sub and
 // smoothed back to the processing rate.
 template <typename Circuit>
-float subRateSample (PreampEngine& engine, Circuit& circuit, size_t ch, double xin, double gain, int& phase) noexcept
+float subRateSample (PreampEngine& engine, Circuit& circuit, size_t ch, double xin, double gain,
+                     int& phase) noexcept
 {
     auto& decimator = engine.decimators[ch];
     auto& interpolator = engine.interpolators[ch];
-    if (! std::isfinite (xin))
+    if (!std::isfinite (xin))
     {
         // Keep the filters clean: restart the circuit and the resampling grid.
         engine.stepCircuit (circuit, ch, xin, gain);
@@ -107,7 +117,7 @@ float subRateSample (PreampEngine& engine, Circuit& circuit, size_t ch, double x
     const double u = phase == 0 ? engine.subRate * engine.stepCircuit (circuit, ch, d, gain) : 0.0;
     if (++phase == engine.subRate)
         phase = 0;
-    return (float) interpolator.process (u);
+    return (float)interpolator.process (u);
 }
 
 template <typename Circuit>
@@ -117,34 +127,35 @@ void runCircuit (PreampEngine& engine, Circuit& circuit, size_t ch, float* s, co
     {
         for (int i = 0; i < n; ++i)
         {
-            const double xin = (double) std::min (g[i], 1.0f) * (double) s[i];
-            s[i] = (float) engine.stepCircuit (circuit, ch, xin, (double) g[i]);
+            const double xin = (double)std::min (g[i], 1.0f) * (double)s[i];
+            s[i] = (float)engine.stepCircuit (circuit, ch, xin, (double)g[i]);
         }
         return;
     }
 
     int phase = engine.subPhase[ch];
     for (int i = 0; i < n; ++i)
-        s[i] = subRateSample (engine, circuit, ch, (double) std::min (g[i], 1.0f) * (double) s[i], (double) g[i], phase);
+        s[i] = subRateSample (engine, circuit, ch, (double)std::min (g[i], 1.0f) * (double)s[i], (double)g[i],
+                              phase);
     engine.subPhase[ch] = phase;
 }
 
 // runCircuit() of both channels, sample by sample, the circuits stepped as a pair where both
 // run on the same grid.
 template <typename Circuit>
-void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float* sl, float* sr, const float* g,
-                     int n) noexcept
+void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float* sl, float* sr,
+                     const float* g, int n) noexcept
 {
     if (engine.subRate == 1)
     {
         for (int i = 0; i < n; ++i)
         {
-            const double gain = (double) g[i];
-            const double scale = (double) std::min (g[i], 1.0f);
+            const double gain = (double)g[i];
+            const double scale = (double)std::min (g[i], 1.0f);
             double yl = 0.0, yr = 0.0;
-            engine.stepCircuitPair (left, right, scale * (double) sl[i], scale * (double) sr[i], gain, yl, yr);
-            sl[i] = (float) yl;
-            sr[i] = (float) yr;
+            engine.stepCircuitPair (left, right, scale * (double)sl[i], scale * (double)sr[i], gain, yl, yr);
+            sl[i] = (float)yl;
+            sr[i] = (float)yr;
         }
         return;
     }
@@ -153,10 +164,10 @@ void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float*
     int phaseL = engine.subPhase[0], phaseR = engine.subPhase[1];
     for (int i = 0; i < n; ++i)
     {
-        const double gain = (double) g[i];
-        const double scale = (double) std::min (g[i], 1.0f);
-        const double xl = scale * (double) sl[i], xr = scale * (double) sr[i];
-        if (phaseL != phaseR || ! std::isfinite (xl) || ! std::isfinite (xr))
+        const double gain = (double)g[i];
+        const double scale = (double)std::min (g[i], 1.0f);
+        const double xl = scale * (double)sl[i], xr = scale * (double)sr[i];
+        if (phaseL != phaseR || !std::isfinite (xl) || !std::isfinite (xr))
         {
             sl[i] = subRateSample (engine, left, 0, xl, gain, phaseL);
             sr[i] = subRateSample (engine, right, 1, xr, gain, phaseR);
@@ -174,8 +185,8 @@ void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float*
         if (++phaseL == sub)
             phaseL = 0;
         phaseR = phaseL;
-        sl[i] = (float) engine.interpolators[0].process (ul);
-        sr[i] = (float) engine.interpolators[1].process (ur);
+        sl[i] = (float)engine.interpolators[0].process (ul);
+        sr[i] = (float)engine.interpolators[1].process (ur);
     }
     engine.subPhase[0] = phaseL;
     engine.subPhase[1] = phaseR;
@@ -184,14 +195,23 @@ void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float*
 
 void PreampEngine::processCircuitChannel (int c, float* samples, const float* sampleGains, int n) noexcept
 {
-    const auto ch = (size_t) std::clamp (c, 0, 1);
+    const auto ch = (size_t)std::clamp (c, 0, 1);
     switch (type)
     {
-        case typeNType: runCircuit (*this, nTypeCircuits[ch], ch, samples, sampleGains, n); break;
-        case typeBrit: runCircuit (*this, britCircuits[ch], ch, samples, sampleGains, n); break;
-        case typeFsf: runCircuit (*this, fsfCircuits[ch], ch, samples, sampleGains, n); break;
-        case typeAType: runCircuit (*this, aTypeCircuits[ch], ch, samples, sampleGains, n); break;
-        default: break;
+        case typeNType:
+            runCircuit (*this, nTypeCircuits[ch], ch, samples, sampleGains, n);
+            break;
+        case typeBrit:
+            runCircuit (*this, britCircuits[ch], ch, samples, sampleGains, n);
+            break;
+        case typeFsf:
+            runCircuit (*this, fsfCircuits[ch], ch, samples, sampleGains, n);
+            break;
+        case typeAType:
+            runCircuit (*this, aTypeCircuits[ch], ch, samples, sampleGains, n);
+            break;
+        default:
+            break;
     }
 }
 
@@ -199,11 +219,20 @@ void PreampEngine::processCircuitStereo (float* left, float* right, const float*
 {
     switch (type)
     {
-        case typeNType: runCircuitPair (*this, nTypeCircuits[0], nTypeCircuits[1], left, right, sampleGains, n); break;
-        case typeBrit: runCircuitPair (*this, britCircuits[0], britCircuits[1], left, right, sampleGains, n); break;
-        case typeFsf: runCircuitPair (*this, fsfCircuits[0], fsfCircuits[1], left, right, sampleGains, n); break;
-        case typeAType: runCircuitPair (*this, aTypeCircuits[0], aTypeCircuits[1], left, right, sampleGains, n); break;
-        default: break;
+        case typeNType:
+            runCircuitPair (*this, nTypeCircuits[0], nTypeCircuits[1], left, right, sampleGains, n);
+            break;
+        case typeBrit:
+            runCircuitPair (*this, britCircuits[0], britCircuits[1], left, right, sampleGains, n);
+            break;
+        case typeFsf:
+            runCircuitPair (*this, fsfCircuits[0], fsfCircuits[1], left, right, sampleGains, n);
+            break;
+        case typeAType:
+            runCircuitPair (*this, aTypeCircuits[0], aTypeCircuits[1], left, right, sampleGains, n);
+            break;
+        default:
+            break;
     }
 }
 

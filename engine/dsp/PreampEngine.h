@@ -183,11 +183,11 @@ public:
     std::array<BritCircuit, 2> britCircuits{};
     std::array<FsfCircuit, 2> fsfCircuits{};
     std::array<ATypeCircuit, 2> aTypeCircuits{};
-    std::array<SubRateFilter, 2> decimators{};   ///< anti-alias low-pass before the circuit
+    std::array<SubRateFilter, 2> decimators{};    ///< anti-alias low-pass before the circuit
     std::array<SubRateFilter, 2> interpolators{}; ///< anti-image low-pass after the circuit
-    std::array<double, 2> driveCache{};          ///< drive the gain elements were last set for
-    std::array<int, 2> subPhase{};               ///< position within the current group of subRate samples
-    bool circuitsBuilt = false;                  ///< prepareCircuits has run once
+    std::array<double, 2> driveCache{};           ///< drive the gain elements were last set for
+    std::array<int, 2> subPhase{};                ///< position within the current group of subRate samples
+    bool circuitsBuilt = false;                   ///< prepareCircuits has run once
 
     /** Index into circuitReady of a preamp type (1 Brit, 2 N-Type, 3 FSF, 4 A-Type): N-Type 0,
         Brit 1, FSF 2, A-Type 3; -1 for any other type (circuitIndex). */
@@ -210,7 +210,7 @@ public:
     bool circuitRuns (int forType) const noexcept
     {
         const int index = readyIndex (forType);
-        return index >= 0 && circuitReady[(size_t) index];
+        return index >= 0 && circuitReady[(size_t)index];
     }
 
     /** Runs n samples of channel c (0 or 1) through the circuit of the current type, in place,
@@ -230,7 +230,7 @@ public:
     template <typename Circuit>
     double stepCircuit (Circuit& circuit, size_t channel, double x, double gain) noexcept
     {
-        if (! inputUsable (x, gain))
+        if (!inputUsable (x, gain))
             return restartCircuit (circuit, channel);
         const double excess = driveCircuit (circuit, channel, gain);
         return checkedOutput (circuit, channel, circuit.processSample (excess * x));
@@ -239,10 +239,10 @@ public:
     /** stepCircuit() of the left circuit (channel 0) and the right one (channel 1) at one gain,
         with the same results; their solvers step as a pair. */
     template <typename Circuit>
-    void stepCircuitPair (Circuit& left, Circuit& right, double xLeft, double xRight, double gain, double& yLeft,
-                          double& yRight) noexcept
+    void stepCircuitPair (Circuit& left, Circuit& right, double xLeft, double xRight, double gain,
+                          double& yLeft, double& yRight) noexcept
     {
-        if (! inputUsable (xLeft, gain) || ! inputUsable (xRight, gain))
+        if (!inputUsable (xLeft, gain) || !inputUsable (xRight, gain))
         {
             yLeft = stepCircuit (left, 0, xLeft, gain);
             yRight = stepCircuit (right, 1, xRight, gain);
@@ -258,7 +258,10 @@ public:
 private:
     // The solver would hold its last sample on a non-finite input: the circuit restarts instead,
     // as for a non-finite output.
-    static bool inputUsable (double x, double gain) noexcept { return std::isfinite (x) && std::isfinite (gain); }
+    static bool inputUsable (double x, double gain) noexcept
+    {
+        return std::isfinite (x) && std::isfinite (gain);
+    }
 
     template <typename Circuit>
     double restartCircuit (Circuit& circuit, size_t channel) noexcept

@@ -14,10 +14,10 @@ namespace dsp
 struct SubRateFilter
 {
     /** Twice the section Qs of an eighth-order Butterworth: 1 / sin((2k + 1) pi / 16). */
-    static constexpr std::array<double, 4> sectionD { 1.01959116, 1.20268978, 1.79995244, 5.1258309 };
+    static constexpr std::array<double, 4> sectionD{1.01959116, 1.20268978, 1.79995244, 5.1258309};
 
-    std::array<double, 4> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-    std::array<double, 4> z1 {}, z2 {};
+    std::array<double, 4> b0{}, b1{}, b2{}, a1{}, a2{};
+    std::array<double, 4> z1{}, z2{};
 
     /** Designs the cascade for a cut-off fc at rate fs and zeroes its state. */
     void design (double fc, double fs) noexcept

@@ -10,7 +10,7 @@
 namespace
 {
 thread_local bool counting = false;
-std::atomic<long> allocations { 0 };
+std::atomic<long> allocations{0};
 
 void* allocate (std::size_t size)
 {
@@ -25,25 +25,61 @@ void* allocateAligned (std::size_t size, std::align_val_t align)
 {
     if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
-    const auto a = std::max ((std::size_t) align, sizeof (void*));
+    const auto a = std::max ((std::size_t)align, sizeof (void*));
     if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
         return p;
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 
 namespace
 {
@@ -89,10 +125,10 @@ TEST_F (AllocationTest, ProcessBlockAllocatesNothingOverRandomParameterChanges)
             set ("oversampleMode", 3);
             set ("oversampleFilter", 1);
             set ("preampCircuit", 1);
-            set ("preampHQ", (float) (block / 50 % 2));
+            set ("preampHQ", (float)(block / 50 % 2));
             set ("mid2Mode", 2);
         }
-        const int n = block % 7 == 0 ? blockSize : 1 + (int) (rng() % blockSize);
+        const int n = block % 7 == 0 ? blockSize : 1 + (int)(rng() % blockSize);
         b.setSize (2, n, false, false, true);
         fillSine (b, 1234.0, 48000.0, 0.8f, t);
         t += n;
@@ -113,7 +149,7 @@ TEST_F (AllocationTest, CircuitGradeAcrossTypeChangesAllocatesNothing)
     long t = 0;
     for (int block = 0; block < 40; ++block)
     {
-        set ("preampType", (float) (1 + block % 4)); // a type change every block
+        set ("preampType", (float)(1 + block % 4)); // a type change every block
         if (block == 20)
             set ("oversampleMode", 2);
         fillSine (b, 440.0, 48000.0, 0.5f, t);

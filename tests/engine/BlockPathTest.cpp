@@ -12,8 +12,8 @@ float rmsOf (const juce::AudioBuffer<float>& b, int ch, int from)
 {
     double s = 0.0;
     for (int i = from; i < b.getNumSamples(); ++i)
-        s += (double) b.getSample (ch, i) * b.getSample (ch, i);
-    return (float) std::sqrt (s / (b.getNumSamples() - from));
+        s += (double)b.getSample (ch, i) * b.getSample (ch, i);
+    return (float)std::sqrt (s / (b.getNumSamples() - from));
 }
 } // namespace
 
@@ -28,15 +28,15 @@ TEST_F (BlockPathTest, MidSideSplitRestoresLeftOnlyInputExactly)
     std::vector<float> input (128);
     for (int i = 0; i < 128; ++i)
     {
-        input[(size_t) i] = dist (rng);
-        b.setSample (0, i, input[(size_t) i]);
+        input[(size_t)i] = dist (rng);
+        b.setSample (0, i, input[(size_t)i]);
         b.setSample (1, i, 0.0f);
     }
     run (b);
     ASSERT_TRUE (proc->eq.isAnyMidSide());
     for (int i = 0; i < 128; ++i)
     {
-        ASSERT_EQ (b.getSample (0, i), input[(size_t) i]) << i;
+        ASSERT_EQ (b.getSample (0, i), input[(size_t)i]) << i;
         ASSERT_EQ (b.getSample (1, i), 0.0f) << i;
     }
 }
@@ -49,13 +49,19 @@ TEST_F (BlockPathTest, MidAndSideBandsActOnTheirSignalOnly)
     set ("mid1Freq", 1000.0f);
     set ("mid1Gain", 12.0f);
     set ("mid1Type", 2.0f);
-    struct Row { const char* name; float mode; bool antiPhase; float expectDb; };
+    struct Row
+    {
+        const char* name;
+        float mode;
+        bool antiPhase;
+        float expectDb;
+    };
     const Row rows[] = {
-        { "Side band, in-phase input: no side signal", 2, false, 0.0f },
-        { "Side band, anti-phase input: all side", 2, true, 12.0f },
-        { "Mid band, anti-phase input: no mid signal", 1, true, 0.0f },
-        { "Mid band, in-phase input", 1, false, 12.0f },
-        { "Stereo band", 0, true, 12.0f },
+        {"Side band, in-phase input: no side signal", 2, false, 0.0f},
+        {"Side band, anti-phase input: all side", 2, true, 12.0f},
+        {"Mid band, anti-phase input: no mid signal", 1, true, 0.0f},
+        {"Mid band, in-phase input", 1, false, 12.0f},
+        {"Stereo band", 0, true, 12.0f},
     };
     for (const auto& r : rows)
     {
@@ -80,7 +86,7 @@ TEST_F (BlockPathTest, MonoBlockRunsMidBandsButNotSideBands)
     set ("mid1Freq", 1000.0f);
     set ("mid1Gain", 12.0f);
     set ("mid1Type", 2.0f);
-    for (float mode : { 1.0f, 2.0f })
+    for (float mode : {1.0f, 2.0f})
     {
         prepare (rate, 4800, 1, 1);
         set ("mid1Mode", mode);
@@ -103,7 +109,7 @@ TEST_F (BlockPathTest, ChannelsBeyondTwoGetOnlyOutputGain)
     juce::AudioBuffer<float> in (b);
     run (b);
     const float g = std::pow (10.0f, -0.3f);
-    for (int ch : { 2, 3 })
+    for (int ch : {2, 3})
         for (int i = 0; i < 256; ++i)
             ASSERT_FLOAT_EQ (b.getSample (ch, i), in.getSample (ch, i) * g) << ch << " " << i;
     float diff = 0.0f;
@@ -133,7 +139,7 @@ TEST_F (BlockPathTest, HarmonicsFormula)
     makeTransparent();
     set ("harmonic2nd", 1.0f);
     juce::AudioBuffer<float> b (2, 4);
-    const float x[] = { 0.5f, 2.0f, -0.5f, 0.0f };
+    const float x[] = {0.5f, 2.0f, -0.5f, 0.0f};
     for (int i = 0; i < 4; ++i)
         b.setSample (0, i, x[i]), b.setSample (1, i, x[i]);
     run (b);
@@ -148,7 +154,7 @@ TEST_F (BlockPathTest, CircuitGradeOffBandLimitsAndStaticOffDoesNot)
 {
     // Type Off: the static grade passes x g; the circuit grade (circuits not used for Off) adds
     // the band-limiting pair, whose 22 Hz high-pass removes DC.
-    for (bool hq : { false, true })
+    for (bool hq : {false, true})
     {
         SCOPED_TRACE (hq ? "circuit grade" : "static grade");
         prepare (48000.0, 4800);
@@ -170,8 +176,11 @@ TEST_F (BlockPathTest, CircuitGradeOffBandLimitsAndStaticOffDoesNot)
 
 TEST_F (BlockPathTest, LatencyFollowsTheOversamplerAtPreparation)
 {
-    struct Row { float mode, filter; };
-    for (const auto& r : { Row { 0, 0 }, Row { 1, 0 }, Row { 2, 0 }, Row { 3, 0 }, Row { 1, 1 }, Row { 2, 1 }, Row { 3, 1 } })
+    struct Row
+    {
+        float mode, filter;
+    };
+    for (const auto& r : {Row{0, 0}, Row{1, 0}, Row{2, 0}, Row{3, 0}, Row{1, 1}, Row{2, 1}, Row{3, 1}})
     {
         SCOPED_TRACE (testing::Message() << "mode " << r.mode << " filter " << r.filter);
         set ("oversampleMode", r.mode);
@@ -185,7 +194,7 @@ TEST_F (BlockPathTest, LatencyFollowsTheOversamplerAtPreparation)
             continue;
         }
         ASSERT_NE (os, nullptr);
-        EXPECT_EQ (proc->getLatencySamples(), (int) std::lround (os->getLatencyInSamples()));
+        EXPECT_EQ (proc->getLatencySamples(), (int)std::lround (os->getLatencyInSamples()));
         if (r.filter == 1)
         {
             // A linear-phase chain delays an impulse by its latency: find the peak of the output.
@@ -202,7 +211,7 @@ TEST_F (BlockPathTest, LatencyFollowsTheOversamplerAtPreparation)
             EXPECT_NEAR (peak, os->getLatencyInSamples(), 1.0);
         }
         set ("preampBypass", 0);
-        for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+        for (auto* id : {"lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass"})
             set (id, 0);
     }
 
@@ -242,11 +251,15 @@ TEST_F (BlockPathTest, StressRandomParametersRatesAndLayouts)
 {
     std::mt19937 rng (42);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    struct Layout { int ins, outs; };
-    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (auto layout : { Layout { 1, 1 }, Layout { 2, 2 }, Layout { 4, 2 } })
+    struct Layout
+    {
+        int ins, outs;
+    };
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        for (auto layout : {Layout{1, 1}, Layout{2, 2}, Layout{4, 2}})
         {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, " << layout.ins << " in " << layout.outs << " out");
+            SCOPED_TRACE (testing::Message()
+                          << rate << " Hz, " << layout.ins << " in " << layout.outs << " out");
             const int maxBlock = 96;
             prepare (rate, maxBlock, layout.ins, layout.outs);
             const int channels = std::max (layout.ins, layout.outs);
@@ -257,7 +270,7 @@ TEST_F (BlockPathTest, StressRandomParametersRatesAndLayouts)
                 for (auto* p : proc->getParameters())
                     if (unit (rng) < 0.3f)
                         p->setValueNotifyingHost (unit (rng));
-                const int n = 1 + (int) (rng() % maxBlock);
+                const int n = 1 + (int)(rng() % maxBlock);
                 b.setSize (channels, n, false, false, true);
                 fillSine (b, 997.0, rate, 2.0f * unit (rng), t);
                 t += n;

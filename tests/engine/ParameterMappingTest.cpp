@@ -20,20 +20,26 @@ double sectionQ (const dsp::BiquadCoeffs& c, double fc, double rate)
 TEST_F (MappingTest, GradeAndEffectiveFactorTable)
 {
     prepare (48000.0, 256);
-    struct Row { const char* name; float circuit, hq, bypass, type, osMode; bool expectHq, expectReduced; int factor; };
+    struct Row
+    {
+        const char* name;
+        float circuit, hq, bypass, type, osMode;
+        bool expectHq, expectReduced;
+        int factor;
+    };
     const Row rows[] = {
-        { "static", 0, 1, 0, 1, 0, false, false, 1 },
-        { "static ignores HQ", 0, 0, 0, 2, 2, false, false, 4 },
-        { "reduced", 1, 0, 0, 1, 0, false, true, 1 },
-        { "reduced at 8x", 1, 0, 0, 4, 3, false, true, 8 },
-        { "circuit, Off", 1, 0, 0, 0, 0, true, false, 1 },
-        { "circuit, bypassed", 1, 0, 1, 3, 1, true, false, 2 },
-        { "HQ raises 1x", 1, 1, 0, 2, 0, true, false, 2 },
-        { "HQ raises 1x when bypassed", 1, 1, 1, 2, 0, true, false, 2 },
-        { "HQ raises 1x with Off", 1, 1, 0, 0, 0, true, false, 2 },
-        { "HQ keeps 2x", 1, 1, 0, 1, 1, true, false, 2 },
-        { "HQ keeps 4x", 1, 1, 0, 1, 2, true, false, 4 },
-        { "HQ keeps 8x", 1, 1, 0, 1, 3, true, false, 8 },
+        {"static", 0, 1, 0, 1, 0, false, false, 1},
+        {"static ignores HQ", 0, 0, 0, 2, 2, false, false, 4},
+        {"reduced", 1, 0, 0, 1, 0, false, true, 1},
+        {"reduced at 8x", 1, 0, 0, 4, 3, false, true, 8},
+        {"circuit, Off", 1, 0, 0, 0, 0, true, false, 1},
+        {"circuit, bypassed", 1, 0, 1, 3, 1, true, false, 2},
+        {"HQ raises 1x", 1, 1, 0, 2, 0, true, false, 2},
+        {"HQ raises 1x when bypassed", 1, 1, 1, 2, 0, true, false, 2},
+        {"HQ raises 1x with Off", 1, 1, 0, 0, 0, true, false, 2},
+        {"HQ keeps 2x", 1, 1, 0, 1, 1, true, false, 2},
+        {"HQ keeps 4x", 1, 1, 0, 1, 2, true, false, 4},
+        {"HQ keeps 8x", 1, 1, 0, 1, 3, true, false, 8},
     };
     for (const auto& r : rows)
     {
@@ -56,8 +62,11 @@ TEST_F (MappingTest, GradeAndEffectiveFactorTable)
 TEST_F (MappingTest, PadAndGain)
 {
     prepare (44100.0, 64);
-    struct Row { float pad, gain, expectDb; };
-    for (const auto& r : { Row { 0, 24, 4 }, Row { 2, -12, -2 }, Row { 1, 7.5f, 7.5f } })
+    struct Row
+    {
+        float pad, gain, expectDb;
+    };
+    for (const auto& r : {Row{0, 24, 4}, Row{2, -12, -2}, Row{1, 7.5f, 7.5f}})
     {
         set ("preampPad", r.pad);
         set ("preampGain", r.gain);
@@ -101,7 +110,7 @@ TEST_F (MappingTest, ReducedModelRamp)
     const float target = std::pow (10.0f, 0.6f);
     EXPECT_NEAR (proc->reduced.rampTarget, target, 1e-5);
     EXPECT_EQ (proc->reduced.rampLeft, 882);
-    EXPECT_NEAR (std::pow ((double) proc->reduced.rampMultiplier, 882.0), target, 1e-3) << "geometric ramp";
+    EXPECT_NEAR (std::pow ((double)proc->reduced.rampMultiplier, 882.0), target, 1e-3) << "geometric ramp";
 
     // A new type jumps to the gain without a ramp.
     set ("preampType", 3);
@@ -119,24 +128,29 @@ TEST_F (MappingTest, CutSectionQs)
     prepare (48000.0, 64);
     set ("lcFreq", 100.0f);
     // The parameter snaps the 0.707 default to 0.71; the Qs below are worked out for 0.71.
-    struct Row { float q; int slope; std::vector<double> qs; };
+    struct Row
+    {
+        float q;
+        int slope;
+        std::vector<double> qs;
+    };
     const Row rows[] = {
-        { 0.707f, 0, { 0.71291 } },
-        { 0.707f, 1, { 0.71001, 0.71001 } },
-        { 0.707f, 2, { 1.0041, 0.50205, 1.0041 } },
-        { 0.707f, 3, { 1.31192, 0.54342, 0.54342, 1.31192 } },
-        { 10.0f, 0, { 141.42 } },
-        { 0.1f, 0, { 0.1 } },
-        { 0.1f, 3, { 0.18478, 0.1, 0.1, 0.18478 } },
+        {0.707f, 0, {0.71291}},
+        {0.707f, 1, {0.71001, 0.71001}},
+        {0.707f, 2, {1.0041, 0.50205, 1.0041}},
+        {0.707f, 3, {1.31192, 0.54342, 0.54342, 1.31192}},
+        {10.0f, 0, {141.42}},
+        {0.1f, 0, {0.1}},
+        {0.1f, 3, {0.18478, 0.1, 0.1, 0.18478}},
     };
     for (const auto& r : rows)
     {
         SCOPED_TRACE (testing::Message() << "q " << r.q << " slope " << r.slope);
         set ("lcQ", r.q);
-        set ("lcSlope", (float) r.slope);
+        set ("lcSlope", (float)r.slope);
         proc->updateParameters();
         const auto& band = proc->eq.bands[dsp::AnalogEQ::lowCut];
-        ASSERT_EQ (band.numStages, (int) r.qs.size());
+        ASSERT_EQ (band.numStages, (int)r.qs.size());
         for (size_t k = 0; k < r.qs.size(); ++k)
             EXPECT_NEAR (sectionQ (band.stages[0][k].coeffs, 100.0, 48000.0), r.qs[k], 2e-4 * r.qs[k]) << k;
     }
@@ -178,7 +192,7 @@ TEST_F (MappingTest, FittedAndCookbookBands)
     EXPECT_FALSE (proc->eq.mid1Fitted) << "3 kHz < 4410 Hz: cookbook";
     EXPECT_TRUE (proc->eq.highFitted);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE (proc->eq.bands[dsp::AnalogEQ::highCut].stages[0][(size_t) k].coeffs.isStable());
+        EXPECT_TRUE (proc->eq.bands[dsp::AnalogEQ::highCut].stages[0][(size_t)k].coeffs.isStable());
 
     // The fitted high shelf follows the analogue shelf near Nyquist, where a cookbook one cramps.
     set ("hcBypass", 1);

@@ -15,7 +15,10 @@ void setPlain (CorvaneProcessor& p, const char* id, float value)
     prm->setValueNotifyingHost (prm->convertTo0to1 (value));
 }
 
-float plain (CorvaneProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+float plain (CorvaneProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
 
 juce::MemoryBlock saved (CorvaneProcessor& p)
 {
@@ -25,17 +28,21 @@ juce::MemoryBlock saved (CorvaneProcessor& p)
 }
 
 /** A state block around arbitrary text, with a length field that may lie. */
-juce::MemoryBlock blockFor (const std::string& text, std::int64_t lengthField = -1, juce::uint32 magic = 0x21324356)
+juce::MemoryBlock blockFor (const std::string& text, std::int64_t lengthField = -1,
+                            juce::uint32 magic = 0x21324356)
 {
     juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt ((int) (lengthField < 0 ? (std::int64_t) text.size() + 1 : lengthField));
+    out.writeInt ((int)magic);
+    out.writeInt ((int)(lengthField < 0 ? (std::int64_t)text.size() + 1 : lengthField));
     out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
 }
 
-void load (CorvaneProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation (b.getData(), (int) b.getSize()); }
+void load (CorvaneProcessor& p, const juce::MemoryBlock& b)
+{
+    p.setStateInformation (b.getData(), (int)b.getSize());
+}
 
 struct StateTest : ::testing::Test
 {
@@ -52,10 +59,10 @@ TEST_F (StateTest, DefaultBlockLayout)
     EXPECT_EQ (bytes[1], 0x43);
     EXPECT_EQ (bytes[2], 0x32);
     EXPECT_EQ (bytes[3], 0x21);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) b.getSize() - 9);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32)b.getSize() - 9);
     EXPECT_EQ (bytes[b.getSize() - 1], 0);
 
-    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8));
+    const juce::String text (juce::CharPointer_UTF8 ((const char*)bytes + 8));
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters"));
     EXPECT_FALSE (text.containsChar ('\n'));
 
@@ -94,9 +101,10 @@ TEST_F (StateTest, RoundTripRestoresEveryParameterAndPreference)
     for (auto* id : paramIds::all)
         EXPECT_FLOAT_EQ (plain (*fresh, id), plain (*proc, id)) << id;
     for (auto* pref : prefIds::all)
-        EXPECT_EQ (fresh->apvts.state.getProperty (pref).toString(), proc->apvts.state.getProperty (pref).toString())
+        EXPECT_EQ (fresh->apvts.state.getProperty (pref).toString(),
+                   proc->apvts.state.getProperty (pref).toString())
             << pref;
-    EXPECT_EQ ((int) fresh->apvts.state.getProperty ("consoleEditorWidth"), 1234);
+    EXPECT_EQ ((int)fresh->apvts.state.getProperty ("consoleEditorWidth"), 1234);
     EXPECT_EQ (saved (*fresh), b) << "a restored state saves the same bytes";
 }
 
@@ -104,21 +112,26 @@ TEST_F (StateTest, RejectedBlocksChangeNothing)
 {
     setPlain (*proc, "lowGain", 5.0f);
     const auto before = saved (*proc);
-    const std::string other = "<?xml version=\"1.0\"?><Parameters><PARAM id=\"lowGain\" value=\"-3\"/></Parameters>";
+    const std::string other =
+        "<?xml version=\"1.0\"?><Parameters><PARAM id=\"lowGain\" value=\"-3\"/></Parameters>";
 
-    struct Case { const char* name; juce::MemoryBlock block; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
     std::vector<Case> cases;
-    cases.push_back ({ "empty", {} });
-    cases.push_back ({ "eight bytes", juce::MemoryBlock (blockFor (other).getData(), 8) });
-    cases.push_back ({ "wrong magic", blockFor (other, -1, 0x21324357) });
-    cases.push_back ({ "zero length", blockFor (other, 0) });
-    cases.push_back ({ "negative length", blockFor (other, 0x80000000LL) });
-    cases.push_back ({ "empty text", blockFor ("") });
-    cases.push_back ({ "other root", blockFor ("<Other><PARAM id=\"lowGain\" value=\"-3\"/></Other>") });
-    cases.push_back ({ "not xml", blockFor ("hello world") });
-    cases.push_back ({ "unclosed", blockFor ("<Parameters><PARAM id=\"lowGain\" value=\"-3\">") });
-    cases.push_back ({ "doctype", blockFor ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><Parameters a=\"&x;\"/>") });
-    cases.push_back ({ "invalid utf8", blockFor ("<Parameters a=\"\xff\xfe\"/>") });
+    cases.push_back ({"empty", {}});
+    cases.push_back ({"eight bytes", juce::MemoryBlock (blockFor (other).getData(), 8)});
+    cases.push_back ({"wrong magic", blockFor (other, -1, 0x21324357)});
+    cases.push_back ({"zero length", blockFor (other, 0)});
+    cases.push_back ({"negative length", blockFor (other, 0x80000000LL)});
+    cases.push_back ({"empty text", blockFor ("")});
+    cases.push_back ({"other root", blockFor ("<Other><PARAM id=\"lowGain\" value=\"-3\"/></Other>")});
+    cases.push_back ({"not xml", blockFor ("hello world")});
+    cases.push_back ({"unclosed", blockFor ("<Parameters><PARAM id=\"lowGain\" value=\"-3\">")});
+    cases.push_back ({"doctype", blockFor ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><Parameters a=\"&x;\"/>")});
+    cases.push_back ({"invalid utf8", blockFor ("<Parameters a=\"\xff\xfe\"/>")});
 
     for (const auto& c : cases)
     {
@@ -169,7 +182,7 @@ TEST_F (StateTest, MissingChildrenAndBadValuesKeepCurrentValues)
     EXPECT_EQ (proc->apvts.state.getProperty ("glow").toString(), "1");
 
     // The next save carries every parameter with its value.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (saved (*proc).getData(), (int) saved (*proc).getSize());
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved (*proc).getData(), (int)saved (*proc).getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 45);
     auto* low = xml->getChildByAttribute ("id", "lowGain");
@@ -180,8 +193,9 @@ TEST_F (StateTest, MissingChildrenAndBadValuesKeepCurrentValues)
 
 TEST_F (StateTest, OutOfRangeValuesAreClampedToTheRange)
 {
-    load (*proc, blockFor ("<Parameters><PARAM id=\"lcFreq\" value=\"-50\"/><PARAM id=\"hcFreq\" value=\"1e9\"/>"
-                           "<PARAM id=\"preampType\" value=\"17\"/></Parameters>"));
+    load (*proc,
+          blockFor ("<Parameters><PARAM id=\"lcFreq\" value=\"-50\"/><PARAM id=\"hcFreq\" value=\"1e9\"/>"
+                    "<PARAM id=\"preampType\" value=\"17\"/></Parameters>"));
     EXPECT_FLOAT_EQ (plain (*proc, "lcFreq"), 20.0f);
     EXPECT_FLOAT_EQ (plain (*proc, "hcFreq"), 30000.0f);
     EXPECT_FLOAT_EQ (plain (*proc, "preampType"), 4.0f);
@@ -216,20 +230,20 @@ TEST_F (StateTest, FuzzedBlocksAreHarmless)
         check (juce::MemoryBlock (other.getData(), n));
 
     // Lying length fields.
-    for (std::int64_t len : { 1LL, 5LL, 100LL, 0x7fffffffLL, 0xffffffffLL })
+    for (std::int64_t len : {1LL, 5LL, 100LL, 0x7fffffffLL, 0xffffffffLL})
     {
         auto b = other;
         juce::ByteOrder::littleEndianInt (b.getData());
-        static_cast<juce::uint32*> (b.getData())[1] = (juce::uint32) len;
+        static_cast<juce::uint32*> (b.getData())[1] = (juce::uint32)len;
         check (b);
     }
 
     // Random bytes, with and without the right magic.
     for (int i = 0; i < 300; ++i)
     {
-        juce::MemoryBlock b ((size_t) (rng() % 600));
+        juce::MemoryBlock b ((size_t)(rng() % 600));
         for (size_t k = 0; k < b.getSize(); ++k)
-            static_cast<char*> (b.getData())[k] = (char) rng();
+            static_cast<char*> (b.getData())[k] = (char)rng();
         if (i % 2 == 0 && b.getSize() >= 8)
         {
             static_cast<juce::uint32*> (b.getData())[0] = 0x21324356;
@@ -243,7 +257,7 @@ TEST_F (StateTest, FuzzedBlocksAreHarmless)
     {
         auto b = other;
         const auto at = 8 + rng() % (b.getSize() - 8);
-        static_cast<char*> (b.getData())[at] = (char) rng();
+        static_cast<char*> (b.getData())[at] = (char)rng();
         check (b);
     }
 
@@ -265,18 +279,23 @@ TEST_F (StateTest, FuzzedBlocksAreHarmless)
 
 TEST (StateText, NestingScanner)
 {
-    struct Case { const char* text; int maxDepth; bool safe; };
+    struct Case
+    {
+        const char* text;
+        int maxDepth;
+        bool safe;
+    };
     const Case cases[] = {
-        { "<a><b/></a>", 1, true },
-        { "<a><b/><c></c></a>", 2, true },
-        { "<a><b><c/></b></a>", 1, false },
-        { "<a><b><c/></b></a>", 2, true },
-        { "<a x='>' y=\"/>\"><b></b></a>", 1, false },
-        { "<a><!-- <b><c> --></a>", 1, true },
-        { "<a><![CDATA[<b><c>]]></a>", 1, true },
-        { "<?xml version=\"1.0\"?><a/>", 1, true },
-        { "<!DOCTYPE a><a/>", 8, false },
-        { "", 1, true },
+        {"<a><b/></a>", 1, true},
+        {"<a><b/><c></c></a>", 2, true},
+        {"<a><b><c/></b></a>", 1, false},
+        {"<a><b><c/></b></a>", 2, true},
+        {"<a x='>' y=\"/>\"><b></b></a>", 1, false},
+        {"<a><!-- <b><c> --></a>", 1, true},
+        {"<a><![CDATA[<b><c>]]></a>", 1, true},
+        {"<?xml version=\"1.0\"?><a/>", 1, true},
+        {"<!DOCTYPE a><a/>", 8, false},
+        {"", 1, true},
     };
     for (const auto& c : cases)
     {

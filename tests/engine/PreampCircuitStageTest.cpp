@@ -55,15 +55,16 @@ TEST (CircuitStage, StepCircuitGainLaw)
 {
     auto engine = std::make_unique<PreampEngine>();
     FakeCircuit c;
-    struct Row { double gain, x, expectDrive, expectInput; };
+    struct Row
+    {
+        double gain, x, expectDrive, expectInput;
+    };
     // Gain up to maxDrive sets the circuit's drive; the rest multiplies the input.
     const Row rows[] = {
-        { 0.5, 0.1, 1.0, 0.1 },  // attenuation happens before the stage: drive 1, factor 1
-        { 1.0, 0.1, 1.0, 0.1 },
-        { 7.0, 0.1, 7.0, 0.1 },
-        { 20.0, 0.1, 20.0, 0.1 },
-        { 40.0, 0.1, 20.0, 0.2 }, // drive 20, input doubled
-        { 100.0, -0.3, 20.0, -1.5 },
+        {0.5, 0.1, 1.0, 0.1}, // attenuation happens before the stage: drive 1, factor 1
+        {1.0, 0.1, 1.0, 0.1},      {7.0, 0.1, 7.0, 0.1},
+        {20.0, 0.1, 20.0, 0.1},    {40.0, 0.1, 20.0, 0.2}, // drive 20, input doubled
+        {100.0, -0.3, 20.0, -1.5},
     };
     for (const auto& r : rows)
     {
@@ -128,9 +129,13 @@ TEST_F (CircuitStageTest, AllFourCircuitsAreReady)
 
 TEST_F (CircuitStageTest, SubRateTable)
 {
-    struct Row { double fs; int subRate; };
-    const Row rows[] = { { 44100, 1 }, { 88200, 1 }, { 96000, 1 }, { 176400, 2 }, { 192000, 2 },
-                         { 352800, 4 }, { 384000, 4 }, { 768000, 8 } };
+    struct Row
+    {
+        double fs;
+        int subRate;
+    };
+    const Row rows[] = {{44100, 1},  {88200, 1},  {96000, 1},  {176400, 2},
+                        {192000, 2}, {352800, 4}, {384000, 4}, {768000, 8}};
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.fs);
@@ -143,7 +148,7 @@ TEST_F (CircuitStageTest, SubRateTable)
 
 TEST_F (CircuitStageTest, NonFiniteInputGivesZeroThenNormalOutput)
 {
-    for (double fs : { 96000.0, 192000.0 })
+    for (double fs : {96000.0, 192000.0})
         for (int type = 1; type <= 4; ++type)
         {
             SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
@@ -153,7 +158,7 @@ TEST_F (CircuitStageTest, NonFiniteInputGivesZeroThenNormalOutput)
             const int n = 480;
             std::vector<float> x (n), g (n, 2.0f);
             for (int i = 0; i < n; ++i)
-                x[(size_t) i] = 0.3f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs);
+                x[(size_t)i] = 0.3f * (float)std::sin (2.0 * M_PI * 1000.0 * i / fs);
             x[100] = std::numeric_limits<float>::quiet_NaN();
             x[101] = std::numeric_limits<float>::infinity();
             engine->processCircuitChannel (0, x.data(), g.data(), n);
@@ -162,9 +167,9 @@ TEST_F (CircuitStageTest, NonFiniteInputGivesZeroThenNormalOutput)
             float peak = 0.0f;
             for (int i = 0; i < n; ++i)
             {
-                ASSERT_TRUE (std::isfinite (x[(size_t) i])) << i;
+                ASSERT_TRUE (std::isfinite (x[(size_t)i])) << i;
                 if (i > 300)
-                    peak = std::max (peak, std::abs (x[(size_t) i]));
+                    peak = std::max (peak, std::abs (x[(size_t)i]));
             }
             EXPECT_NEAR (peak, 0.6f, 0.05f) << "after the bad samples the circuit plays 0.3 at gain 2 again";
         }
@@ -173,25 +178,25 @@ TEST_F (CircuitStageTest, NonFiniteInputGivesZeroThenNormalOutput)
 TEST_F (CircuitStageTest, UnityGainAtOneKilohertz)
 {
     // Calibrated circuits pass a quiet 1 kHz tone at unity gain, also behind the sub-rate filters.
-    for (double fs : { 96000.0, 192000.0 })
+    for (double fs : {96000.0, 192000.0})
         for (int type = 1; type <= 4; ++type)
         {
             SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
             engine->setProcessingRate (fs);
             engine->type = type;
             engine->prepareCircuitGrade (type);
-            const int n = (int) (fs * 0.1);
+            const int n = (int)(fs * 0.1);
             std::vector<float> x (n), g (n, 1.0f);
             for (int i = 0; i < n; ++i)
-                x[(size_t) i] = 0.01f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs);
+                x[(size_t)i] = 0.01f * (float)std::sin (2.0 * M_PI * 1000.0 * i / fs);
             engine->processCircuitChannel (1, x.data(), g.data(), n);
             double sumXY = 0.0, sumXX = 0.0;
             for (int i = n / 2; i < n; ++i)
             {
                 const double ref = 0.01 * std::sin (2.0 * M_PI * 1000.0 * i / fs);
                 const double quad = 0.01 * std::cos (2.0 * M_PI * 1000.0 * i / fs);
-                sumXY += x[(size_t) i] * ref;
-                sumXX += x[(size_t) i] * quad;
+                sumXY += x[(size_t)i] * ref;
+                sumXX += x[(size_t)i] * quad;
             }
             const double gain = std::hypot (sumXY, sumXX) / (0.5 * 0.01 * 0.01 * (n - n / 2));
             EXPECT_NEAR (20.0 * std::log10 (std::abs (gain)), 0.0, 0.1);
@@ -210,13 +215,13 @@ TEST_F (CircuitStageTest, EveryEngineGetsIdenticalCircuits)
         SCOPED_TRACE (type);
         std::vector<float> a (2000), b (2000), g (2000, 8.0f);
         for (size_t i = 0; i < a.size(); ++i)
-            a[i] = b[i] = 0.2f * (float) std::sin (2.0 * M_PI * 440.0 * (double) i / 96000.0);
-        for (auto* e : { engine.get(), other.get() })
+            a[i] = b[i] = 0.2f * (float)std::sin (2.0 * M_PI * 440.0 * (double)i / 96000.0);
+        for (auto* e : {engine.get(), other.get()})
         {
             e->setProcessingRate (96000.0);
             e->type = type;
             e->prepareCircuitGrade (type);
-            e->processCircuitChannel (0, e == engine.get() ? a.data() : b.data(), g.data(), (int) a.size());
+            e->processCircuitChannel (0, e == engine.get() ? a.data() : b.data(), g.data(), (int)a.size());
         }
         EXPECT_EQ (a, b);
     }
@@ -228,13 +233,13 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
     // channels one after the other gives: at 96 kHz and behind the sub-rate filters at 192 kHz,
     // with the gain sweeping through drive changes, and with a NaN on the right channel only
     // (it restarts that circuit and, at 192 kHz, puts the two channels on different grids).
-    for (double fs : { 96000.0, 192000.0 })
+    for (double fs : {96000.0, 192000.0})
         for (int type = 1; type <= 4; ++type)
         {
             SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
             auto channelByChannel = std::make_unique<PreampEngine> (*engine);
             auto stereo = std::make_unique<PreampEngine> (*engine);
-            for (PreampEngine* e : { channelByChannel.get(), stereo.get() })
+            for (PreampEngine* e : {channelByChannel.get(), stereo.get()})
             {
                 e->setProcessingRate (fs);
                 e->type = type;
@@ -245,9 +250,9 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
             std::vector<float> left (n), right (n), g (n);
             for (int i = 0; i < n; ++i)
             {
-                left[(size_t) i] = 0.3f * (float) std::sin (2.0 * M_PI * 1000.0 * i / fs);
-                right[(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * 700.0 * i / fs + 1.0);
-                g[(size_t) i] = (float) std::pow (10.0, (i < 700 ? 0.0 : 34.0 * (i - 700) / 800.0) / 20.0);
+                left[(size_t)i] = 0.3f * (float)std::sin (2.0 * M_PI * 1000.0 * i / fs);
+                right[(size_t)i] = 0.5f * (float)std::sin (2.0 * M_PI * 700.0 * i / fs + 1.0);
+                g[(size_t)i] = (float)std::pow (10.0, (i < 700 ? 0.0 : 34.0 * (i - 700) / 800.0) / 20.0);
             }
             right[301] = std::numeric_limits<float>::quiet_NaN();
             std::vector<float> l1 = left, r1 = right, l2 = left, r2 = right;
@@ -261,8 +266,8 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
             }
             for (int i = 0; i < n; ++i)
             {
-                ASSERT_EQ (std::memcmp (&l1[(size_t) i], &l2[(size_t) i], sizeof (float)), 0) << "left " << i;
-                ASSERT_EQ (std::memcmp (&r1[(size_t) i], &r2[(size_t) i], sizeof (float)), 0) << "right " << i;
+                ASSERT_EQ (std::memcmp (&l1[(size_t)i], &l2[(size_t)i], sizeof (float)), 0) << "left " << i;
+                ASSERT_EQ (std::memcmp (&r1[(size_t)i], &r2[(size_t)i], sizeof (float)), 0) << "right " << i;
             }
             EXPECT_EQ (r2[301], 0.0f);
             EXPECT_EQ (stereo->subPhase, channelByChannel->subPhase);
@@ -271,10 +276,14 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
             {
                 switch (type)
                 {
-                    case PreampEngine::typeNType: return e.nTypeCircuits[0].solver.pairedIterations;
-                    case PreampEngine::typeBrit: return e.britCircuits[0].solver.pairedIterations;
-                    case PreampEngine::typeFsf: return e.fsfCircuits[0].solver.pairedIterations;
-                    default: return e.aTypeCircuits[0].solver.pairedIterations;
+                    case PreampEngine::typeNType:
+                        return e.nTypeCircuits[0].solver.pairedIterations;
+                    case PreampEngine::typeBrit:
+                        return e.britCircuits[0].solver.pairedIterations;
+                    case PreampEngine::typeFsf:
+                        return e.fsfCircuits[0].solver.pairedIterations;
+                    default:
+                        return e.aTypeCircuits[0].solver.pairedIterations;
                 }
             };
             EXPECT_GT (pairedIterations (*stereo), 0u);

@@ -26,7 +26,7 @@ struct ProcessorFixture : ::testing::Test
     void makeTransparent()
     {
         set ("preampBypass", 1);
-        for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+        for (auto* id : {"lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass"})
             set (id, 1);
     }
 
@@ -44,5 +44,8 @@ inline void fillSine (juce::AudioBuffer<float>& b, double freq, double rate, flo
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
-            b.setSample (c, i, amp * (float) std::sin (2.0 * juce::MathConstants<double>::pi * freq * (double) (start + i) / rate));
+            b.setSample (c, i,
+                         amp
+                             * (float)std::sin (2.0 * juce::MathConstants<double>::pi * freq
+                                                * (double)(start + i) / rate));
 }

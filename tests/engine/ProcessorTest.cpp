@@ -30,7 +30,7 @@ TEST_F (ProcessorTest, TrivialOverrides)
     EXPECT_TRUE (proc->hasEditor());
     EXPECT_EQ (proc->getNumPrograms(), 1);
     EXPECT_EQ (proc->getCurrentProgram(), 0);
-    for (int i : { -1, 0, 1, 7 })
+    for (int i : {-1, 0, 1, 7})
         EXPECT_TRUE (proc->getProgramName (i).isEmpty());
     proc->setCurrentProgram (3);
     proc->changeProgramName (0, "x");
@@ -53,7 +53,7 @@ TEST_F (ProcessorTest, OutputGainMetersAndRings)
     EXPECT_EQ (proc->sampleRate.load(), 48000.0);
     setPlain (*proc, "outputGain", -24.0f);
     setPlain (*proc, "preampBypass", 1.0f);
-    for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+    for (auto* id : {"lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass"})
         setPlain (*proc, id, 1.0f);
 
     juce::AudioBuffer<float> buffer (2, 64);
@@ -86,7 +86,7 @@ TEST_F (ProcessorTest, ClearsOutputsBeyondTheInputs)
     proc->setPlayConfigDetails (1, 2, 48000.0, 32);
     proc->prepareToPlay (48000.0, 32);
     setPlain (*proc, "preampBypass", 1.0f);
-    for (auto* id : { "lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass" })
+    for (auto* id : {"lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass"})
         setPlain (*proc, id, 1.0f);
     juce::AudioBuffer<float> buffer (2, 32);
     buffer.clear();
