@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build with the end-to-end tests, the unit tests once
-# more under AddressSanitizer + UndefinedBehaviorSanitizer, and the lock-free tests under
-# ThreadSanitizer. Prints CTest's summary of each run; exits non-zero on any failure.
+# Builds and runs every test: a format check of the engine and circuit sources, the Release build
+# with the end-to-end tests, one brief run of the benchmarks, the unit tests once more under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the lock-free tests under ThreadSanitizer.
+# Prints CTest's summary of each run; exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,9 +16,26 @@ run_ctest() {
     (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") || status=1
 }
 
+stage "Format check (clang-format) of the engine and circuit sources"
+if ! find engine circuit bench tests/engine tests/circuit -name '*.cpp' -o -name '*.h' \
+    | xargs -r clang-format --dry-run -Werror; then
+    echo "clang-format: the files above do not follow .clang-format (clang-format -i <file>)"
+    status=1
+fi
+
 stage "Release build and tests"
 scripts/build.sh build -DCORVANE_BUILD_BENCH=ON || exit 1
 run_ctest build
+
+stage "Benchmarks, one brief run each (they must build and run, figures not checked)"
+run_bench() {
+    "$@" --benchmark_min_time=0.001 >/dev/null || { echo "benchmark failed: $*"; status=1; }
+}
+run_bench build/bench/engine_bench
+run_bench build/bench/circuit_bench
+# The processor's timed rows run 2000 blocks each: one row per grade and the preparation.
+run_bench build/bench/processor_bench \
+    --benchmark_filter='BM_ProcessBlock/os:1/fir:0/preamp:(0|1|5)/|BM_ProcessBlock/os:0/fir:0/preamp:9/|BM_PrepareToPlay/rate:48000'
 
 stage "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCORVANE_ASAN=ON -DCORVANE_BUILD_BENCH=OFF || exit 1
