@@ -9,13 +9,13 @@ const std::array<Drawer, 47> drawers{
     nullptr, // A
     nullptr, // FS
     nullptr, // Mtl
-    nullptr, // Wd
-    nullptr, // Bk
-    nullptr, // Pie
-    nullptr, // Snk
-    nullptr, // Slv
-    nullptr, // Rd
-    nullptr, // Ptr
+    &drawWd,
+    &drawBk,
+    &drawPie,
+    &drawSnk,
+    &drawSlv,
+    &drawRd,
+    &drawPtr,
     nullptr, // Dm
     nullptr, // Sq
     nullptr, // Seg
@@ -45,11 +45,11 @@ const std::array<Drawer, 47> drawers{
     nullptr, // Mini
     nullptr, // Tl
     nullptr, // Glw
-    nullptr, // Grd
-    nullptr, // Dsh
-    nullptr, // Mic
-    nullptr, // Ebn
-    nullptr, // Wnt
-    nullptr, // Rck
+    &drawGrd,
+    &drawDsh,
+    &drawMic,
+    &drawEbn,
+    &drawWnt,
+    &drawRck,
 };
 } // namespace mirrak::juce_adapter::knobs

@@ -1,0 +1,243 @@
+#pragma once
+
+// Expected colours and positions for knob style probes, computed here from the stated formulas
+// (not by the drawing code): brighter and darker, a point on a diagonal gradient, alpha blending
+// over an opaque pixel, distances to a segment, and a knob drawn at a chosen centre.
+
+#include "KnobTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace layerprobe
+{
+using knobtest::Family;
+
+/** brighter (k): each of r, g, b maps x to 255 - (255 - x) / (1 + k), truncated; alpha kept. */
+inline juce::Colour brighter (juce::Colour c, double k)
+{
+    const auto f = [k] (int x) { return static_cast<juce::uint8> (255.0 - (255.0 - x) / (1.0 + k)); };
+    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()), c.getAlpha());
+}
+
+/** darker (k): each of r, g, b maps x to x / (1 + k), truncated; alpha kept. */
+inline juce::Colour darker (juce::Colour c, double k)
+{
+    const auto f = [k] (int x) { return static_cast<juce::uint8> (x / (1.0 + k)); };
+    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()), c.getAlpha());
+}
+
+/** Linear interpolation of two colours channel by channel (alpha included) at t in 0..1. */
+inline juce::Colour mix (juce::Colour a, juce::Colour b, double t)
+{
+    const auto f = [t] (int x, int y) { return static_cast<juce::uint8> (std::lround (x + (y - x) * t)); };
+    return juce::Colour (f (a.getRed(), b.getRed()), f (a.getGreen(), b.getGreen()),
+                         f (a.getBlue(), b.getBlue()), f (a.getAlpha(), b.getAlpha()));
+}
+
+/** The colour at p of a linear gradient from a at centre - (e, e) to b at centre + (e, e). */
+inline juce::Colour diagonalAt (juce::Point<float> centre, double e, juce::Colour a, juce::Colour b,
+                                juce::Point<float> p)
+{
+    const double t = ((p.x - centre.x) + (p.y - centre.y) + 2.0 * e) / (4.0 * e);
+    return mix (a, b, std::clamp (t, 0.0, 1.0));
+}
+
+/** A translucent colour over an opaque one. */
+inline juce::Colour over (juce::Colour under, juce::Colour top)
+{
+    const double a = top.getAlpha() / 255.0;
+    return mix (under, top.withAlpha (static_cast<juce::uint8> (255)), a)
+        .withAlpha (static_cast<juce::uint8> (255));
+}
+
+/** Distance from p to the segment a-b. */
+inline double distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp (t, 0.0, 1.0);
+    return std::hypot (p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+/** The pixel containing the point. */
+inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p)
+{
+    return image.getPixelAt (static_cast<int> (std::floor (p.x)), static_cast<int> (std::floor (p.y)));
+}
+
+/** A knob drawn by table entry id (active, so ctx.colour is the given colour) into a square image of
+    the given side on the default background, centred at the given point. */
+inline juce::Image drawAt (Family family, int id, float radius, double v, juce::Colour colour,
+                           juce::Point<float> centre = {80.0f, 80.0f}, int side = 160, bool darkMarks = true)
+{
+    juce::Image image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (knobtest::background));
+    knobtest::drawKnobInto (g, family, id, centre, radius, knobtest::angleFor (v), colour, darkMarks, true);
+    return image;
+}
+
+/** One pointer as its style draws it: the segment from d1 R to d2 R on the pointer angle, its width
+    as a fraction of R, and its colour for a given knob colour. */
+struct PointerCase
+{
+    Family family;
+    int id;
+    const char* name;
+    double d1, d2, width;
+    juce::Colour (*colour) (juce::Colour knob);
+};
+
+/** A region of the image that a change of the knob colour may change, as a predicate on pixel
+    centres, for a knob of radius R about centre at angle theta. */
+struct ColourUseCase
+{
+    Family family;
+    int id;
+    const char* name;
+    bool (*mayChange) (juce::Point<float> p, juce::Point<float> centre, double R, double theta);
+};
+
+/** Whether p lies within margin of the segment from distance d1 to d2 on angle a. */
+inline bool nearSegment (juce::Point<float> p, juce::Point<float> centre, double d1, double d2, double a,
+                         double margin)
+{
+    return distanceToSegment (p, knobtest::pointOn (centre, d1, a), knobtest::pointOn (centre, d2, a))
+           <= margin;
+}
+
+/** Whether p lies within margin of any of n dots of diameter d at distance k R across the sweep. */
+inline bool nearDots (juce::Point<float> p, juce::Point<float> centre, double kR, int n, double d,
+                      double margin)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double a = (i * 1.6 / (n - 1) - 0.8) * juce::MathConstants<double>::pi;
+        if (p.getDistanceFrom (knobtest::pointOn (centre, kR, a)) <= 0.5 * d + margin)
+            return true;
+    }
+    return false;
+}
+
+/** Runs a colour-use case: the knob drawn in two colours at R 60, v 0.3; every pixel that differs
+    must lie where the style may show its colour, and some pixel must differ. */
+inline void expectColourUse (const ColourUseCase& c, juce::Colour a, juce::Colour b)
+{
+    SCOPED_TRACE (std::string (knobtest::familyName (c.family)) + " " + c.name);
+    const double R = 60.0, v = 0.3, theta = (v * 1.6 - 0.8) * juce::MathConstants<double>::pi;
+    const juce::Point<float> centre (80.0f, 80.0f);
+    const auto imageA = drawAt (c.family, c.id, static_cast<float> (R), v, a);
+    const auto imageB = drawAt (c.family, c.id, static_cast<float> (R), v, b);
+    int changed = 0, stray = 0;
+    juce::Point<int> firstStray;
+    for (int y = 0; y < imageA.getHeight(); ++y)
+        for (int x = 0; x < imageA.getWidth(); ++x)
+            if (imageA.getPixelAt (x, y) != imageB.getPixelAt (x, y))
+            {
+                ++changed;
+                if (!c.mayChange ({static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f}, centre, R,
+                                  theta))
+                    if (stray++ == 0)
+                        firstStray = {x, y};
+            }
+    EXPECT_GT (changed, 0);
+    EXPECT_EQ (stray, 0) << "first at " << firstStray.toString();
+}
+
+/** Runs a pointer case at R 60 about (80, 80): at v = 0 and v = 1 the pixel at the pointer's
+    mid-point has the pointer colour, and the pixel at the point mirrored about the vertical
+    through the centre does not. */
+inline void expectPointer (const PointerCase& c, juce::Colour knob)
+{
+    SCOPED_TRACE (std::string (knobtest::familyName (c.family)) + " " + c.name);
+    const double R = 60.0;
+    const juce::Point<float> centre (80.0f, 80.0f);
+    const auto expected = c.colour (knob);
+    for (const double v : {0.0, 1.0})
+    {
+        SCOPED_TRACE ("v " + std::to_string (v));
+        const double a =
+            v == 0.0 ? -0.8 * juce::MathConstants<double>::pi : 0.8 * juce::MathConstants<double>::pi;
+        const auto image = drawAt (c.family, c.id, static_cast<float> (R), v, knob, centre);
+        const auto mid = knobtest::pointOn (centre, 0.5 * (c.d1 + c.d2) * R, a);
+        const juce::Point<float> mirror (2.0f * centre.x - mid.x, mid.y);
+        EXPECT_LE (knobtest::colourDistance (pixelAt (image, mid), expected), 3)
+            << drawtest::hex (pixelAt (image, mid).getARGB()) << " expected "
+            << drawtest::hex (expected.getARGB());
+        EXPECT_GT (knobtest::colourDistance (pixelAt (image, mirror), expected), 24)
+            << drawtest::hex (pixelAt (image, mirror).getARGB());
+    }
+}
+} // namespace layerprobe
+
+namespace layerprobe
+{
+/** Whether p lies inside the convex polygon or within margin of its edges. */
+inline bool nearPolygon (juce::Point<float> p, std::initializer_list<juce::Point<float>> corners,
+                         double margin)
+{
+    const std::vector<juce::Point<float>> q (corners);
+    int positive = 0, negative = 0;
+    for (std::size_t i = 0; i < q.size(); ++i)
+    {
+        const auto a = q[i], b = q[(i + 1) % q.size()];
+        if (distanceToSegment (p, a, b) <= margin)
+            return true;
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        (cross >= 0.0 ? positive : negative) += 1;
+    }
+    return positive == 0 || negative == 0;
+}
+} // namespace layerprobe
+
+namespace layerprobe
+{
+/** The folder of the stored knob images: $CORVANE_TEST_DATA/knob_golden (set by ctest), else the
+    one beside this source. */
+inline juce::File goldenFolder()
+{
+    const char* env = std::getenv ("CORVANE_TEST_DATA");
+    const std::string source = __FILE__;
+    const std::string data =
+        env != nullptr ? std::string (env) : source.substr (0, source.rfind ("/mirrak/")) + "/data";
+    return juce::File::getCurrentWorkingDirectory().getChildFile (data).getChildFile ("knob_golden");
+}
+
+/** Regression check only, not a statement of what is right: the knob (R 40, v 0.3, colour
+    0xFFCE9435, dark marks, active) compared with the image this code drew when the file was
+    stored. Passes when no channel differs by more than 48 and at most 0.5 % of the pixels differ by
+    more than 6. With CORVANE_REGENERATE_KNOB_GOLDENS=1 in the environment the stored image is
+    rewritten instead (on request only, after the drawer was checked by eye against its layers). */
+inline void expectMatchesGolden (Family family, int id, const char* code)
+{
+    SCOPED_TRACE (std::string ("golden ") + knobtest::familyName (family) + " " + code);
+    const auto knob = knobtest::drawKnob (family, id, 40.0f, 0.3, juce::Colour (0xFFCE9435), true, true);
+    const auto file =
+        goldenFolder().getChildFile (juce::String (knobtest::familyName (family)) + "_" + code + ".png");
+    const char* regenerate = std::getenv ("CORVANE_REGENERATE_KNOB_GOLDENS");
+    if (regenerate != nullptr && std::string (regenerate) == "1")
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (knob.image, out)) << file.getFullPathName();
+        return;
+    }
+    const auto stored = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (stored.isValid()) << file.getFullPathName();
+    ASSERT_EQ (stored.getBounds(), knob.image.getBounds());
+    int worst = 0, beyondSmall = 0;
+    for (int y = 0; y < stored.getHeight(); ++y)
+        for (int x = 0; x < stored.getWidth(); ++x)
+        {
+            const int d = knobtest::colourDistance (stored.getPixelAt (x, y), knob.image.getPixelAt (x, y));
+            worst = std::max (worst, d);
+            beyondSmall += d > 6 ? 1 : 0;
+        }
+    EXPECT_LE (worst, 48);
+    EXPECT_LE (beyondSmall, stored.getWidth() * stored.getHeight() / 200);
+}
+} // namespace layerprobe
