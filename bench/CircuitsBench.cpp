@@ -8,6 +8,7 @@
 #include "ATypeCircuit.h"
 #include "BritCircuit.h"
 #include "CircuitCommon.h"
+#include "CircuitPreparation.h"
 #include "FsfCircuit.h"
 #include "NTypeCircuit.h"
 
@@ -15,11 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
-constexpr double circuitRate = 96000.0;
+constexpr double circuitRate = preampCircuitRate;
 constexpr int blockSize = 512;
 
 template <typename Circuit>
@@ -30,10 +30,7 @@ const Circuit& calibrated()
         Circuit c;
         c.build();
         c.prepare();
-        if constexpr (std::is_same_v<Circuit, FsfCircuit>)
-            c.calibratePositions();
-        else
-            c.calibrate();
+        calibrateCircuit (c);
         return c;
     }();
     return circuit;
@@ -153,10 +150,7 @@ void circuitPrepare (benchmark::State& state)
         const bool ok = circuit.prepare();
         if (state.range (0) != 0)
         {
-            if constexpr (std::is_same_v<Circuit, FsfCircuit>)
-                circuit.calibratePositions();
-            else
-                circuit.calibrate();
+            calibrateCircuit (circuit);
         }
         benchmark::DoNotOptimize (ok);
     }

@@ -69,7 +69,7 @@ void ATypeCircuit::build()
 
 bool ATypeCircuit::prepare()
 {
-    return solver.prepare (96000.0);
+    return solver.prepare (preampCircuitRate);
 }
 
 void ATypeCircuit::calibrate()

@@ -123,7 +123,7 @@ void BritCircuit::build()
 
 bool BritCircuit::prepare()
 {
-    return solver.prepare (96000.0);
+    return solver.prepare (preampCircuitRate);
 }
 
 void BritCircuit::calibrate()

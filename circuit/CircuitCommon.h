@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+/** Rate in Hz at which the preamp circuits find their operating points and are calibrated; the
+    circuit stage steps them at the processing rate divided by the nearest whole number to
+    rate / preampCircuitRate. */
+inline constexpr double preampCircuitRate = 96000.0;
+
 /** Restarts a prepared solver from its stored operating point at its present rate: x = xDc, the
     previous fixed-node voltages are the present ones, and the companion models start from x as
     a steady state. Audio thread; allocates nothing. */

@@ -2,7 +2,30 @@
 
 #include "FsfCircuit.h"
 
-#include <type_traits>
+/** Calibrates one prepared circuit on its own: calibrate(); the FSF measures its positions. */
+template <typename Circuit>
+void calibrateCircuit (Circuit& circuit)
+{
+    circuit.calibrate();
+}
+
+inline void calibrateCircuit (FsfCircuit& circuit)
+{
+    circuit.calibratePositions();
+}
+
+/** Calibrates the right twin of a calibrated left circuit: calibrate(); the FSF twin takes the
+    left one's position calibration without measuring. */
+template <typename Circuit>
+void calibrateTwin (Circuit& right, const Circuit&)
+{
+    calibrateCircuit (right);
+}
+
+inline void calibrateTwin (FsfCircuit& right, const FsfCircuit& left)
+{
+    right.copyCalibration (left);
+}
 
 /**
     Builds, prepares and calibrates the left and right circuit of one preamp type; returns true
@@ -18,27 +41,19 @@
 template <typename Circuit>
 bool prepareCircuitPair (Circuit& left, Circuit& right)
 {
-    constexpr bool isFsf = std::is_same_v<Circuit, FsfCircuit>;
-
     left.build();
 
     if (!left.prepare())
         return false;
 
-    if constexpr (isFsf)
-        left.calibratePositions();
-    else
-        left.calibrate();
+    calibrateCircuit (left);
 
     right.build();
 
     if (!right.prepare())
         return false;
 
-    if constexpr (isFsf)
-        right.copyCalibration (left);
-    else
-        right.calibrate();
+    calibrateTwin (right, left);
 
     return true;
 }

@@ -115,7 +115,7 @@ void FsfCircuit::build()
 
 bool FsfCircuit::prepare()
 {
-    return solver.prepare (96000.0);
+    return solver.prepare (preampCircuitRate);
 }
 
 bool FsfCircuit::switchClosed (int s, int p) noexcept

@@ -96,7 +96,7 @@ void NTypeCircuit::build()
 
 bool NTypeCircuit::prepare()
 {
-    return solver.prepare (96000.0);
+    return solver.prepare (preampCircuitRate);
 }
 
 void NTypeCircuit::calibrate()

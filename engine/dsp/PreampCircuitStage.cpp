@@ -56,7 +56,7 @@ void PreampEngine::prepareCircuits()
 
 void PreampEngine::prepareCircuitGrade (int forType) noexcept
 {
-    subRate = std::max (1, (int)std::lround (rate / 96000.0));
+    subRate = std::max (1, (int)std::lround (rate / preampCircuitRate));
     const double circuitRate = rate / subRate;
 
     if (circuitRuns (forType))

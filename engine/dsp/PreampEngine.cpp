@@ -247,7 +247,7 @@ void PreampEngine::runStaticChangeActions() noexcept
     }
 
     if (hasCircuit (type))
-        subRate = std::max (1, (int)std::lround (rate / 96000.0));
+        subRate = std::max (1, (int)std::lround (rate / preampCircuitRate));
 }
 
 //==================================================================================================

@@ -7,6 +7,7 @@
 
 #include "ATypeCircuit.h"
 #include "BritCircuit.h"
+#include "CircuitPreparation.h"
 #include "FsfCircuit.h"
 #include "NTypeCircuit.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace solver_regression
@@ -42,10 +42,7 @@ Circuit calibratedCircuit()
     Circuit c;
     c.build();
     c.prepare();
-    if constexpr (std::is_same_v<Circuit, FsfCircuit>)
-        c.calibratePositions();
-    else
-        c.calibrate();
+    calibrateCircuit (c);
     return c;
 }
 
