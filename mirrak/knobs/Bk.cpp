@@ -2,8 +2,8 @@
 // with a pointer line in the knob colour.
 
 #include "mirrak/knobs/Drawers.h"
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/RidgeRing.h"
 #include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
@@ -20,8 +20,8 @@ void drawBk (const Ctx& ctx)
 
     shadow (ctx, r1, 1.15f);
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF34363A), juce::Colour (0xFF09090A)));
-    shadedFlutes (ctx,
-                  {36, 0.86f * r1, 0.99f * r1, 1.4f, juce::Colour (0xFF050506), juce::Colour (0xFF55585D)});
+    drawRidgeRing (ctx, {36, 0.86f * r1, 0.99f * r1, 2.0f, 1.4f, 0.49f, juce::Colour (0xFF050506),
+                         juce::Colour (0xFF55585D)});
     ring (ctx, r1, 1.0f, diagonal (ctx, 0.707f * r1, juce::Colour (0x55FFFFFF), juce::Colour (0xFF000000)));
 
     // Head: teardrop outline turning with the knob, then the dome over it.

@@ -2,9 +2,9 @@
 // and a bright pointer in the knob colour unless that colour is too dark to show.
 
 #include "mirrak/knobs/Drawers.h"
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs/RackPointer.h"
+#include "mirrak/knobs/RidgeRing.h"
 #include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
@@ -18,8 +18,8 @@ void drawRck (const Ctx& ctx)
     shadow (ctx, r1, 1.35f);
     barrelWall (ctx, r1, 0.0f, 0.0f, juce::Colour (0xFF45484C), juce::Colour (0xFF060708));
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF323538), juce::Colour (0xFF060708)));
-    shadedFlutes (ctx,
-                  {64, 0.76f * r1, 0.995f * r1, 1.6f, juce::Colour (0xFF030304), juce::Colour (0xFF686D73)});
+    drawRidgeRing (ctx, {64, 0.76f * r1, 0.995f * r1, 2.2f, 1.6f, 0.56f, juce::Colour (0xFF030304),
+                         juce::Colour (0xFF686D73)});
     ring (ctx, r1, 1.1f, diagonal (ctx, 0.707f * r1, juce::Colour (0x65FFFFFF), juce::Colour (0xFF000000)));
 
     disc (ctx, r2, diagonal (ctx, r2, juce::Colour (0xFF45484C), juce::Colour (0xFF0D0E10)));

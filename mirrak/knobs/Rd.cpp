@@ -2,8 +2,8 @@
 // dots in a light tint of the knob colour.
 
 #include "mirrak/knobs/Drawers.h"
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/RidgeRing.h"
 #include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
@@ -17,8 +17,8 @@ void drawRd (const Ctx& ctx)
     shadow (ctx, r1, 1.15f);
     barrelWall (ctx, r1, 0.0f, 0.0f, juce::Colour (0xFF45484C), juce::Colour (0xFF090A0C));
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF3D3F43), juce::Colour (0xFF09090A)));
-    shadedFlutes (ctx,
-                  {36, 0.74f * r1, 0.98f * r1, 1.5f, juce::Colour (0xFF060607), juce::Colour (0xFF52555A)});
+    drawRidgeRing (ctx, {36, 0.74f * r1, 0.98f * r1, 2.1f, 1.5f, 0.525f, juce::Colour (0xFF060607),
+                         juce::Colour (0xFF52555A)});
     ring (ctx, r1, 1.0f, diagonal (ctx, 0.707f * r1, juce::Colour (0x60FFFFFF), juce::Colour (0xFF000000)));
 
     disc (ctx, r2, diagonal (ctx, r2, ctx.colour.brighter (0.28f), ctx.colour.darker (0.45f)));

@@ -2,8 +2,8 @@
 // No layer takes the knob colour.
 
 #include "mirrak/knobs/Drawers.h"
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/RidgeRing.h"
 #include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
@@ -20,8 +20,8 @@ void drawSlv (const Ctx& ctx)
 
     shadow (ctx, r2, 1.05f);
     disc (ctx, r2, diagonal (ctx, r2, juce::Colour (0xFF303437), juce::Colour (0xFF090B0C)));
-    shadedFlutes (ctx,
-                  {48, 0.82f * r2, 0.98f * r2, 1.3f, juce::Colour (0xFF060809), juce::Colour (0xFF555D62)});
+    drawRidgeRing (ctx, {48, 0.82f * r2, 0.98f * r2, 1.9f, 1.3f, 0.455f, juce::Colour (0xFF060809),
+                         juce::Colour (0xFF555D62)});
     ring (ctx, r2, 1.0f, diagonal (ctx, 0.707f * r2, juce::Colour (0x40FFFFFF), juce::Colour (0xFF000000)));
 
     disc (ctx, r3, diagonal (ctx, r3, juce::Colour (0xFFFFFFFF), juce::Colour (0xFF98A0A4)));

@@ -2,8 +2,8 @@
 // of the knob colour.
 
 #include "mirrak/knobs/Drawers.h"
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/RidgeRing.h"
 #include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
@@ -17,8 +17,8 @@ void drawSnk (const Ctx& ctx)
     shadow (ctx, r1, 1.2f);
     barrelWall (ctx, r1, 0.0f, 0.0f, juce::Colour (0xFF42464A), juce::Colour (0xFF0B0D0E));
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF34363A), juce::Colour (0xFF0B0B0C)));
-    shadedFlutes (ctx,
-                  {48, 0.82f * r1, 0.99f * r1, 1.3f, juce::Colour (0xFF080809), juce::Colour (0xFF4A4E52)});
+    drawRidgeRing (ctx, {48, 0.82f * r1, 0.99f * r1, 1.9f, 1.3f, 0.455f, juce::Colour (0xFF080809),
+                         juce::Colour (0xFF4A4E52)});
     ring (ctx, r1, 1.1f, diagonal (ctx, 0.707f * r1, juce::Colour (0x60FFFFFF), juce::Colour (0xFF000000)));
 
     disc (ctx, r2, diagonal (ctx, r2, juce::Colour (0xFF25272A), juce::Colour (0xFF0E1011)));

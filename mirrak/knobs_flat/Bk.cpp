@@ -1,9 +1,9 @@
 // Black bakelite knob: a ribbed round base under a teardrop pointer head ending in a round dome,
 // with a pointer line in the knob colour.
 
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat
@@ -20,8 +20,8 @@ void drawBk (const Ctx& ctx)
 
     shadow (ctx, r1);
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF323336), juce::Colour (0xFF09090A)));
-    knobs::flatFlutes (
-        ctx, {36, 0.88f * r1, 0.99f * r1, 1.3f, juce::Colour (0xFF050506), juce::Colour (0xFF4C4E52)});
+    drawRidgeRing (ctx,
+                   {36, 0.88f * r1, 0.99f * r1, 1.3f, juce::Colour (0xFF050506), juce::Colour (0xFF4C4E52)});
 
     juce::Path head;
     head.startNewSubPath (c + p * (0.96f * r2));

@@ -1,10 +1,10 @@
 // Small black rack-unit knob: a fluted skirt, a satin top with fine rings, a soft contact shadow
 // and a bright pointer in the knob colour unless that colour is too dark to show.
 
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs/RackPointer.h"
 #include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat
@@ -23,8 +23,8 @@ void drawRck (const Ctx& ctx)
         g.fillEllipse (circleBounds (ctx, r1 + grow) + juce::Point<float> (0.8f, 2.6f));
 
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF2B2C2E), juce::Colour (0xFF050506)));
-    knobs::flatFlutes (
-        ctx, {72, 0.8f * r1, 0.995f * r1, 0.9f, juce::Colour (0xFF030304), juce::Colour (0xFF4A4C50)});
+    drawRidgeRing (ctx,
+                   {72, 0.8f * r1, 0.995f * r1, 0.9f, juce::Colour (0xFF030304), juce::Colour (0xFF4A4C50)});
     ring (ctx, r1, 1.0f, juce::Colour (0xFF000000));
 
     disc (ctx, r2,

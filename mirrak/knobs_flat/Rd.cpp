@@ -1,9 +1,9 @@
 // Round black fluted body with a cap in the knob colour, a cream pointer over the flutes and eleven
 // dots in a light tint of the knob colour.
 
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat
@@ -16,8 +16,8 @@ void drawRd (const Ctx& ctx)
     dots (ctx, 0.95f, 11, 0.045f * R, ctx.colour.brighter (0.4f));
     shadow (ctx, r1);
     disc (ctx, r1, diagonal (ctx, r1, juce::Colour (0xFF3D3F43), juce::Colour (0xFF09090A)));
-    knobs::flatFlutes (
-        ctx, {36, 0.74f * r1, 0.98f * r1, 1.4f, juce::Colour (0xFF060607), juce::Colour (0xFF4B4D51)});
+    drawRidgeRing (ctx,
+                   {36, 0.74f * r1, 0.98f * r1, 1.4f, juce::Colour (0xFF060607), juce::Colour (0xFF4B4D51)});
     ring (ctx, r1, 0.8f, juce::Colour (0xFF000000));
 
     disc (ctx, r2, diagonal (ctx, r2, ctx.colour.brighter (0.25f), ctx.colour.darker (0.45f)));

@@ -1,9 +1,9 @@
 // Dark skirt carrying 21 light dots, a silver fluted cylinder and a silver cap; pointer in a dark
 // tint of the knob colour.
 
-#include "mirrak/knobs/Flutes.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat
@@ -19,8 +19,8 @@ void drawSlv (const Ctx& ctx)
 
     shadow (ctx, r2);
     disc (ctx, r2, diagonal (ctx, r2, juce::Colour (0xFFF4F6F6), juce::Colour (0xFF8C9397)));
-    knobs::flatFlutes (
-        ctx, {60, 0.86f * r2, 0.98f * r2, 0.8f, juce::Colour (0xFF6C7377), juce::Colour (0xFFE9ECEE)});
+    drawRidgeRing (ctx,
+                   {60, 0.86f * r2, 0.98f * r2, 0.8f, juce::Colour (0xFF6C7377), juce::Colour (0xFFE9ECEE)});
     ring (ctx, r2, 0.8f, juce::Colour (0xFF30363A));
 
     disc (ctx, r3, diagonal (ctx, r3, juce::Colour (0xFFFFFFFF), juce::Colour (0xFFAAB1B5)));
