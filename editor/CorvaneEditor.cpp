@@ -14,6 +14,7 @@ const juce::Identifier heightKey{"consoleEditorHeight"};
 const juce::Identifier knobStyleKey{"knobStyle"};
 const juce::Identifier glowKey{"glow"};
 const juce::Identifier flatKnobsKey{"flatKnobs"};
+const juce::Identifier meterFaceKey{"meterFace"};
 } // namespace
 
 const std::array<const char*, 14>& CorvaneEditor::lookParameterIds()
@@ -56,6 +57,7 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
         setSize (size.x, size.y);
         sizeApplied = true;
 
+        canvas.addAndMakeVisible (meterPanel);
         addAndMakeVisible (canvas);
         canvas.addAndMakeVisible (spectrumButton);
 
@@ -119,6 +121,8 @@ void CorvaneEditor::readDisplaySwitches()
 {
     mirrak::juce_adapter::retro::glowEnabled = state().getProperty (glowKey, "on").toString() != "off";
     mirrak::juce_adapter::useFlatKnobs = state().getProperty (flatKnobsKey, "off").toString() == "on";
+    meterPanel.faceId = MeterPanel::faceIdForKey (state().getProperty (meterFaceKey, "cream").toString());
+    meterPanel.repaint();
 }
 
 juce::Point<int> CorvaneEditor::storedSize() const
@@ -158,6 +162,7 @@ void CorvaneEditor::resized()
         writeSize();
 
     spectrumButton.setBounds (690, 22, 90, 24);
+    meterPanel.setBounds (852, 726, 290, 132);
 }
 
 void CorvaneEditor::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeterPanel.h"
 #include "Theme.h"
 
 #include <CorvaneProcessor.h>
@@ -52,6 +53,7 @@ public:
     CorvaneProcessor& processorRef;
     juce::Component canvas;
     juce::TextButton spectrumButton{"SPECTRUM"};
+    MeterPanel meterPanel{processorRef};
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -59,7 +61,8 @@ private:
 
     /** Writes the defaults of the embedded settings table for every preference the state lacks. */
     void fillMissingPreferences();
-    /** Reads the display switches ("glow", "flatKnobs") into the toolkit's drawing switches. */
+    /** Reads the display preferences: "glow" and "flatKnobs" into the toolkit's drawing switches,
+     * "meterFace". */
     void readDisplaySwitches();
     /** The stored size, clamped into the resize limits. */
     juce::Point<int> storedSize() const;

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <CorvaneProcessor.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/**
+    The level panel: the output level on one of sixteen meter faces, segment bars of the input and
+    output peaks of both channels, a seven-segment readout of the held output peak and a CLIP lamp
+    that latches at full scale until it is clicked. A 30 Hz timer takes the processor's two meter
+    records (only while the panel is showing) and repaints only when what it shows has moved.
+    Message thread only; the audio thread writes the records.
+*/
+class MeterPanel : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+{
+public:
+    /** One row of the faces table: id, preference key, description, retro flag. */
+    struct Face
+    {
+        int id;
+        const char* key;
+        const char* description;
+        bool retro;
+    };
+    /** The sixteen faces, in the order the "meterFace" key is searched. */
+    static const std::array<Face, 16> faces;
+
+    /** The face id of the first row whose key equals key exactly; 0 when none does. */
+    static int faceIdForKey (const juce::String& key);
+
+    explicit MeterPanel (CorvaneProcessor& p);
+    ~MeterPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** One tick of the meter maths (take both records, ballistics, hold, RMS, needle, history,
+        repaint decision), whether or not the panel is showing. The timer calls it only while the
+        panel is showing. */
+    void tick();
+
+    /** Number of repaints the ticks have asked for (a steady signal asks for none). */
+    int tickRepaints() const noexcept { return tickRepaintCount; }
+
+    CorvaneProcessor& processor;
+    int faceId = 0;
+    double needle = 0.0;
+    double needleVelocity = 0.0;
+    float inDb[2]{-99.0f, -99.0f};
+    float outDb[2]{-99.0f, -99.0f};
+    float holdDb = -99.0f;
+    float holdTime = 0.0f;
+    bool clipLatched = false;
+    float lastSignature = -1.0f;
+    float peakFraction = 0.0f;
+    float channelFraction[2]{0.0f, 0.0f};
+    float rmsDb = -99.0f;
+    float clock = 0.0f;
+    juce::Array<float> history;
+
+private:
+    void timerCallback() override;
+    void paintFace (juce::Graphics& g, float faceWidth) const;
+    void paintBars (juce::Graphics& g, float width, float rowOrigin) const;
+    void paintClipLamp (juce::Graphics& g, float width) const;
+
+    int tickRepaintCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)
+};
