@@ -1,0 +1,394 @@
+#include "SpectrumRenderer.h"
+
+#include "JuceCompat.h"
+
+#include <mirrak/spectrum/HeatColour.h>
+#include <mirrak/spectrum/SpectrumColumns.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace mirrak::juce_adapter
+{
+
+namespace
+{
+// Alphas of the drawn layers as fractions of the settings' opacity.
+constexpr float curveFillTopAlpha = 0.45f;
+constexpr float curveFillBottomAlpha = 0.04f;
+constexpr float bandFillTopAlpha = 0.55f;
+constexpr float bandFillBottomAlpha = 0.04f;
+constexpr float peakLineAlpha = 0.28f;
+constexpr float barBottomAlpha = 0.45f;
+
+constexpr float curveStroke = 1.3f;
+constexpr float bandGlowStroke = 5.0f;
+constexpr float bandStroke = 1.6f;
+constexpr float peakStroke = 0.8f;
+
+// Levels drawn from -90 dB (bottom edge) to 0 dB (top edge); the spectrogram maps
+// -90 .. -10 dB to 0 .. 255 (3.1875 = 255 / 80).
+constexpr float displayRangeDb = 90.0f;
+constexpr float gramFloorDb = -90.0f;
+constexpr float gramLevelsPerDb = 3.1875f;
+
+// Stops of the band-coloured curve's stroke gradient: 0, k / 24 for k = 1..23, 1.
+constexpr int strokeGradientSegments = 24;
+
+juce::Colour darkened (juce::Colour c) noexcept
+{
+    auto d = [] (juce::uint8 v) { return (juce::uint8) ((float)v / 1.7f); };
+    return juce::Colour (d (c.getRed()), d (c.getGreen()), d (c.getBlue()), c.getAlpha());
+}
+
+juce::Colour brightened (juce::Colour c) noexcept
+{
+    auto b = [] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float)v) / 1.6f); };
+    return juce::Colour (b (c.getRed()), b (c.getGreen()), b (c.getBlue()), c.getAlpha());
+}
+
+// Band palette channel for a column colour channel c at level: black to c over the lower
+// 70 %, then 60 % of the way from c towards white.
+std::uint8_t bandPaletteChannel (int c, int level) noexcept
+{
+    const float v = (float)level / 255.0f;
+    const float x =
+        v < 0.7f ? (float)c * v / 0.7f : (float)c + (255.0f - (float)c) * ((v - 0.7f) / 0.3f) * 0.6f;
+    return (std::uint8_t)std::lroundf (std::clamp (x, 0.0f, 255.0f));
+}
+} // namespace
+
+int visibleColumns (int n, double sampleRate) noexcept
+{
+    const double nyquist = sampleRate / 2.0;
+    const double top = nyquist < 30000.0 ? nyquist / 20.0 : 1500.0;
+    const double visible = std::ceil ((double)n * std::log (top) / std::log (1500.0));
+    if (!(visible >= 2.0))
+        return 2;
+    return visible > (double)n ? n : (int)visible;
+}
+
+SpectrumRenderer::SpectrumRenderer (const spectrum::SampleRing& input, const spectrum::SampleRing& output,
+                                    std::function<double()> rateSource)
+    : inputRing (input)
+    , outputRing (output)
+    , sampleRateSource (std::move (rateSource))
+    , bandShade (256 * 256, 0)
+{
+    apply (settings);
+}
+
+void SpectrumRenderer::apply (const SpectrumSettings& s)
+{
+    const int n = spectrum::fftSizes[(std::size_t)std::clamp (s.fftSizeIndex, 0, 5)];
+    const double fs = sampleRateSource ? sampleRateSource() : 48000.0;
+
+    if (n != analyser.size)
+        analyser.configure (n, fs > 1000.0 ? fs : 48000.0);
+    else if (fs > 1000.0 && fs != analyser.sampleRate)
+        analyser.configure (n, fs);
+
+    analyser.tilt = s.tilt;
+    analyser.updateTilt();
+    analyser.fall = s.fall;
+
+    if (columnColours.size() < (std::size_t)maxColumns)
+        columnColours.assign ((std::size_t)maxColumns, 0xff000000u);
+}
+
+void SpectrumRenderer::update (float dt)
+{
+    if (!settings.enabled)
+        return;
+
+    const double fs = sampleRateSource();
+    if (fs > 1000.0 && fs != analyser.sampleRate && analyser.size > 0)
+        analyser.configure (analyser.size, fs);
+
+    analyser.step (settings.source ? outputRing : inputRing, dt);
+
+    if (settings.mode == 3 && gramColumns > 0 && gramWidth == gramColumns)
+    {
+        computeColumns (gramColumns, minFrequency, maxFrequency);
+        gramCursor = (gramCursor + gramRows - 1) % gramRows;
+        auto* line = gramLevels.data() + (std::size_t)gramCursor * (std::size_t)gramWidth;
+        for (int m = 0; m < gramWidth; ++m)
+        {
+            const float level =
+                std::clamp ((columns[(std::size_t)m] - gramFloorDb) * gramLevelsPerDb, 0.0f, 255.0f);
+            line[m] = (std::uint8_t)std::lroundf (level);
+        }
+        gramFilled = std::min (gramRows, gramFilled + 1);
+    }
+}
+
+void SpectrumRenderer::computeColumns (int n, float minHz, float maxHz)
+{
+    if (n <= 0)
+        return;
+
+    const auto size = (std::size_t)n;
+    if (columns.size() != size)
+    {
+        columns.assign (size, spectrum::floorDb);
+        peakColumns.assign (size, spectrum::floorDb);
+    }
+
+    spectrum::reduceColumns (analyser, analyser.liveDb.data(), columns.data(), n, minHz, maxHz);
+    spectrum::reduceColumns (analyser, analyser.peakDb.data(), peakColumns.data(), n, minHz, maxHz);
+
+    if (settings.smoothing > 0)
+    {
+        if (smoothScratch.size() != size)
+            smoothScratch.resize (size);
+        if (smoothOut.size() != size)
+            smoothOut.resize (size);
+        if (smoothPrefix.size() != size + 1)
+            smoothPrefix.resize (size + 1);
+
+        const auto octaves = (float)std::log2 ((double)maxHz / (double)minHz);
+        for (auto* trace : {&columns, &peakColumns})
+        {
+            spectrum::smoothColumns (trace->data(), smoothOut.data(), n, octaves, settings.smoothing,
+                                     smoothScratch.data(), smoothPrefix.data());
+            std::copy (smoothOut.begin(), smoothOut.end(), trace->begin());
+        }
+    }
+}
+
+void SpectrumRenderer::paint (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (!settings.enabled)
+        return;
+
+    int n = std::min ((int)area.getWidth(), maxColumns);
+    if (n < 9)
+        n = 8;
+
+    computeColumns (n, 20.0f, 30000.0f);
+    gramColumns = n;
+    minFrequency = 20.0f;
+    maxFrequency = 30000.0f;
+
+    const int visible = visibleColumns (n, analyser.sampleRate);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                        juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));
+
+    switch (settings.mode)
+    {
+        case 2:
+            paintBars (g, area, n, visible);
+            break;
+        case 3:
+            paintSpectrogram (g, area, n);
+            break;
+        default:
+            paintCurves (g, area, n, visible);
+            break;
+    }
+}
+
+void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible)
+{
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const float colW = w / (float)n;
+    const float bottom = y + h;
+    const float opacity = settings.opacity;
+    auto yOf = [bottom, h] (float db)
+    { return bottom - std::clamp ((db + displayRangeDb) / displayRangeDb, 0.0f, 1.0f) * h; };
+    auto xc = [x, colW] (int i) { return x + ((float)i + 0.5f) * colW; };
+    auto centreHz = [n] (int i) { return 20.0f * std::pow (1500.0f, ((float)i + 0.5f) / (float)n); };
+
+    linePath.clear();
+    fillPath.clear();
+    linePath.startNewSubPath (xc (0), yOf (columns[0]));
+    fillPath.startNewSubPath (xc (0), bottom);
+    fillPath.lineTo (xc (0), yOf (columns[0]));
+    for (int i = 1; i < visible; ++i)
+    {
+        const float yi = yOf (columns[(std::size_t)i]);
+        linePath.lineTo (xc (i), yi);
+        fillPath.lineTo (xc (i), yi);
+    }
+    fillPath.lineTo (x + ((float)visible - 0.5f) * colW, bottom);
+    fillPath.closeSubPath();
+
+    if (settings.mode == 0)
+    {
+        const auto c = settings.curveColour;
+        g.setGradientFill (juce::ColourGradient (withAlpha (c, curveFillTopAlpha * opacity), x, y,
+                                                 withAlpha (c, curveFillBottomAlpha * opacity), x, bottom,
+                                                 false));
+        g.fillPath (fillPath);
+        g.setColour (withAlpha (c, opacity));
+        g.strokePath (linePath, juce::PathStrokeType (curveStroke, juce::PathStrokeType::mitered,
+                                                      juce::PathStrokeType::butt));
+    }
+    else
+    {
+        for (int i = 0; i < visible; ++i)
+        {
+            const float top = yOf (columns[(std::size_t)i]);
+            if (!(top < bottom - 0.5f))
+                continue;
+            const auto c = bandColourAt (centreHz (i));
+            g.setGradientFill (juce::ColourGradient (withAlpha (c, bandFillTopAlpha * opacity), x, top,
+                                                     withAlpha (c, bandFillBottomAlpha * opacity), x, bottom,
+                                                     false));
+            g.fillRect (x + (float)i * colW, top, colW + 0.5f, bottom - top);
+        }
+
+        juce::ColourGradient stroke (withAlpha (bandColourAt (centreHz (0)), opacity), x, y,
+                                     withAlpha (bandColourAt (centreHz (n - 1)), opacity), x + w, y, false);
+        for (int k = 1; k < strokeGradientSegments; ++k)
+        {
+            const int m = std::min (n * k / strokeGradientSegments, n - 1);
+            stroke.addColour ((double)k / strokeGradientSegments,
+                              withAlpha (bandColourAt (centreHz (m)), opacity));
+        }
+        g.setGradientFill (stroke);
+        g.strokePath (linePath, juce::PathStrokeType (bandGlowStroke, juce::PathStrokeType::mitered,
+                                                      juce::PathStrokeType::butt));
+        g.strokePath (linePath, juce::PathStrokeType (bandStroke, juce::PathStrokeType::mitered,
+                                                      juce::PathStrokeType::butt));
+    }
+
+    if (settings.showPeaks)
+    {
+        peakPath.clear();
+        peakPath.startNewSubPath (xc (0), yOf (peakColumns[0]));
+        for (int i = 1; i < visible; ++i)
+            peakPath.lineTo (xc (i), yOf (peakColumns[(std::size_t)i]));
+        g.setColour (withAlpha (juce::Colours::white, peakLineAlpha * opacity));
+        g.strokePath (peakPath, juce::PathStrokeType (peakStroke, juce::PathStrokeType::mitered,
+                                                      juce::PathStrokeType::butt));
+    }
+}
+
+void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible)
+{
+    if (visible < 3)
+        return;
+
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const float colW = w / (float)n;
+    const float bottom = y + h;
+    const float opacity = settings.opacity;
+    auto yOf = [bottom, h] (float db)
+    { return bottom - std::clamp ((db + displayRangeDb) / displayRangeDb, 0.0f, 1.0f) * h; };
+    auto maxOf3 = [] (const std::vector<float>& v, int j) {
+        return std::max (
+            {spectrum::floorDb, v[(std::size_t)j], v[(std::size_t)j + 1], v[(std::size_t)j + 2]});
+    };
+
+    for (int j = 0; j + 3 <= visible; j += 3)
+    {
+        const float v = maxOf3 (columns, j);
+        if (v <= -119.0f)
+            continue;
+
+        const auto c = bandColourAt (20.0f * std::pow (1500.0f, ((float)j + 1.5f) / (float)n));
+        const float left = x + (float)j * colW;
+        const float barW = 3.0f * colW - 1.0f;
+        const float top = yOf (v);
+        g.setGradientFill (juce::ColourGradient (withAlpha (c, opacity), x, top,
+                                                 withAlpha (darkened (c), barBottomAlpha * opacity), x,
+                                                 bottom, false));
+        g.fillRect (left, top, barW, bottom - top);
+
+        if (settings.showPeaks)
+        {
+            const float p = maxOf3 (peakColumns, j);
+            g.setColour (withAlpha (brightened (c), opacity));
+            g.fillRect (left, yOf (p) - 1.0f, barW, 1.5f);
+        }
+    }
+}
+
+void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<float> area, int n)
+{
+    int rows = std::min ((int)area.getHeight(), maxRows);
+    if (rows < 9)
+        rows = 8;
+
+    if (gramWidth != n || gramRows != rows)
+    {
+        gramWidth = n;
+        gramRows = rows;
+        gramLevels.assign ((std::size_t)n * (std::size_t)rows, 0);
+        gramCursor = 0;
+        gramFilled = 0;
+        gramImage = juce::Image (juce::Image::ARGB, n, rows, true, juce::SoftwareImageType());
+    }
+
+    for (int i = 0; i < n; ++i)
+        columnColours[(std::size_t)i] =
+            bandColourAt (20.0f * std::pow (1500.0f, ((float)i + 0.5f) / (float)n)).getARGB();
+
+    const auto alpha = alphaByte (settings.opacity);
+    const bool bandPalette = settings.gramPalette == 1;
+
+    // Premultiplied pixels: the heat map as a 256-entry table, the band palette per channel value
+    // and level (64 K entries, rebuilt only when the alpha changes).
+    std::array<juce::PixelARGB, 256> heat;
+    if (!bandPalette)
+    {
+        for (int level = 0; level < 256; ++level)
+        {
+            const auto rgb = spectrum::heatColour ((std::uint8_t)level);
+            juce::PixelARGB p (alpha, (juce::uint8) (rgb >> 16), (juce::uint8) (rgb >> 8), (juce::uint8)rgb);
+            p.premultiply();
+            heat[(std::size_t)level] = p;
+        }
+    }
+    else if (bandShadeAlpha != alpha)
+    {
+        for (int c = 0; c < 256; ++c)
+            for (int level = 0; level < 256; ++level)
+            {
+                juce::PixelARGB p (alpha, bandPaletteChannel (c, level), 0, 0);
+                p.premultiply();
+                bandShade[(std::size_t) (c << 8 | level)] = p.getRed();
+            }
+        bandShadeAlpha = alpha;
+    }
+
+    {
+        juce::Image::BitmapData bitmap (gramImage, juce::Image::BitmapData::writeOnly);
+        for (int r = 0; r < gramRows; ++r)
+        {
+            auto* out = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (r));
+            if (r >= gramFilled)
+            {
+                std::fill (out, out + gramWidth, juce::PixelARGB (0, 0, 0, 0));
+                continue;
+            }
+
+            const auto* line =
+                gramLevels.data() + (std::size_t) ((gramCursor + r) % gramRows) * (std::size_t)gramWidth;
+            if (!bandPalette)
+            {
+                for (int m = 0; m < gramWidth; ++m)
+                    out[m] = heat[line[m]];
+                continue;
+            }
+
+            const auto* shade = bandShade.data();
+            for (int m = 0; m < gramWidth; ++m)
+            {
+                const auto c = columnColours[(std::size_t)m];
+                const int level = line[m];
+                out[m] = juce::PixelARGB (alpha, shade[((c >> 16) & 0xff) << 8 | (juce::uint32)level],
+                                          shade[((c >> 8) & 0xff) << 8 | (juce::uint32)level],
+                                          shade[(c & 0xff) << 8 | (juce::uint32)level]);
+            }
+        }
+    }
+
+    g.drawImageAt (gramImage, (int)area.getX(), (int)area.getY());
+}
+
+} // namespace mirrak::juce_adapter

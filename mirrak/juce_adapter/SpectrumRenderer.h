@@ -1,0 +1,96 @@
+#pragma once
+
+#include "SpectrumSettings.h"
+
+#include <mirrak/spectrum/Analyser.h>
+#include <mirrak/spectrum/SampleRing.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mirrak::juce_adapter
+{
+
+/** The number of the n log-spaced columns from 20 Hz to 30 kHz that lie below Nyquist and are
+    drawn by the curves and bars: ceil (n ln (top) / ln (1500)) with top = nyquist / 20 below
+    30 kHz and 1500 above, kept within 2 .. n. */
+int visibleColumns (int n, double sampleRate) noexcept;
+
+/**
+    Analyses one of the processor's two sample rings and draws the spectrum into a rectangle as a
+    single-colour curve, a band-coloured curve, bars or a scrolling spectrogram.
+
+    Owners assign `settings` and then call apply() with the same value; update() is one timer
+    step, paint() draws. Message thread only; the rings are read under their reader protocol and
+    the sample rate through `sampleRateSource`. In steady state update() allocates nothing and
+    paint() only the graphics library's gradient and path storage; configure and a change of
+    column count or spectrogram size allocate.
+*/
+class SpectrumRenderer
+{
+public:
+    /** The rings must outlive the renderer; the rate source must be set. Applies the defaults. */
+    SpectrumRenderer (const spectrum::SampleRing& inputRing, const spectrum::SampleRing& outputRing,
+                      std::function<double()> sampleRateSource);
+
+    /** Brings the analyser in line with s (size, rate, tilt, fall) without storing s. A new FFT
+        size or a new valid rate (above 1000 Hz) rebuilds it and resets the traces. */
+    void apply (const SpectrumSettings& s);
+
+    /** One timer step of dt seconds: rate check, capture and analysis, decay, spectrogram line. */
+    void update (float dt);
+
+    /** Draws into area in the current mode; nothing when disabled. */
+    void paint (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** Reduces the live and peak traces to n columns from minHz to maxHz into `columns` and
+        `peakColumns`, smoothed to 1/smoothing octave when smoothing is above 0. */
+    void computeColumns (int n, float minHz, float maxHz);
+
+    /** The band colour at f Hz under the current settings. */
+    juce::Colour bandColourAt (float f) const { return juce_adapter::bandColourAt (settings, f); }
+
+    /** The largest column count and spectrogram height drawn. */
+    static constexpr int maxColumns = 2048;
+    static constexpr int maxRows = 1400;
+
+    const spectrum::SampleRing& inputRing;
+    const spectrum::SampleRing& outputRing;
+    std::function<double()> sampleRateSource;
+    SpectrumSettings settings;
+    spectrum::Analyser analyser;
+
+    std::vector<float> columns, peakColumns, smoothScratch, smoothOut;
+    std::vector<double> smoothPrefix;
+
+    juce::Path linePath, fillPath, peakPath;
+
+    int gramWidth = 0, gramRows = 0;
+    /** Row of the newest spectrogram line. */
+    int gramCursor = 0;
+    /** Lines written since the spectrogram was sized (at most gramRows). */
+    int gramFilled = 0;
+    /** gramRows x gramWidth levels, row-major; 0..255 stands for -90..-10 dB. */
+    std::vector<std::uint8_t> gramLevels;
+    juce::Image gramImage;
+    /** Band colour of each spectrogram column (ARGB), 2048 entries. */
+    std::vector<juce::uint32> columnColours;
+    /** Column count of the last paint. */
+    int gramColumns = 0;
+    float minFrequency = 20.0f, maxFrequency = 30000.0f;
+
+private:
+    void paintCurves (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible);
+    void paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible);
+    void paintSpectrogram (juce::Graphics& g, juce::Rectangle<float> area, int n);
+
+    /** Premultiplied channel of the band palette: entry (c << 8 | level) for the alpha of the
+        last spectrogram paint. */
+    std::vector<std::uint8_t> bandShade;
+    int bandShadeAlpha = -1;
+};
+
+} // namespace mirrak::juce_adapter
