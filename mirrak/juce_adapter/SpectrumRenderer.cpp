@@ -36,16 +36,15 @@ constexpr float gramLevelsPerDb = 3.1875f;
 // Stops of the band-coloured curve's stroke gradient: 0, k / 24 for k = 1..23, 1.
 constexpr int strokeGradientSegments = 24;
 
+// The framework's colour rule: darker (0.7) multiplies each channel by 1 / 1.7, brighter (0.6)
+// moves it to 255 - (255 - c) / 1.6, both truncated.
 juce::Colour darkened (juce::Colour c) noexcept
 {
-    auto d = [] (juce::uint8 v) { return (juce::uint8) ((float)v / 1.7f); };
-    return juce::Colour (d (c.getRed()), d (c.getGreen()), d (c.getBlue()), c.getAlpha());
+    return c.darker (0.7f);
 }
-
 juce::Colour brightened (juce::Colour c) noexcept
 {
-    auto b = [] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float)v) / 1.6f); };
-    return juce::Colour (b (c.getRed()), b (c.getGreen()), b (c.getBlue()), c.getAlpha());
+    return c.brighter (0.6f);
 }
 
 // Band palette channel for a column colour channel c at level: black to c over the lower

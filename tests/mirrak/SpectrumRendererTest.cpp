@@ -323,7 +323,7 @@ TEST_F (RendererFixture, BarsGroupThreeColumnsAndSkipSilentGroups)
     const auto c = renderer.bandColourAt (20.0f * std::pow (1500.0f, 301.5f / 1000.0f));
     const int top = (int)std::ceil (yOf (-45.0f, 0, h));
     EXPECT_PIXEL (image, 301, top, c.getARGB(), 4);
-    auto bright = [] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - v) / 1.6f); };
+    auto bright = [] (juce::uint8 v) { return (juce::uint8) (255.0f - (1.0f / 1.6f) * (255.0f - v)); };
     const juce::Colour tick (bright (c.getRed()), bright (c.getGreen()), bright (c.getBlue()));
     EXPECT_PIXEL (image, 301, (int)yOf (-18.0f, 0, h) - 1, tick.getARGB(), 4);
 }
