@@ -7,9 +7,11 @@
 namespace
 {
 // Thresholds of the two factorisations.
-constexpr double singularPivot = 1e-300;   // partial pivoting: no usable pivot below this
-constexpr double fixedRowFloor = 1e-290;   // fixed pivot: the pivot row must hold more than this
-constexpr double fixedPivotRatio = 1e-9;   // fixed pivot: |pivot| must exceed this share of its row
+constexpr double singularPivot = 1e-300; // partial pivoting: no usable pivot below this
+constexpr double fixedRowFloor =
+    FixedPivotLU::rowFloor; // fixed pivot: the pivot row must hold more than this
+constexpr double fixedPivotRatio =
+    FixedPivotLU::pivotRatio;              // fixed pivot: |pivot| must exceed this share of its row
 constexpr double dcStepLimit = 2.0;        // largest node step per Newton iteration in dcMode, volts
 constexpr int failStreakRestart = 200;     // held samples before a restart from the operating point
 constexpr int subStepCounts[] = {2, 4, 8}; // time-step divisions tried before a sample is held

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr double rowFloor = 1e-290; // the pivot row must hold more than this
-constexpr double pivotRatio = 1e-9; // |pivot| must exceed this share of its row's largest entry
 
 // Appends within the full-size storage; false when it is full.
 template <typename T>

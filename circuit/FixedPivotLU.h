@@ -29,6 +29,11 @@
 class FixedPivotLU
 {
 public:
+    /** A fixed pivot is usable when its row's largest magnitude exceeds rowFloor and |pivot|
+        exceeds pivotRatio times that magnitude; otherwise the order is rejected. */
+    static constexpr double rowFloor = 1e-290;
+    static constexpr double pivotRatio = 1e-9;
+
     /** Sizes for n unknowns and builds the schedule of pivotRows over pattern (n * n bytes). Keeps
         room for rebuilds with up to updateCapacity updates. Returns false for a pivot outside the
         pattern. */
