@@ -3,12 +3,13 @@
 namespace mirrak::juce_adapter::knobs
 {
 // One entry per line in style order; a style without a drawer is nullptr.
-const std::array<Drawer, 47> drawers{
+// clang-format off
+const std::array<Drawer, 47> drawers {
     nullptr, // Brit: drawn by the knob widget
-    nullptr, // N
-    nullptr, // A
-    nullptr, // FS
-    nullptr, // Mtl
+    &drawN,
+    &drawA,
+    &drawFS,
+    &drawMtl,
     &drawWd,
     &drawBk,
     &drawPie,
@@ -52,4 +53,5 @@ const std::array<Drawer, 47> drawers{
     &drawWnt,
     &drawRck,
 };
+// clang-format on
 } // namespace mirrak::juce_adapter::knobs

@@ -52,3 +52,23 @@ TEST (KnobDispatch, UnknownNamesAndStyleZeroDrawTheConsoleKnob)
             EXPECT_EQ (mirrak::juce_adapter::resolveKnobStyle (text).id, 0);
         }
 }
+
+TEST (KnobDispatch, MetalStyleReachesTheShadedOrFlatMtlDrawer)
+{
+    struct Case
+    {
+        const char* text;
+        bool switchOn;
+        bool flat;
+    };
+    const Case cases[] = {{"Mtl", false, false},       {"metal", false, false}, {"flat_Mtl", false, true},
+                          {"flat_metal", false, true}, {"Mtl", true, true},     {"flat_Mtl", true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + (c.switchOn ? " (switch on)" : " (switch off)"));
+        FlatKnobsSwitch flatKnobs (c.switchOn);
+        const auto dispatch = mirrak::juce_adapter::resolveKnobStyle (c.text);
+        EXPECT_EQ (dispatch.flat, c.flat);
+        EXPECT_EQ (dispatch.id, 4);
+    }
+}
