@@ -1,0 +1,19 @@
+#include "Look.h"
+
+#include "ColourText.h"
+#include "Faceplates.h"
+#include "KnobStyles.h"
+
+namespace mirrak
+{
+
+bool validLook (const Look& look)
+{
+    return !look.parameter.empty() && !look.choice.empty()
+           && (look.colour.empty() || isColourText (look.colour))
+           && (look.style.empty() || findStyle (look.style) != nullptr)
+           && (look.plate.empty() || findFaceplate (look.plate) != nullptr)
+           && (look.faceplate.empty() || findFaceplate (look.faceplate) != nullptr);
+}
+
+} // namespace mirrak
