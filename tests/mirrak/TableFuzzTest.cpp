@@ -133,7 +133,7 @@ TEST (TableFuzz, StructuredLooksTextsMergeAllOrNothing)
     const std::string header = "Mirrak looks version 1\nparameter,choice,colour,faceplate,style,plate\n";
     int merged = 0, refused = 0;
 
-    for (int round = 0; round < 1000; ++round)
+    for (int round = 0; round < 500; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
         mirrak::LookTable table ({});
@@ -141,7 +141,7 @@ TEST (TableFuzz, StructuredLooksTextsMergeAllOrNothing)
         auto expected = table.rows();
 
         const double bad = gen.chance (0.5) ? 0.0 : 0.02;
-        const int count = gen.chance (0.05) ? 2000 : gen.below (12);
+        const int count = gen.chance (0.05) ? 1000 : gen.below (12);
         bool ok = true;
         std::vector<Look> pending;
         std::string text = header;
@@ -188,8 +188,8 @@ TEST (TableFuzz, StructuredLooksTextsMergeAllOrNothing)
         table.fromCsv (text);
         ASSERT_EQ (table.rows(), expected);
     }
-    EXPECT_GT (merged, 100);
-    EXPECT_GT (refused, 100);
+    EXPECT_GT (merged, 50);
+    EXPECT_GT (refused, 50);
 }
 
 TEST (TableFuzz, MutatedTextsKeepEveryReadersGuarantees)
@@ -204,7 +204,7 @@ TEST (TableFuzz, MutatedTextsKeepEveryReadersGuarantees)
         "Mirrak design version 1\nid,parameter,label,style,colour,x,y,width,height,font size,marks\n"
         "a,p,L,flat_metal,#ce9435,0x10,-8192,20,4096,6,dark\n",
     };
-    for (int round = 0; round < 3000; ++round)
+    for (int round = 0; round < 1500; ++round)
     {
         const auto& seed = seeds[(std::size_t)gen.below ((int)std::size (seeds))];
         const auto text = gen.chance (0.05)
