@@ -2,6 +2,7 @@
 
 #include "Csv.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -54,13 +55,16 @@ void LookTable::fromCsv (std::string_view csv) noexcept
     try
     {
         std::vector<Look> pending;
+        pending.reserve ((std::size_t) std::count (csv.begin(), csv.end(), '\n'));
         if (!readLooks (csv, pending) || pending.empty())
             return;
 
         // The merge works on a copy and is committed with a swap that cannot throw. The index maps
         // each pair to its first row, so a long text merges in linear time with the same result as
         // a search of the rows in order.
-        auto merged = workingRows;
+        std::vector<Look> merged;
+        merged.reserve (workingRows.size() + pending.size());
+        merged = workingRows;
         std::unordered_map<std::string, std::size_t> firstRow;
         firstRow.reserve (merged.size() + pending.size());
         for (std::size_t i = 0; i < merged.size(); ++i)
