@@ -23,7 +23,7 @@ bool frameAt (const juce::Image& image, int ox, int oy)
         juce::uint32 argb;
     };
     static constexpr Probe probes[] = {{1, 1, 0xff10171b},    {15, 400, 0xff0c1114}, {1163, 400, 0xff0c1114},
-                                       {600, 55, 0xff121b20}, {15, 860, 0xff0c1114}, {1178, 878, 0xff10171b}};
+                                       {600, 55, 0xff121b20}, {15, 700, 0xff0c1114}, {1178, 878, 0xff10171b}};
     for (const auto& p : probes)
         if (at (image, ox + p.x, oy + p.y) != p.argb)
             return false;

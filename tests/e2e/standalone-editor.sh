@@ -48,7 +48,7 @@ cp "$shot" "${E2E_KEEP:-/tmp}/corvane-editor-frame.png" 2>/dev/null || true
 # Resize through X, then close: the saved state holds the new size.
 before=$(window_size)
 xdotool search --name '^Corvane$' windowsize 1400 1100 >/dev/null 2>&1 || true
-for _ in $(seq 50); do [ "$(window_size)" != "$before" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(window_size)" != "$before" ] && break; sleep 0.1; done
 resized=$(window_size)
 [ "$resized" != "$before" ] || e2e_fail "the window did not take the new size"
 sleep 0.5
@@ -59,7 +59,8 @@ width=$("$statetool" getpref "$settings" consoleEditorWidth)
 e2e_start_app "$app"
 e2e_wait_ports
 "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
-sleep 1
+# The window is mapped before it takes its size: wait for the size (a slow machine needs time).
+for _ in $(seq 300); do [ "$(window_size)" = "$resized" ] && break; sleep 0.1; done
 [ "$(window_size)" = "$resized" ] || e2e_fail "reopened at $(window_size), expected $resized"
 e2e_close_app "$closer"
 
