@@ -5,6 +5,8 @@
 #include "dsp/RailTable.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -366,39 +368,71 @@ void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 }
 void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = pluginState::read (data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
+    restoreState (data, sizeInBytes);
+}
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (!tree.isValid())
-        return;
+bool CorvaneProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const auto document = pluginState::read (data, sizeInBytes);
+    if (!document.has_value())
+        return false;
+    const auto& root = document->root;
+    if (!juce::String (root.tag).equalsIgnoreCase (apvts.state.getType().toString()))
+        return false;
 
-    // Every parameter keeps its current value unless the state carries a finite number for it:
-    // a missing "PARAM" child is added, a missing or non-numeric or non-finite value replaced.
+    // The new tree: the root's attributes as root properties in text order, then exactly one
+    // "PARAM" child per parameter in the order the current tree holds them. Other children and
+    // other attributes of "PARAM" children are not kept.
+    juce::ValueTree tree (apvts.state.getType());
+    for (const auto& a : root.attributes)
+        tree.setProperty (juce::Identifier (a.name),
+                          juce::String::fromUTF8 (a.value.data(), (int)a.value.size()), nullptr);
+
+    // The first "PARAM" child with an ID is that parameter's child; later ones are ignored.
+    std::unordered_map<std::string_view, const std::string*> values;
+    for (const auto& child : document->children)
+        if (child.tag == "PARAM")
+            if (const auto* id = child.find ("id"))
+                values.try_emplace (*id, child.find ("value"));
+
+    // Each parameter takes the finite number its child carries, clamped to its range, or else
+    // keeps its current value. A new value is set so that the value the parameter then holds
+    // loads back exactly (settingFor). The parameters are set first; the tree then carries the
+    // values they hold, so that connecting it changes nothing and the next save writes what is live.
     static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
-    for (auto* p : getParameters())
+    auto addChild = [&] (const juce::String& id)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (ranged == nullptr)
-            continue;
+        auto* parameter = apvts.getParameter (id);
+        if (parameter == nullptr || tree.getChildWithProperty (idKey, id).isValid())
+            return;
 
-        const auto current = (double)ranged->convertFrom0to1 (ranged->getValue());
-        auto child = tree.getChildWithProperty (idKey, ranged->getParameterID());
-        if (!child.isValid())
+        float value = apvts.getRawParameterValue (id)->load();
+        if (const auto found = values.find (id.toStdString());
+            found != values.end() && found->second != nullptr)
         {
-            child = juce::ValueTree (paramType);
-            child.setProperty (idKey, ranged->getParameterID(), nullptr);
-            tree.appendChild (child, nullptr);
+            if (const auto number = pluginState::parseNumber (*found->second))
+            {
+                const auto& range = parameter->getNormalisableRange();
+                if ((float)juce::jlimit ((double)range.start, (double)range.end, *number) != value)
+                {
+                    const auto setting = pluginState::settingFor (*parameter, *number);
+                    parameter->setValueNotifyingHost (setting.normalised);
+                    value = setting.value;
+                }
+            }
         }
 
-        const auto text = child.getProperty (valueKey).toString().trim();
-        const auto utf8 = text.toStdString();
-        char* end = nullptr;
-        const double parsed = utf8.empty() ? 0.0 : std::strtod (utf8.c_str(), &end);
-        const bool valid = !utf8.empty() && end != nullptr && *end == 0 && std::isfinite (parsed);
-        child.setProperty (valueKey, valid ? parsed : current, nullptr);
-    }
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, id, nullptr);
+        child.setProperty (valueKey, (double)value, nullptr);
+        tree.appendChild (child, nullptr);
+    };
+    for (const auto& child : apvts.state)
+        if (child.hasType (paramType))
+            addChild (child.getProperty (idKey).toString());
+    for (auto* id : paramIds::all)
+        addChild (id);
 
     apvts.replaceState (tree);
+    return true;
 }

@@ -48,6 +48,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Restores the plug-in state from a state block as setStateInformation does; returns false,
+        changing nothing, when the block is rejected. Message thread. */
+    bool restoreState (const void* data, int sizeInBytes);
+
     /** Maps the current parameter values to the DSP settings. Audio thread, or under the
         player's lock from prepareToPlay. */
     void updateParameters() noexcept;

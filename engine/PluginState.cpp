@@ -1,7 +1,8 @@
 #include "PluginState.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace pluginState
 {
@@ -18,109 +19,107 @@ void write (const juce::ValueTree& tree, juce::MemoryBlock& dest)
     juce::AudioProcessor::copyXmlToBinary (*xml, dest);
 }
 
-bool isTextSafeToParse (const char* text, std::size_t length, int maxNesting)
-{
-    const std::string_view s (text, length);
-    int depth = 0;
-    std::size_t i = 0;
-
-    auto skipPast = [&] (std::string_view terminator)
-    {
-        const auto end = s.find (terminator, i);
-        i = end == std::string_view::npos ? s.size() : end + terminator.size();
-    };
-
-    while (i < s.size())
-    {
-        if (s[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        const auto rest = s.substr (i);
-        if (rest.starts_with ("<!--"))
-        {
-            i += 4;
-            skipPast ("-->");
-        }
-        else if (rest.starts_with ("<![CDATA["))
-        {
-            i += 9;
-            skipPast ("]]>");
-        }
-        else if (rest.starts_with ("<!"))
-        {
-            return false; // DOCTYPE or another declaration: never part of a state
-        }
-        else if (rest.starts_with ("<?"))
-        {
-            i += 2;
-            skipPast ("?>");
-        }
-        else if (rest.starts_with ("</"))
-        {
-            --depth;
-            i += 2;
-            skipPast (">");
-        }
-        else
-        {
-            // Start tag: find its end outside quoted attribute values.
-            ++i;
-            char quote = 0;
-            bool selfClosing = false;
-            for (; i < s.size(); ++i)
-            {
-                const char c = s[i];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    selfClosing = s[i - 1] == '/';
-                    ++i;
-                    break;
-                }
-            }
-            if (!selfClosing && ++depth > maxNesting)
-                return false;
-        }
-    }
-    return true;
-}
-
-std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
+std::optional<stateXml::Document> read (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < 9)
-        return nullptr;
+        return {};
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return nullptr;
+        return {};
 
     const auto length = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length <= 0)
-        return nullptr;
+        return {};
 
-    const auto available = (std::size_t)juce::jmin (length, sizeInBytes - 8);
+    // Only the bytes up to one past the size limit are searched for the end of the text.
+    const auto available =
+        std::min ({(std::size_t)length, (std::size_t)sizeInBytes - 8, stateXml::maxTextBytes + 1});
     const char* text = bytes + 8;
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? (std::size_t) (zero - text) : available;
+    if (textLength == 0)
+        return {};
 
-    if (textLength == 0 || !juce::CharPointer_UTF8::isValidString (text, (int)textLength))
-        return nullptr;
-    if (!isTextSafeToParse (text, textLength, maxDepth))
-        return nullptr;
+    return stateXml::read (std::string_view (text, textLength));
+}
 
-    juce::XmlDocument document (juce::String::fromUTF8 (text, (int)textLength));
-    return document.getDocumentElement();
+std::optional<double> parseNumber (std::string_view text)
+{
+    auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isSpace (text.front()))
+        text.remove_prefix (1);
+    while (!text.empty() && isSpace (text.back()))
+        text.remove_suffix (1);
+
+    // std::from_chars reads no '+' (and no locale); a '+' may stand only before a digit or point.
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix (1);
+
+    double value = 0.0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars (text.data(), end, value, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite (value))
+        return {};
+    return value;
+}
+
+float heldValue (const juce::RangedAudioParameter& parameter, float normalised)
+{
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+}
+
+Setting settingFor (const juce::RangedAudioParameter& parameter, double requested)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const float lo = range.start, hi = range.end;
+    const float target =
+        (float)juce::jlimit ((double)lo, (double)hi, std::isfinite (requested) ? requested : (double)lo);
+
+    // A value that setting some plain value near it leaves: found exactly.
+    auto heldFor = [&] (float plainValue) -> std::optional<Setting>
+    {
+        const float normalised = parameter.convertTo0to1 (plainValue);
+        if (heldValue (parameter, normalised) == target)
+            return Setting{normalised, target};
+        return {};
+    };
+    if (auto found = heldFor (target))
+        return *found;
+    float below = target, above = target;
+    for (int step = 0; step < 64; ++step)
+    {
+        below = std::nextafter (below, lo);
+        if (auto found = heldFor (below))
+            return *found;
+        above = std::nextafter (above, hi);
+        if (auto found = heldFor (above))
+            return *found;
+    }
+
+    // Otherwise the nearest value the parameter's cycle keeps: such values lie at most about a
+    // hundred float steps apart on the logarithmic ranges, and every range end is one of them.
+    auto cycle = [&parameter] (float v) { return parameter.convertFrom0to1 (parameter.convertTo0to1 (v)); };
+    auto kept = [&] (float v) -> std::optional<Setting>
+    {
+        if (cycle (v) == v)
+            return Setting{parameter.convertTo0to1 (v), v};
+        return {};
+    };
+    const float start = cycle (target);
+    if (auto found = kept (start))
+        return *found;
+    below = above = start;
+    for (int step = 0; step < 1024; ++step)
+    {
+        below = std::nextafter (below, lo);
+        if (auto found = kept (below))
+            return *found;
+        above = std::nextafter (above, hi);
+        if (auto found = kept (above))
+            return *found;
+    }
+    return {parameter.convertTo0to1 (lo), lo};
 }
 
 } // namespace pluginState

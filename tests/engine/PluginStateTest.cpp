@@ -2,9 +2,15 @@
 #include <PluginState.h>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -277,29 +283,281 @@ TEST_F (StateTest, FuzzedBlocksAreHarmless)
     EXPECT_NEAR (plain (*proc, "mid1Q"), 7.7f, 1e-5);
 }
 
-TEST (StateText, NestingScanner)
+namespace
+{
+std::string repeat (std::string_view s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+juce::MemoryBlock bytesBlock (std::initializer_list<int> bytes)
+{
+    juce::MemoryBlock b;
+    for (int x : bytes)
+        b.append (&x, 1); // little-endian: the low byte first
+    return b;
+}
+
+/** Every parameter finite and within its range. */
+void expectSound (CorvaneProcessor& p)
+{
+    for (auto* id : paramIds::all)
+    {
+        const float v = plain (p, id);
+        const auto& range = p.apvts.getParameter (id)->getNormalisableRange();
+        EXPECT_TRUE (std::isfinite (v) && v >= range.start && v <= range.end) << id << " = " << v;
+    }
+}
+
+/** The "value" attribute of every PARAM child of a saved block, by ID. */
+std::map<juce::String, juce::String> savedValues (const juce::MemoryBlock& b)
+{
+    std::map<juce::String, juce::String> values;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (b.getData(), (int)b.getSize());
+    if (xml != nullptr)
+        for (auto* child : xml->getChildIterator())
+            values[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+    return values;
+}
+
+/** Runs fn on a thread with the given stack size. */
+void runWithStack (std::size_t stackBytes, std::function<void()> fn)
+{
+    pthread_attr_t attr;
+    pthread_attr_init (&attr);
+    pthread_attr_setstacksize (&attr, stackBytes);
+    pthread_t thread;
+    auto entry = [] (void* f) -> void*
+    {
+        (*static_cast<std::function<void()>*> (f))();
+        return nullptr;
+    };
+    ASSERT_EQ (pthread_create (&thread, &attr, entry, &fn), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attr);
+}
+} // namespace
+
+// Blocks found by fuzzing the state loader, each with the sound result: rejected with nothing
+// changed, or loaded whole with every parameter finite and in range, the saved tree equal to
+// the live values, and save -> load (into another processor) -> save giving the same bytes.
+TEST_F (StateTest, HostileBlocksAreRejectedOrLoadedSoundly)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+        bool loads;
+        std::map<std::string, float> expected; // live values after the load
+    };
+    const auto deepQuote = "<R><a \"" + repeat ("<b>", 30000);
+    const std::string overlong =
+        "<Parameters><PARAM id=\"outputGain\" value=\"5\"/><X\xc0\xb2/></Parameters>";
+    std::string manyAttributes = "<Parameters";
+    for (int i = 0; i < 100000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"1\"";
+    manyAttributes += "/>";
+
+    std::vector<Case> cases;
+    cases.push_back (
+        {"processing instruction in an element (17 bytes)",
+         bytesBlock ({0x56, 0x43, 0x32, 0x21, 9, 0, 0, 0, '<', 'a', '>', '<', '?', '?', '>', 'u', 0}),
+         false,
+         {}});
+    cases.push_back (
+        {"processing instruction in the root", blockFor ("<Parameters><?\?>x</Parameters>"), false, {}});
+    cases.push_back (
+        {"duplicated PARAM, NaN second: the first wins",
+         blockFor (
+             "<Parameters><PARAM id=\"harmonic2nd\" value=\"0.25\"/><PARAM id=\"harmonic2nd\" value=\"nan\"/>"
+             "<PARAM id=\"lcQ\" value=\"2\"/><PARAM id=\"lcQ\" value=\"nan\"/></Parameters>"),
+         true,
+         {{"harmonic2nd", 0.25f}, {"lcQ", 2.0f}}});
+    cases.push_back (
+        {"duplicated PARAM, NaN first: the first wins, the current value stays",
+         blockFor (
+             "<Parameters><PARAM id=\"outputGain\" value=\"nan\"/><PARAM id=\"outputGain\" value=\"-6\"/>"
+             "<PARAM id=\"preampGain\" value=\"inf\"/><PARAM id=\"preampGain\" value=\"3\"/></Parameters>"),
+         true,
+         {{"outputGain", 0.0f}, {"preampGain", 0.0f}}});
+    cases.push_back (
+        {"out-of-range values are saved as clamped",
+         blockFor ("<Parameters><PARAM id=\"lcFreq\" value=\"5\"/><PARAM id=\"preampHQ\" value=\"7\"/>"
+                   "<PARAM id=\"harmonic2nd\" value=\"-3\"/></Parameters>"),
+         true,
+         {{"lcFreq", 20.0f}, {"preampHQ", 1.0f}, {"harmonic2nd", 0.0f}}});
+    cases.push_back (
+        {"duplicated attribute",
+         blockFor ("<Parameters><PARAM id=\"lowFreq\" value=\"abc\" value=\"0.0\"/></Parameters>"),
+         false,
+         {}});
+    cases.push_back ({"log-range value",
+                      blockFor ("<Parameters><PARAM id=\"lcFreq\" value=\"234.544922\"/></Parameters>"),
+                      true,
+                      {}});
+    cases.push_back ({"numeric reference without ';' at the end",
+                      bytesBlock ({0x56, 0x43, 0x32, 0x21, 7, 0, 0, 0, '<', 'a', '>', '&', '#', 'x', 0}),
+                      false,
+                      {}});
+    cases.push_back ({"quote in a tag, then deep nesting", blockFor (deepQuote), false, {}});
+    cases.push_back (
+        {"deep nesting in the root", blockFor ("<Parameters>" + repeat ("<b>", 30000)), false, {}});
+    cases.push_back ({"overlong UTF-8 in an unknown element", blockFor (overlong), false, {}});
+    cases.push_back ({"unknown element: loaded, not kept",
+                      blockFor ("<Parameters k=\"v\"><PARAM id=\"outputGain\" value=\"5\"/><X "
+                                "a=\"1\"><Y/>text</X></Parameters>"),
+                      true,
+                      {{"outputGain", 5.0f}}});
+    cases.push_back ({"100 000 attributes", blockFor (manyAttributes), false, {}});
+    cases.push_back ({"text over the size limit",
+                      blockFor ("<Parameters>" + std::string (stateXml::maxTextBytes, ' ') + "</Parameters>"),
+                      false,
+                      {}});
+    cases.push_back (
+        {"1 GB length field over a short block", blockFor ("<Parameters/>", 1'000'000'000), true, {}});
+    cases.push_back ({"a preference dense with &amp;",
+                      blockFor ("<Parameters lookTable=\"" + repeat ("&amp;", 150000) + "\"/>"),
+                      true,
+                      {}});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        proc = std::make_unique<CorvaneProcessor>();
+        const auto before = saved (*proc);
+
+        EXPECT_EQ (proc->restoreState (c.block.getData(), (int)c.block.getSize()), c.loads);
+        expectSound (*proc);
+        for (const auto& [id, value] : c.expected)
+            EXPECT_FLOAT_EQ (plain (*proc, id.c_str()), value) << id;
+
+        const auto first = saved (*proc);
+        if (!c.loads)
+        {
+            EXPECT_EQ (first, before);
+            continue;
+        }
+
+        // What is saved is what is live, and it loads back to the same bytes.
+        const auto values = savedValues (first);
+        EXPECT_EQ (values.size(), paramIds::all.size());
+        for (auto* id : paramIds::all)
+            EXPECT_EQ (values.at (id).getFloatValue(), plain (*proc, id)) << id;
+        auto other = std::make_unique<CorvaneProcessor>();
+        ASSERT_TRUE (other->restoreState (first.getData(), (int)first.getSize()));
+        EXPECT_EQ (saved (*other), first);
+    }
+}
+
+TEST_F (StateTest, UnknownChildrenAndAttributesAreNotSaved)
+{
+    load (*proc, blockFor ("<Parameters k=\"v\"><PARAM id=\"outputGain\" value=\"5\" extra=\"1\"/><X "
+                           "a=\"1\"><Y/></X></Parameters>"));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved (*proc).getData(), (int)saved (*proc).getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("k"), "v");
+    EXPECT_EQ (xml->getNumChildElements(), (int)paramIds::all.size());
+    EXPECT_EQ (xml->getChildByName ("X"), nullptr);
+    EXPECT_FALSE (xml->getChildByAttribute ("id", "outputGain")->hasAttribute ("extra"));
+}
+
+// Nesting far past the limit is rejected on a thread with a 1 MB stack, as a host's thread may
+// have: the reader keeps no frame per level.
+TEST_F (StateTest, DeepNestingIsRejectedOnASmallStack)
+{
+    const auto before = saved (*proc);
+    const auto deep = blockFor ("<R><a \"" + repeat ("<b>", 100000));
+    const auto deepRoot =
+        blockFor ("<Parameters>" + repeat ("<b>", 100000) + repeat ("</b>", 100000) + "</Parameters>");
+    bool loadedAny = true;
+    runWithStack (1 << 20,
+                  [&]
+                  {
+                      loadedAny = proc->restoreState (deep.getData(), (int)deep.getSize())
+                                  || proc->restoreState (deepRoot.getData(), (int)deepRoot.getSize());
+                  });
+    EXPECT_FALSE (loadedAny);
+    EXPECT_EQ (saved (*proc), before);
+}
+
+// Values anywhere in each range, loaded into one processor, save and reload into another to the
+// same bytes; the logarithmic ranges would otherwise drift by a few float steps per cycle.
+TEST_F (StateTest, SavedValuesReloadToTheSameBytes)
+{
+    std::mt19937 rng (77);
+    auto other = std::make_unique<CorvaneProcessor>();
+    for (int round = 0; round < 60; ++round)
+    {
+        std::string text = "<Parameters>";
+        for (auto* id : paramIds::all)
+        {
+            const auto& range = proc->apvts.getParameter (id)->getNormalisableRange();
+            const double v =
+                range.start
+                + (range.end - range.start) * std::uniform_real_distribution<double> (0.0, 1.0) (rng);
+            text += "<PARAM id=\"" + std::string (id) + "\" value=\"" + juce::String (v, 9).toStdString()
+                    + "\"/>";
+        }
+        load (*proc, blockFor (text + "</Parameters>"));
+        const auto first = saved (*proc);
+        load (*other, first);
+        ASSERT_EQ (saved (*other), first) << text;
+        for (auto* id : paramIds::all)
+            ASSERT_EQ (plain (*other, id), plain (*proc, id)) << id;
+    }
+}
+
+// settingFor: the value held after the setting is the one reported, loads back to itself, lies
+// near the request, and is the request itself whenever setting a plain value can leave it.
+TEST (StateValues, SettingsHoldValuesThatLoadBackExactly)
+{
+    auto proc = std::make_unique<CorvaneProcessor>();
+    std::mt19937 rng (5);
+    for (auto* id : paramIds::all)
+    {
+        SCOPED_TRACE (id);
+        auto& p = *proc->apvts.getParameter (id);
+        const auto& range = p.getNormalisableRange();
+        auto cycle = [&p] (float v) { return p.convertFrom0to1 (p.convertTo0to1 (v)); };
+        EXPECT_EQ (pluginState::settingFor (p, -1e30).value, range.start);
+        EXPECT_EQ (pluginState::settingFor (p, 1e30).value, range.end);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const float x =
+                range.start
+                + (range.end - range.start) * std::uniform_real_distribution<float> (0.0f, 1.0f) (rng);
+            const auto s = pluginState::settingFor (p, x);
+            ASSERT_EQ (pluginState::heldValue (p, s.normalised), s.value) << x;
+            ASSERT_EQ (pluginState::settingFor (p, s.value).value, s.value) << x;
+            ASSERT_NEAR (s.value, cycle (x), 1e-5 * std::max (1.0f, std::abs (cycle (x)))) << x;
+
+            // The value a knob leaves after being set to x is found exactly.
+            const float knob = pluginState::heldValue (p, p.convertTo0to1 (x));
+            ASSERT_EQ (pluginState::settingFor (p, knob).value, knob) << x;
+        }
+    }
+}
+
+TEST (StateValues, ParseNumber)
 {
     struct Case
     {
         const char* text;
-        int maxDepth;
-        bool safe;
+        std::optional<double> number;
     };
     const Case cases[] = {
-        {"<a><b/></a>", 1, true},
-        {"<a><b/><c></c></a>", 2, true},
-        {"<a><b><c/></b></a>", 1, false},
-        {"<a><b><c/></b></a>", 2, true},
-        {"<a x='>' y=\"/>\"><b></b></a>", 1, false},
-        {"<a><!-- <b><c> --></a>", 1, true},
-        {"<a><![CDATA[<b><c>]]></a>", 1, true},
-        {"<?xml version=\"1.0\"?><a/>", 1, true},
-        {"<!DOCTYPE a><a/>", 8, false},
-        {"", 1, true},
+        {"1.5", 1.5}, {" \t-3e2\n", -300.0}, {"+2", 2.0},       {".5", 0.5},   {"5.", 5.0},
+        {"0", 0.0},   {"1E-3", 1e-3},        {"", {}},          {" ", {}},     {"abc", {}},
+        {"nan", {}},  {"inf", {}},           {"-infinity", {}}, {"1e400", {}}, {"0x10", {}},
+        {"+-1", {}},  {"1 2", {}},           {"2,5", {}},       {"1.0f", {}},  {"+", {}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (pluginState::isTextSafeToParse (c.text, std::strlen (c.text), c.maxDepth), c.safe);
+        EXPECT_EQ (pluginState::parseNumber (c.text), c.number);
     }
 }
