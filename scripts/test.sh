@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a format check of the engine and circuit sources, the Release build
 # with the end-to-end tests, one brief run of the benchmarks, the unit tests once more under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the lock-free tests under ThreadSanitizer.
-# Prints CTest's summary of each run; exits non-zero on any failure.
+# AddressSanitizer + UndefinedBehaviorSanitizer (with the state fuzz corpus replayed), the
+# lock-free tests under ThreadSanitizer, and, where clang's libFuzzer is installed, one minute of
+# coverage-guided fuzzing of the state loader. Prints CTest's summary of each run; exits non-zero
+# on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -44,6 +46,22 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asa
 stage "Lock-free tests under ThreadSanitizer"
 scripts/build.sh build-tsan -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF -DCORVANE_BUILD_BENCH=OFF || exit 1
 TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|AnalyserConcurrency|MeterAccumulator|Publication'
+
+if echo 'extern "C" int LLVMFuzzerTestOneInput (const char*, long) { return 0; }' \
+    | clang++ -x c++ -fsanitize=fuzzer -o /dev/null - >/dev/null 2>&1; then
+    stage "State loader fuzzing with libFuzzer under AddressSanitizer + UndefinedBehaviorSanitizer (60 s)"
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_ASAN=ON -DCORVANE_FUZZ=ON -DCORVANE_BUILD_TESTS=OFF \
+        -DCORVANE_BUILD_BENCH=OFF >/dev/null && cmake --build build-fuzz --target state_fuzz || exit 1
+    # New inputs go to a scratch folder; the committed seeds are read only.
+    rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-fuzz/fuzz/state_fuzz \
+        -max_total_time=60 -max_len=8192 -dict=fuzz/state.dict -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus/state 2>&1 | tail -n 20
+    [ "${PIPESTATUS[0]}" -eq 0 ] && echo "state fuzzing: no finding" || { echo "state fuzzing: FAILED"; status=1; }
+else
+    stage "State loader fuzzing skipped: no clang with libFuzzer"
+fi
 
 stage "Done"
 exit $status
