@@ -357,7 +357,7 @@ TEST_F (StateTest, HostileBlocksAreRejectedOrLoadedSoundly)
     const std::string overlong =
         "<Parameters><PARAM id=\"outputGain\" value=\"5\"/><X\xc0\xb2/></Parameters>";
     std::string manyAttributes = "<Parameters";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 60000; ++i)
         manyAttributes += " a" + std::to_string (i) + "=\"1\"";
     manyAttributes += "/>";
 
@@ -411,7 +411,7 @@ TEST_F (StateTest, HostileBlocksAreRejectedOrLoadedSoundly)
                                 "a=\"1\"><Y/>text</X></Parameters>"),
                       true,
                       {{"outputGain", 5.0f}}});
-    cases.push_back ({"100 000 attributes", blockFor (manyAttributes), false, {}});
+    cases.push_back ({"60 000 attributes (under the size limit)", blockFor (manyAttributes), false, {}});
     cases.push_back ({"text over the size limit",
                       blockFor ("<Parameters>" + std::string (stateXml::maxTextBytes, ' ') + "</Parameters>"),
                       false,
