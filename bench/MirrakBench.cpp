@@ -8,6 +8,7 @@
 #include <mirrak/knobs/KnobContext.h>
 #include <mirrak/knobs_flat/KnobContext.h>
 
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <benchmark/benchmark.h>
@@ -163,3 +164,13 @@ static void glowStroke100 (benchmark::State& state)
     mirrak::juce_adapter::retro::glowEnabled = saved;
 }
 BENCHMARK (glowStroke100)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// JUCE's singletons (fonts, the message manager) are set up and torn down around the run.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

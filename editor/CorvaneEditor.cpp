@@ -2,8 +2,11 @@
 
 #include "Theme.h"
 
+#include <mirrak/EmbeddedTables.h>
+#include <mirrak/SettingsTable.h>
 #include <mirrak/juce_adapter/DrawingSwitches.h>
 #include <mirrak/juce_adapter/JuceCompat.h>
+#include <mirrak/juce_adapter/Screw.h>
 
 namespace
 {
@@ -115,7 +118,21 @@ void CorvaneEditor::removeParameterListeners()
 //==============================================================================
 // Preferences
 
-void CorvaneEditor::fillMissingPreferences() {}
+void CorvaneEditor::fillMissingPreferences()
+{
+    // A settings text that fails to read gives an empty table: nothing is filled and every reader
+    // uses its fallback.
+    const auto table = mirrak::SettingsTable::fromCsv (mirrak::embedded::settingsText);
+    for (const auto& key : settingKeys())
+    {
+        const auto* value = table.find (key.toStdString());
+        const juce::Identifier id (key);
+        if (value == nullptr || state().hasProperty (id))
+            continue;
+        state().setProperty (id, juce::String::fromUTF8 (value->data(), static_cast<int> (value->size())),
+                             nullptr);
+    }
+}
 
 void CorvaneEditor::readDisplaySwitches()
 {
@@ -203,7 +220,12 @@ void CorvaneEditor::paintFrame (juce::Graphics& g) const
 
     g.setColour (Theme::rail);
     g.fillRect (11, 12, 10, 856);
+    mirrak::juce_adapter::drawScrew (g, 16.0f, 24.0f);
+    mirrak::juce_adapter::drawScrew (g, 16.0f, 856.0f);
+    g.setColour (Theme::rail);
     g.fillRect (1159, 12, 10, 856);
+    mirrak::juce_adapter::drawScrew (g, 1164.0f, 24.0f);
+    mirrak::juce_adapter::drawScrew (g, 1164.0f, 856.0f);
 
     g.setColour (Theme::titleBar);
     g.fillRect (30, 12, 1120, 50);

@@ -10,6 +10,10 @@
 int main (int argc, char** argv)
 {
     setenv ("JUCE_FONT_PATH", "/usr/share/fonts/truetype/dejavu", 0);
+    // Unit tests run headless. Without a DISPLAY, JUCE falls back to ":0.0", which may be an X
+    // server that another test started and is about to stop; point it at a display that cannot
+    // exist instead.
+    setenv ("DISPLAY", "unix:65535", 1);
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

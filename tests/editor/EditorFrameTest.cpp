@@ -232,3 +232,52 @@ TEST_F (EditorFrame, StateListenerSurvivesAStateLoad)
     editor->setSize (1200, 895);
     EXPECT_EQ (static_cast<int> (proc->apvts.state.getProperty ("consoleEditorWidth")), 1200);
 }
+
+namespace
+{
+/** Records the names of the root properties as they are written. */
+struct PropertyLog : juce::ValueTree::Listener
+{
+    juce::StringArray names;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+    {
+        names.add (id.toString());
+    }
+};
+} // namespace
+
+TEST_F (EditorFrame, MissingPreferencesAreFilledFromTheEmbeddedSettings)
+{
+    PropertyLog log;
+    state().addListener (&log);
+    {
+        auto editor = makeEditor();
+    }
+    // The five embedded defaults in key order; then the construction's own writes (knobStyle
+    // reset, size on resize and destruction) touch only keys already present or the size keys.
+    const juce::StringArray filled{"lookTrigger", "knobStyle", "faderStyle", "glow", "spectrum"};
+    juce::StringArray firstWrites;
+    for (const auto& name : log.names)
+        if (!firstWrites.contains (name) && !name.startsWith ("consoleEditor"))
+            firstWrites.add (name);
+    EXPECT_EQ (firstWrites, filled);
+    EXPECT_EQ (state().getProperty ("lookTrigger").toString(), "control");
+    EXPECT_EQ (state().getProperty ("faderStyle").toString(), "bar");
+    EXPECT_EQ (state().getProperty ("glow").toString(), "on");
+    EXPECT_TRUE (state().getProperty ("spectrum").toString().isNotEmpty());
+    for (const auto* key : {"lookFaceplate", "lookPlate", "meterFace", "flatKnobs", "lookTable"})
+        EXPECT_FALSE (state().hasProperty (key)) << key;
+
+    // A second editor writes none of them again; a stored value (even empty) is kept.
+    state().setProperty ("faderStyle", "neon", nullptr);
+    state().setProperty ("glow", "", nullptr);
+    log.names.clear();
+    {
+        auto editor = makeEditor();
+    }
+    for (const auto& name : log.names)
+        EXPECT_TRUE (name == "knobStyle" || name.startsWith ("consoleEditor")) << name;
+    EXPECT_EQ (state().getProperty ("faderStyle").toString(), "neon");
+    EXPECT_EQ (state().getProperty ("glow").toString(), "");
+    state().removeListener (&log);
+}
