@@ -17,13 +17,13 @@ const std::array<Drawer, 47> drawers {
     &drawSlv,
     &drawRd,
     &drawPtr,
-    nullptr, // Dm
-    nullptr, // Sq
-    nullptr, // Seg
-    nullptr, // Vfd
-    nullptr, // Cyb
-    nullptr, // Fat
-    nullptr, // Pag
+    &drawDm,
+    &drawSq,
+    &drawSeg,
+    &drawVfd,
+    &drawCyb,
+    &drawFat,
+    &drawPag,
     &drawLvr,
     &drawTab,
     &drawWh,
