@@ -21,33 +21,47 @@ juce::ColourGradient verticalGradient (juce::Colour c1, float y1, juce::Colour c
 // Brushed metal: one streak per integer row. The row number times the golden-ratio constant
 // 0x9E3779B1 (wrapping 32-bit product) picks the streak's shade (bit 7) and how far it stops short
 // of the left edge (k mod 9) and of the right edge ((k >> 5) mod 13), so the pattern is fixed to
-// the pixel grid and repeats exactly on every repaint.
+// the pixel grid and repeats exactly on every repaint. The rows never overlap, so each shade's
+// rows go to the clipped renderer as one rectangle list.
 void brushed (juce::Graphics& g, float x, float y, float w, float h)
 {
+    juce::RectangleList<float> light, dark;
     const int firstRow = whole (y);
     const int endRow = whole (y + h);
     for (int r = firstRow; r < endRow; ++r)
     {
         const std::uint32_t k = static_cast<std::uint32_t> (r) * 0x9E3779B1u;
-        g.setColour (juce::Colour ((k & 0x80u) != 0 ? 0x0DFFFFFFu : 0x0D000000u));
         const float left = x + static_cast<float> (k % 9u);
         const float right = (x + w) - static_cast<float> ((k >> 5) % 13u);
         if (right > left)
-            g.fillRect (juce::Rectangle<float> (left, static_cast<float> (r), right - left, 1.0f));
+            ((k & 0x80u) != 0 ? light : dark)
+                .addWithoutMerging (
+                    juce::Rectangle<float> (left, static_cast<float> (r), right - left, 1.0f));
     }
+    g.setColour (juce::Colour (0x0DFFFFFFu));
+    g.fillRectList (light);
+    g.setColour (juce::Colour (0x0D000000u));
+    g.fillRectList (dark);
+}
+
+// A 1-pixel-high line at the truncated row, as drawHorizontalLine draws it, collected for one fill.
+void addHorizontalLine (juce::RectangleList<float>& lines, float row, float left, float right)
+{
+    if (left < right)
+        lines.addWithoutMerging ({left, static_cast<float> (whole (row)), right - left, 1.0f});
 }
 
 // Wood grain: wavy polylines every 5 px, sampled every 6 px, y offset 2.2 sin (0.045 x + 0.31 y).
+// Neighbouring lines stay at least 5 - 2 x 2.2 x sin (0.775) = 1.9 px apart, so their 0.8-px
+// strokes never meet and all of them are stroked as one path.
 void grain (juce::Graphics& g, float x, float y, float w, float h)
 {
-    g.setColour (juce::Colour (0x26000000u));
-    const juce::PathStrokeType stroke (0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    juce::Path lines;
     for (int i = 0;; ++i)
     {
         const float yy = y + 3.0f + 5.0f * static_cast<float> (i);
         if (!(yy < y + h))
             break;
-        juce::Path line;
         for (int j = 0;; ++j)
         {
             const float xx = x + 6.0f * static_cast<float> (j);
@@ -55,26 +69,30 @@ void grain (juce::Graphics& g, float x, float y, float w, float h)
                 break;
             const juce::Point<float> p (xx, yy + 2.2f * std::sin (0.045f * xx + 0.31f * yy));
             if (j == 0)
-                line.startNewSubPath (p);
+                lines.startNewSubPath (p);
             else
-                line.lineTo (p);
+                lines.lineTo (p);
         }
-        g.strokePath (line, stroke);
     }
+    g.setColour (juce::Colour (0x26000000u));
+    g.strokePath (lines,
+                  juce::PathStrokeType (0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 // CRT scan lines every 3 rows, then a sheen fading out over the top 60 px.
 void scanlines (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    g.setColour (juce::Colour (0x1C000000u));
+    juce::RectangleList<float> lines;
     for (int i = 0;; ++i)
     {
         const float yy = y + 3.0f * static_cast<float> (i);
         if (!(yy < y + h))
             break;
-        g.drawHorizontalLine (whole (yy), x, x + w);
+        addHorizontalLine (lines, yy, x, x + w);
     }
+    g.setColour (juce::Colour (0x1C000000u));
+    g.fillRectList (lines);
     g.setGradientFill (
         verticalGradient (juce::Colour (0x14FFFFFFu), y, juce::Colour (0x00FFFFFFu), y + 60.0f, x));
     g.fillRect (area);
@@ -101,24 +119,29 @@ void hazard (juce::Graphics& g, float x, float y, float w, float h)
     g.fillRect (juce::Rectangle<float> (x, y + 1.0f, w, 6.0f));
 }
 
-// A 14-px grid of faint lines, then 10-px brackets in each corner running into the panel.
+// A 14-px grid of faint lines (the vertical ones, then the horizontal ones laid over them), then
+// 10-px brackets in each corner running into the panel.
 void grid (juce::Graphics& g, float x, float y, float w, float h)
 {
-    g.setColour (juce::Colour (0x12FFFFFFu));
+    juce::RectangleList<float> columns, rows;
     for (int i = 1;; ++i)
     {
         const float cx = x + 14.0f * static_cast<float> (i);
         if (!(cx < x + w))
             break;
-        g.drawVerticalLine (whole (cx), y, y + h);
+        if (y < y + h)
+            columns.addWithoutMerging ({static_cast<float> (whole (cx)), y, 1.0f, h});
     }
     for (int i = 1;; ++i)
     {
         const float ry = y + 14.0f * static_cast<float> (i);
         if (!(ry < y + h))
             break;
-        g.drawHorizontalLine (whole (ry), x, x + w);
+        addHorizontalLine (rows, ry, x, x + w);
     }
+    g.setColour (juce::Colour (0x12FFFFFFu));
+    g.fillRectList (columns);
+    g.fillRectList (rows);
 
     g.setColour (juce::Colour (0x66FFFFFFu));
     constexpr float len = 10.0f, thickness = 1.2f;
