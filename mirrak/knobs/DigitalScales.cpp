@@ -101,6 +101,31 @@ void drawLedRing (juce::Graphics& g, juce::Point<float> centre, float radius, fl
     }
 }
 
+void drawNeonArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float angle,
+                   juce::Colour colour)
+{
+    const float start = -0.8f * juce::MathConstants<float>::pi;
+    const float r = 0.88f * radius;
+    const auto stroke = [&] (float to, float width, juce::Colour c)
+    {
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, r, r, 0.0f, start, to, true);
+        g.setColour (c);
+        g.strokePath (
+            arc, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    };
+
+    stroke (-start, 0.07f * radius, colour.withAlpha (static_cast<juce::uint8> (0x24)));
+    if (angle > -2.5032742f)
+    {
+        stroke (angle, 0.28f * radius, colour.withAlpha (static_cast<juce::uint8> (0x12)));
+        stroke (angle, 0.21f * radius, colour.withAlpha (static_cast<juce::uint8> (0x24)));
+        stroke (angle, 0.14f * radius, colour.withAlpha (static_cast<juce::uint8> (0x36)));
+        stroke (angle, 0.07f * radius, colour);
+        stroke (angle, 0.025f * radius, colour.brighter (0.8f));
+    }
+}
+
 juce::Path chamferedFrame (juce::Point<float> centre, float h)
 {
     const float e = 0.62f * h;

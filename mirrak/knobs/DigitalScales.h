@@ -30,6 +30,14 @@ void drawPhosphorFan (juce::Graphics& g, juce::Point<float> centre, float radius
 void drawLedRing (juce::Graphics& g, juce::Point<float> centre, float radius, float angle,
                   juce::Colour colour);
 
+/** The track and value glow of the neon knob, shared by its shaded and flat drawers: arcs of radius
+    0.88 R about centre, mitred joints and butt ends. The track runs over the whole sweep, width
+    0.07 R, at alpha 0x24; when the angle is more than 0.01 rad past the start of the sweep the arc
+    from the start to the angle is stroked at widths 0.28, 0.21 and 0.14 R at alpha 0x12, 0x24 and
+    0x36, then 0.07 R in the colour and 0.025 R in colour.brighter (0.8). */
+void drawNeonArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float angle,
+                   juce::Colour colour);
+
 /** The fixed chamfered octagon of the frame knob, h its half width: the closed path through
     (-e, -h), (e, -h), (h, -e), (h, e), (e, h), (-e, h), (-h, e), (-h, -e) about centre, e = 0.62 h. */
 juce::Path chamferedFrame (juce::Point<float> centre, float h);

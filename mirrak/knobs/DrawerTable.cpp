@@ -39,13 +39,13 @@ const std::array<Drawer, 47> drawers {
     &drawKey,
     &drawBrz,
     &drawChk,
-    nullptr, // Ivr
-    nullptr, // Mpl
-    nullptr, // Led
-    nullptr, // Dbl
-    nullptr, // Mini
-    nullptr, // Tl
-    nullptr, // Glw
+    &drawIvr,
+    &drawMpl,
+    &drawLed,
+    &drawDbl,
+    &drawMini,
+    &drawTl,
+    &drawGlw,
     &drawGrd,
     &drawDsh,
     &drawMic,

@@ -1,0 +1,13 @@
+// Flat light maple wooden knob.
+
+#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+void drawMpl (const Ctx& ctx)
+{
+    woodKnob (ctx, juce::Colour (0xFFE6C590), juce::Colour (0xFF9A7442), juce::Colour (0xFFF3DCB0),
+              juce::Colour (0xFFC29A64), juce::Colour (0x387A5428));
+}
+} // namespace mirrak::juce_adapter::knobs_flat
