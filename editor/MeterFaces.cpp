@@ -256,6 +256,7 @@ void MeterPanel::paintFace (juce::Graphics& g, float F) const
             ladderFace (g, F, outDb, holdDb);
             break;
         default:
+            paintRetroFace (g, F);
             break;
     }
 }

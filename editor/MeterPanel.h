@@ -63,6 +63,7 @@ public:
 private:
     void timerCallback() override;
     void paintFace (juce::Graphics& g, float faceWidth) const;
+    void paintRetroFace (juce::Graphics& g, float faceWidth) const;
     void paintBars (juce::Graphics& g, float width, float rowOrigin) const;
     void paintClipLamp (juce::Graphics& g, float width) const;
 
