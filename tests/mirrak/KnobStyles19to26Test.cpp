@@ -1,11 +1,16 @@
 // Knob styles Lvr, Tab, Wh, Knl, Skt, Rib, Chr and Arc, shaded and flat, and the ridge ring:
 // pointer positions, colour use and the lit band, probed at positions computed from the geometry.
 
+#include "DrawingHarness.h"
 #include "KnobProbes.h"
 #include "KnobTestSupport.h"
 
+#include <mirrak/knobs/RidgeRing.h>
+#include <mirrak/knobs_flat/RidgeRing.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -305,4 +310,48 @@ TEST (KnobStyles19to26, GoldenImagesRegressionCheck)
             SCOPED_TRACE (id);
             EXPECT_TRUE (knobprobe::matchesGolden (family, id, codes[id - Lvr]));
         }
+}
+
+// Four wide ridges at a turned angle: each ridge's colour is dark + (light - dark) L with
+// L = 0.5 + k (cos a - sin a) clamped (k 0.38 shaded, 0.35 flat) for its own angle a; shaded
+// ridges with L > 0.38 carry a translucent white glint along their axis.
+TEST (KnobStyles19to26, RidgeRingShadesEachRidgeByItsAngle)
+{
+    const juce::uint32 dark = 0xFF202020, light = 0xFFE0E0E0, bg = knobtest::background;
+    const float angle = 0.3f;
+    const juce::Point<float> centre (100.0f, 100.0f);
+    auto ridgeColour = [&] (double l)
+    {
+        const auto channel = static_cast<juce::uint32> (std::lround (0x20 + (0xE0 - 0x20) * l));
+        return 0xFF000000u | (channel << 16) | (channel << 8) | channel;
+    };
+    for (const auto family : {Family::shaded, Family::flat})
+    {
+        SCOPED_TRACE (knobtest::familyName (family));
+        const auto image = drawtest::render (
+            200, 200, juce::Colour (bg),
+            [&] (juce::Graphics& g)
+            {
+                if (family == Family::shaded)
+                    mirrak::juce_adapter::knobs::drawRidgeRing (
+                        {&g, centre, 90.0f, angle, juce::Colour (knobColour), true},
+                        {4, 30.0f, 80.0f, 10.0f, 8.0f, 3.0f, juce::Colour (dark), juce::Colour (light)});
+                else
+                    mirrak::juce_adapter::knobs_flat::drawRidgeRing (
+                        {&g, centre, 90.0f, angle, juce::Colour (knobColour), true},
+                        {4, 30.0f, 80.0f, 8.0f, juce::Colour (dark), juce::Colour (light)});
+            });
+        const double k = family == Family::shaded ? 0.38 : 0.35;
+        for (int i = 0; i < 4; ++i)
+        {
+            const double a = angle + i * pi / 2;
+            const double l = std::clamp (0.5 + k * (std::cos (a) - std::sin (a)), 0.0, 1.0);
+            auto expected = ridgeColour (l);
+            if (family == Family::shaded && l > 0.38)
+                expected = knobprobe::over (0x60FFFFFF, expected);
+            const auto p = knobtest::pointOn (centre, 55.0, a);
+            EXPECT_LE (knobtest::colourDistance (knobprobe::pixelAt (image, p), juce::Colour (expected)), 3)
+                << "ridge " << i << " L " << l;
+        }
+    }
 }
