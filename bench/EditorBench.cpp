@@ -3,6 +3,9 @@
 
 #include <CorvaneEditor.h>
 #include <CorvaneProcessor.h>
+#include <MeterPanel.h>
+
+#include <mirrak/juce_adapter/DrawingSwitches.h>
 
 #include <juce_events/juce_events.h>
 
@@ -51,6 +54,29 @@ void openToFirstPaint (benchmark::State& state)
     }
 }
 BENCHMARK (openToFirstPaint)->Unit (benchmark::kMillisecond);
+
+// The level panel at its layout width 290 on each face (argument 0: row of the faces table),
+// glow on or off (argument 1), after a few ticks of a moderate level.
+void meterPanelPaint (benchmark::State& state)
+{
+    mirrak::juce_adapter::retro::glowEnabled = state.range (1) != 0;
+    MeterPanel panel (processor());
+    panel.setSize (290, 132);
+    panel.faceId = MeterPanel::faces[static_cast<std::size_t> (state.range (0))].id;
+    for (int t = 0; t < 20; ++t)
+        panel.tick();
+    juce::Image image (juce::Image::ARGB, 290, 132, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        panel.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+    mirrak::juce_adapter::retro::glowEnabled = true;
+}
+BENCHMARK (meterPanelPaint)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 15, 1), {0, 1}})
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
