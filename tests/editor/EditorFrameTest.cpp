@@ -281,3 +281,16 @@ TEST_F (EditorFrame, MissingPreferencesAreFilledFromTheEmbeddedSettings)
     EXPECT_EQ (state().getProperty ("glow").toString(), "");
     state().removeListener (&log);
 }
+
+TEST_F (EditorFrame, CanvasChildrenStandInTheirOrder)
+{
+    // The children built so far, in the order the canvas stacks them (later ones above).
+    auto editor = makeEditor();
+    const juce::Array<juce::Component*> expected{&editor->meterPanel, &editor->spectrumButton};
+    ASSERT_EQ (editor->canvas.getNumChildComponents(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (editor->canvas.getChildComponent (i), expected[i]) << i;
+    EXPECT_EQ (editor->canvas.getParentComponent(), editor.get());
+    EXPECT_TRUE (editor->meterPanel.isVisible());
+    EXPECT_EQ (editor->spectrumButton.getTooltip(), "Full-window spectrum / spectrogram");
+}
