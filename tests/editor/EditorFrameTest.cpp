@@ -10,6 +10,7 @@
 #include "../mirrak/DrawingHarness.h"
 
 #include <cmath>
+#include <vector>
 
 using EditorFrame = EditorFixture;
 
@@ -293,4 +294,56 @@ TEST_F (EditorFrame, CanvasChildrenStandInTheirOrder)
     EXPECT_EQ (editor->canvas.getParentComponent(), editor.get());
     EXPECT_TRUE (editor->meterPanel.isVisible());
     EXPECT_EQ (editor->spectrumButton.getTooltip(), "Full-window spectrum / spectrogram");
+}
+
+TEST_F (EditorFrame, BadPreferencesFallBackAndChangeNothingElse)
+{
+    // States holding odd words, empty values and unreadable sizes: the editor opens with the
+    // fallbacks, and no other preference or parameter value changes.
+    struct Case
+    {
+        const char* key;
+        juce::var value;
+    };
+    const Case cases[] = {{"consoleEditorWidth", "wide"},
+                          {"consoleEditorHeight", -1},
+                          {"glow", "maybe"},
+                          {"flatKnobs", ""},
+                          {"meterFace", "Scope "},
+                          {"faderStyle", "NEON"},
+                          {"lookTrigger", "sometimes"},
+                          {"lookFaceplate", "graphite"},
+                          {"lookPlate", "#zz"},
+                          {"spectrum", "nan,inf,,"},
+                          {"lookTable", "not a table"}};
+    set ("mid1Gain", 4.5f);
+    set ("hcSlope", 2.0f);
+    for (const auto& c : cases)
+        state().setProperty (c.key, c.value, nullptr);
+    state().setProperty ("knobStyle", "", nullptr);
+    const auto before = state().createCopy();
+    std::vector<float> valuesBefore;
+    for (const auto* id : paramIds::all)
+        valuesBefore.push_back (proc->apvts.getRawParameterValue (id)->load());
+
+    auto editor = makeEditor();
+    EXPECT_EQ (editor->getWidth(), 826);  // "wide" reads as 0: clamped
+    EXPECT_EQ (editor->getHeight(), 616); // -1: clamped
+    EXPECT_TRUE (mirrak::juce_adapter::retro::glowEnabled);
+    EXPECT_FALSE (mirrak::juce_adapter::useFlatKnobs);
+    EXPECT_EQ (editor->meterPanel.faceId, 0);
+
+    for (int i = 0; i < before.getNumProperties(); ++i)
+    {
+        const auto name = before.getPropertyName (i);
+        if (name.toString().startsWith ("consoleEditor"))
+            continue; // the editor writes its size
+        EXPECT_EQ (state().getProperty (name), before.getProperty (name)) << name.toString();
+    }
+    for (std::size_t i = 0; i < paramIds::all.size(); ++i)
+        EXPECT_EQ (proc->apvts.getRawParameterValue (paramIds::all[i])->load(), valuesBefore[i])
+            << paramIds::all[i];
+    EXPECT_EQ (valuesBefore[paramIndex::mid1Gain], 4.5f);
+    mirrak::juce_adapter::retro::glowEnabled = true;
+    mirrak::juce_adapter::useFlatKnobs = false;
 }
