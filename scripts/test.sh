@@ -47,7 +47,11 @@ stage "Lock-free tests under ThreadSanitizer"
 scripts/build.sh build-tsan -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF -DCORVANE_BUILD_BENCH=OFF || exit 1
 TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|AnalyserConcurrency|MeterAccumulator|Publication'
 
-if echo 'extern "C" int LLVMFuzzerTestOneInput (const char*, long) { return 0; }' \
+if [ "$jobs" -lt 4 ]; then
+    # The fuzz build compiles JUCE once more with clang: on a small machine that alone would take
+    # most of the time budget. The committed corpus is replayed under the sanitizers above.
+    stage "State loader fuzzing skipped on $jobs cores (corpus replayed in the sanitizer stage)"
+elif echo 'extern "C" int LLVMFuzzerTestOneInput (const char*, long) { return 0; }' \
     | clang++ -x c++ -fsanitize=fuzzer -o /dev/null - >/dev/null 2>&1; then
     stage "State loader fuzzing with libFuzzer under AddressSanitizer + UndefinedBehaviorSanitizer (60 s)"
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
