@@ -199,3 +199,12 @@ TEST (KnobStyles12to18, ShadedKeycapTurnsAllButItsShadow)
     EXPECT_GT (compared, 1000);
     EXPECT_EQ (differing, 0);
 }
+
+// Regression check only (stored images, see expectMatchesGolden).
+TEST (KnobStyles12to18, MatchStoredImages)
+{
+    const char* codes[] = {"Dm", "Sq", "Seg", "Vfd", "Cyb", "Fat", "Pag"};
+    for (const auto family : {Family::shaded, Family::flat})
+        for (int id = Dm; id <= Pag; ++id)
+            layerprobe::expectMatchesGolden (family, id, codes[id - Dm]);
+}

@@ -107,3 +107,12 @@ TEST (KnobStyles34to40, NeonValueGlowOnlyPastTheStart)
         }
     }
 }
+
+// Regression check only (stored images, see expectMatchesGolden).
+TEST (KnobStyles34to40, MatchStoredImages)
+{
+    const char* codes[] = {"Ivr", "Mpl", "Led", "Dbl", "Mini", "Tl", "Glw"};
+    for (const auto family : {Family::shaded, Family::flat})
+        for (int id = Ivr; id <= Glw; ++id)
+            layerprobe::expectMatchesGolden (family, id, codes[id - Ivr]);
+}
