@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace layerprobe
 {
@@ -119,6 +120,65 @@ inline bool nearDots (juce::Point<float> p, juce::Point<float> centre, double kR
             return true;
     }
     return false;
+}
+
+/** Whether p lies at least margin inside the butt-ended bar from distance d1 to d2 on angle a, of
+    the given half width: a pixel whose centre passes is wholly covered by the bar. */
+inline bool insideBar (juce::Point<float> p, juce::Point<float> centre, double d1, double d2, double a,
+                       double halfWidth, double margin)
+{
+    const double ux = std::sin (a), uy = -std::cos (a);
+    const double dx = p.x - centre.x, dy = p.y - centre.y;
+    const double along = dx * ux + dy * uy, across = dx * uy - dy * ux;
+    return along >= d1 + margin && along <= d2 - margin && std::abs (across) <= halfWidth - margin;
+}
+
+/** Whether p lies within margin of the outline of the closed polygon (its edges only). */
+inline bool nearOutline (juce::Point<float> p, std::initializer_list<juce::Point<float>> corners,
+                         double margin)
+{
+    const std::vector<juce::Point<float>> q (corners);
+    for (std::size_t i = 0; i < q.size(); ++i)
+        if (distanceToSegment (p, q[i], q[(i + 1) % q.size()]) <= margin)
+            return true;
+    return false;
+}
+
+/** One probe of a colour change: the point at distance d R on angle a (radians) of a knob drawn at
+    R 60, v 0.3 in two colours, and whether the two drawings differ there. */
+struct ColourProbe
+{
+    int id;
+    double d, a;
+    bool changes;
+    const char* what;
+};
+
+/** Runs colour probes for both families: a probe that changes must differ by more than 3 in some
+    channel somewhere in the 3 x 3 pixels about its point; one that does not must be equal there. */
+inline void expectColourProbes (std::initializer_list<ColourProbe> probes, juce::Colour a, juce::Colour b)
+{
+    const double R = 60.0, v = 0.3;
+    const juce::Point<float> centre (80.0f, 80.0f);
+    for (const auto family : {Family::shaded, Family::flat})
+        for (const auto& probe : probes)
+        {
+            SCOPED_TRACE (std::string (knobtest::familyName (family)) + " " + std::to_string (probe.id) + " "
+                          + probe.what);
+            const auto imageA = drawAt (family, probe.id, static_cast<float> (R), v, a);
+            const auto imageB = drawAt (family, probe.id, static_cast<float> (R), v, b);
+            const auto p = knobtest::pointOn (centre, probe.d * R, probe.a);
+            const int x0 = static_cast<int> (std::floor (p.x)), y0 = static_cast<int> (std::floor (p.y));
+            int largest = 0;
+            for (int y = y0 - 1; y <= y0 + 1; ++y)
+                for (int x = x0 - 1; x <= x0 + 1; ++x)
+                    largest = std::max (largest, knobtest::colourDistance (imageA.getPixelAt (x, y),
+                                                                           imageB.getPixelAt (x, y)));
+            if (probe.changes)
+                EXPECT_GT (largest, 3);
+            else
+                EXPECT_EQ (largest, 0);
+        }
 }
 
 /** Runs a colour-use case: the knob drawn in two colours at R 60, v 0.3; every pixel that differs

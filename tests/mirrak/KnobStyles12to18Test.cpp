@@ -63,6 +63,97 @@ int windowDifference (const juce::Image& a, const juce::Image& b, juce::Point<fl
         }
     return sum;
 }
+
+const juce::Colour grey (knobtest::inactiveGrey);
+
+// Where a style may show the knob colour, for a knob of radius R about centre at angle theta. Each
+// shape is widened by half its pixel line width and 1.5 px of anti-aliasing.
+template <int id, Family family>
+bool nearPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    for (const auto& c : pointers)
+        if (c.id == id && c.family == family)
+            return layerprobe::nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
+    return false;
+}
+
+// "Dm": the dome and its edge (r1 = 0.8 R), except under the cream dot, which covers it whole.
+template <Family family>
+bool dmDome (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    const double dotRadius = (family == Family::shaded ? 0.075 : 0.07) * R;
+    const auto dot = knobtest::pointOn (centre, 0.68 * 0.8 * R, theta);
+    if (p.getDistanceFrom (dot) <= dotRadius - 1.0)
+        return false;
+    return p.getDistanceFrom (centre) <= 0.8 * R + 0.55 + 1.5;
+}
+
+// "Seg": segments 0 to 17 with their glow (0.7 R to 0.99 R, 0.187 R wide) and the pointer; the
+// red segments 18 to 20 keep their colour.
+template <Family family>
+bool segSegmentsAndPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    for (int k = 0; k < 18; ++k)
+        if (layerprobe::nearSegment (p, centre, 0.7 * R, 0.99 * R, (1.6 * (k + 0.5) / 21.0 - 0.8) * pi,
+                                     0.5 * 0.187 * R + 1.5))
+            return true;
+    return nearPointer<Seg, family> (p, centre, R, theta);
+}
+
+// "Vfd": the 17 fan lines (0.22 R to (0.4 + 0.46 k / 16) R, lit 3 px wide), the centre ring
+// 0.16 R and the pointer.
+template <Family family>
+bool vfdFanRingAndPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    for (int k = 0; k <= 16; ++k)
+    {
+        const double f = k / 16.0;
+        if (layerprobe::nearSegment (p, centre, 0.22 * R, (0.4 + 0.46 * f) * R, (1.6 * f - 0.8) * pi,
+                                     1.5 + 1.5))
+            return true;
+    }
+    return std::abs (p.getDistanceFrom (centre) - 0.16 * R) <= 0.5 + 1.5
+           || nearPointer<Vfd, family> (p, centre, R, theta);
+}
+
+// "Cyb": the frame's glowing outline (4 px), the ring r1 = 0.62 h, the twelve notches from
+// 1.08 r1 to 1.22 r1 on theta + i pi / 6, the pointer and its end dot (diameter 0.12 R).
+template <Family family>
+bool cybGlowRingNotchesAndPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    const float h = static_cast<float> (0.9 * R), e = 0.62f * h;
+    const double r1 = 0.62 * 0.9 * R;
+    const auto at = [centre] (float x, float y) { return centre + juce::Point<float> (x, y); };
+    if (layerprobe::nearOutline (
+            p,
+            {at (-e, -h), at (e, -h), at (h, -e), at (h, e), at (e, h), at (-e, h), at (-h, e), at (-h, -e)},
+            2.0 + 1.5))
+        return true;
+    if (std::abs (p.getDistanceFrom (centre) - r1) <= 0.5 + 1.5)
+        return true;
+    for (int i = 0; i < 12; ++i)
+        if (layerprobe::nearSegment (p, centre, 1.08 * r1, 1.22 * r1, theta + i * pi / 6.0, 0.55 + 1.5))
+            return true;
+    return nearPointer<Cyb, family> (p, centre, R, theta)
+           || p.getDistanceFrom (knobtest::pointOn (centre, 0.86 * r1, theta)) <= 0.06 * R + 1.5;
+}
+
+const layerprobe::ColourUseCase colourUses[] = {
+    {Family::shaded, Dm, "Dm", dmDome<Family::shaded>},
+    {Family::shaded, Sq, "Sq", nearPointer<Sq, Family::shaded>},
+    {Family::shaded, Seg, "Seg", segSegmentsAndPointer<Family::shaded>},
+    {Family::shaded, Vfd, "Vfd", vfdFanRingAndPointer<Family::shaded>},
+    {Family::shaded, Cyb, "Cyb", cybGlowRingNotchesAndPointer<Family::shaded>},
+    {Family::shaded, Fat, "Fat", nearPointer<Fat, Family::shaded>},
+    {Family::shaded, Pag, "Pag", nearPointer<Pag, Family::shaded>},
+    {Family::flat, Dm, "Dm", dmDome<Family::flat>},
+    {Family::flat, Sq, "Sq", nearPointer<Sq, Family::flat>},
+    {Family::flat, Seg, "Seg", segSegmentsAndPointer<Family::flat>},
+    {Family::flat, Vfd, "Vfd", vfdFanRingAndPointer<Family::flat>},
+    {Family::flat, Cyb, "Cyb", cybGlowRingNotchesAndPointer<Family::flat>},
+    {Family::flat, Fat, "Fat", nearPointer<Fat, Family::flat>},
+    {Family::flat, Pag, "Pag", nearPointer<Pag, Family::flat>},
+};
 } // namespace
 
 TEST (KnobStyles12to18, PointersPointToBothEndsOfTheSweepInTheirColour)
@@ -207,4 +298,40 @@ TEST (KnobStyles12to18, MatchStoredImages)
     for (const auto family : {Family::shaded, Family::flat})
         for (int id = Dm; id <= Pag; ++id)
             layerprobe::expectMatchesGolden (family, id, codes[id - Dm]);
+}
+
+TEST (KnobStyles12to18, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)
+{
+    for (const auto& c : colourUses)
+        layerprobe::expectColourUse (c, blue, grey);
+
+    // Each listed layer changes, and the fixed parts inside them stay (v 0.3: theta = -0.32 pi,
+    // segments 0 to 6 and fan lines 0 to 9 lit).
+    const double theta = -0.32 * pi, r1 = 0.62 * 0.9;
+    const auto segment = [] (int k) { return (1.6 * (k + 0.5) / 21.0 - 0.8) * pi; };
+    layerprobe::expectColourProbes (
+        {
+            {Dm, 0.4 * 0.8, 0.5 * pi, true, "dome"},
+            {Dm, 0.8, pi, true, "dome edge"},
+            {Dm, 0.68 * 0.8, theta, false, "cream dot"},
+            {Dm, 0.95, 0.0, false, "scale dot"},
+            {Seg, 0.85, segment (3), true, "lit segment 3"},
+            {Seg, 0.85, segment (12), true, "unlit segment 12"},
+            {Seg, 0.85, segment (19), false, "red segment 19"},
+            {Seg, 0.49 * 0.6, theta, true, "pointer"},
+            {Seg, 0.3, pi, false, "body"},
+            {Vfd, (0.22 + 0.4 + 0.46 / 16) / 2, -0.7 * pi, true, "lit line 1"},
+            {Vfd, (0.22 + 0.4 + 0.46 * 14 / 16) / 2, 0.6 * pi, true, "unlit line 14"},
+            {Vfd, 0.16, pi, true, "centre ring"},
+            {Vfd, 0.2, theta, true, "pointer"},
+            {Vfd, 0.6, pi, false, "glass"},
+            {Vfd, 0.92, pi, false, "rim"},
+            {Cyb, 0.9, 0.5 * pi, true, "frame glow"},
+            {Cyb, 0.8, 0.5 * pi, false, "frame"},
+            {Cyb, r1, pi, true, "ring"},
+            {Cyb, 1.15 * r1, theta + pi / 6, true, "notch"},
+            {Cyb, 0.52 * r1, theta, true, "pointer"},
+            {Cyb, 0.3 * r1, theta + pi, false, "inside the ring"},
+        },
+        blue, grey);
 }

@@ -47,6 +47,64 @@ const layerprobe::PointerCase pointers[] = {
     {Family::flat, Glw, "Glw", 0.3 * 0.7, 0.88 * 0.7, 0.06,
      [] (juce::Colour k) { return brighter (k, 0.7); }},
 };
+
+const juce::Colour grey (knobtest::inactiveGrey);
+
+// Where a style may show the knob colour, for a knob of radius R about centre at angle theta. Each
+// shape is widened by half its pixel line width and 1.5 px of anti-aliasing.
+template <int id, Family family>
+bool nearPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    for (const auto& c : pointers)
+        if (c.id == id && c.family == family)
+            return layerprobe::nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
+    return false;
+}
+
+// "Led": the 15 LEDs at 0.86 R, lit with a halo of radius 0.1 R.
+bool ledRing (juce::Point<float> p, juce::Point<float> centre, double R, double)
+{
+    return layerprobe::nearDots (p, centre, 0.86 * R, 15, 0.2 * R, 1.5);
+}
+
+// "Dbl": the cap r3 = 0.62 x 0.52 x 0.9 R and its edge, except under the cream pointer, which
+// covers it from the centre to 0.58 of the inner knob.
+template <Family family>
+bool dblCap (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    const double halfWidth = 0.5 * (family == Family::shaded ? 0.055 : 0.05) * R;
+    if (layerprobe::insideBar (p, centre, 0.0, 0.58 * dblInner * R, theta, halfWidth, 1.0))
+        return false;
+    return p.getDistanceFrom (centre) <= 0.62 * dblInner * R + 0.4 + 1.5;
+}
+
+// "Glw": the rim r1 = 0.7 R (1.2 px), the track and value glow about 0.88 R (up to 0.28 R wide),
+// the glow dot (radius 0.12 R at 0.86 r1 on theta) and the pointer.
+template <Family family>
+bool glwRimArcsDotAndPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
+{
+    const double d = p.getDistanceFrom (centre);
+    return std::abs (d - 0.7 * R) <= 0.6 + 1.5 || std::abs (d - 0.88 * R) <= 0.14 * R + 1.5
+           || p.getDistanceFrom (knobtest::pointOn (centre, 0.86 * 0.7 * R, theta)) <= 0.12 * R + 1.5
+           || nearPointer<Glw, family> (p, centre, R, theta);
+}
+
+const layerprobe::ColourUseCase colourUses[] = {
+    {Family::shaded, Ivr, "Ivr", nearPointer<Ivr, Family::shaded>},
+    {Family::shaded, Mpl, "Mpl", nearPointer<Mpl, Family::shaded>},
+    {Family::shaded, Led, "Led", ledRing},
+    {Family::shaded, Dbl, "Dbl", dblCap<Family::shaded>},
+    {Family::shaded, Mini, "Mini", nearPointer<Mini, Family::shaded>},
+    {Family::shaded, Tl, "Tl", nearPointer<Tl, Family::shaded>},
+    {Family::shaded, Glw, "Glw", glwRimArcsDotAndPointer<Family::shaded>},
+    {Family::flat, Ivr, "Ivr", nearPointer<Ivr, Family::flat>},
+    {Family::flat, Mpl, "Mpl", nearPointer<Mpl, Family::flat>},
+    {Family::flat, Led, "Led", ledRing},
+    {Family::flat, Dbl, "Dbl", dblCap<Family::flat>},
+    {Family::flat, Mini, "Mini", nearPointer<Mini, Family::flat>},
+    {Family::flat, Tl, "Tl", nearPointer<Tl, Family::flat>},
+    {Family::flat, Glw, "Glw", glwRimArcsDotAndPointer<Family::flat>},
+};
 } // namespace
 
 TEST (KnobStyles34to40, PointersPointToBothEndsOfTheSweepInTheirColour)
@@ -115,4 +173,47 @@ TEST (KnobStyles34to40, MatchStoredImages)
     for (const auto family : {Family::shaded, Family::flat})
         for (int id = Ivr; id <= Glw; ++id)
             layerprobe::expectMatchesGolden (family, id, codes[id - Ivr]);
+}
+
+TEST (KnobStyles34to40, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)
+{
+    for (const auto& c : colourUses)
+        layerprobe::expectColourUse (c, blue, grey);
+
+    // Each listed layer changes, and the fixed parts inside them stay (v 0.3: theta = -0.32 pi,
+    // LEDs 0 to 4 lit).
+    const double theta = -0.32 * pi, r3 = 0.62 * dblInner;
+    const auto led = [] (int i) { return (1.6 * i / 14.0 - 0.8) * pi; };
+    layerprobe::expectColourProbes (
+        {
+            {Led, 0.86, led (2), true, "lit LED 2"},
+            {Led, 0.86, led (12), true, "unlit LED 12"},
+            {Led, 0.3 * 0.66, 0.5 * pi, false, "body"},
+            {Dbl, 0.5 * r3, 0.5 * pi, true, "cap"},
+            {Dbl, r3, pi, true, "cap edge"},
+            {Dbl, 0.8 * dblInner, 0.5 * pi, false, "inner knob"},
+            {Glw, 0.7, pi, true, "rim"},
+            {Glw, 0.88, 0.6 * pi, true, "track"},
+            {Glw, 0.98, -0.7 * pi, true, "value glow"},
+            {Glw, 0.86 * 0.7, theta + 0.133, true, "glow dot"},
+            {Glw, 0.4, theta, true, "pointer"},
+            {Glw, 0.35, pi, false, "glass"},
+        },
+        blue, grey);
+}
+
+// The cream pointer of "Dbl" lies over its cap and keeps its colour whatever the knob colour.
+TEST (KnobStyles34to40, DblPointerStaysCreamOverTheRecolouredCap)
+{
+    const float R = 60.0f;
+    const double theta = -0.32 * pi;
+    for (const auto family : {Family::shaded, Family::flat})
+    {
+        SCOPED_TRACE (knobtest::familyName (family));
+        const auto a = layerprobe::drawAt (family, Dbl, R, 0.3, blue);
+        const auto b = layerprobe::drawAt (family, Dbl, R, 0.3, grey);
+        const auto p = knobtest::pointOn ({80.0f, 80.0f}, 0.29 * dblInner * R, theta);
+        EXPECT_EQ (layerprobe::pixelAt (a, p), juce::Colour (0xFFF7F4E8));
+        EXPECT_EQ (layerprobe::pixelAt (b, p), juce::Colour (0xFFF7F4E8));
+    }
 }
