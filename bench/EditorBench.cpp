@@ -3,6 +3,7 @@
 
 #include <CorvaneEditor.h>
 #include <CorvaneProcessor.h>
+#include <EQDisplay.h>
 #include <MeterPanel.h>
 
 #include <mirrak/juce_adapter/DrawingSwitches.h>
@@ -77,6 +78,49 @@ void meterPanelPaint (benchmark::State& state)
 BENCHMARK (meterPanelPaint)
     ->ArgsProduct ({benchmark::CreateDenseRange (0, 15, 1), {0, 1}})
     ->Unit (benchmark::kMicrosecond);
+
+// The response curve of the main display (1093 columns) for a design with every band active and
+// its four sections in use: 24 sections per point.
+void eqCurve (benchmark::State& state)
+{
+    dsp::EqSnapshot design;
+    design.rate = 96000.0;
+    for (auto& band : design.numStages)
+        band = 4;
+    for (auto& band : design.coeffs)
+        for (auto& s : band)
+            s = {0.9, -1.6, 0.72, -1.62, 0.73};
+    const juce::Rectangle<float> area (6.0f, 6.0f, 1092.0f, 142.0f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (EQDisplay::curvePath (design, area));
+}
+BENCHMARK (eqCurve)->Unit (benchmark::kMicrosecond);
+
+// The main display's whole paint (scope, grid, labels, curve and fill, nodes) at 1104 x 166 with
+// the steepest cuts, and the overlay display's at 1144 x 806.
+void eqDisplayPaint (benchmark::State& state)
+{
+    auto& proc = processor();
+    for (const char* id : {"lcSlope", "hcSlope"})
+        if (auto* p = proc.apvts.getParameter (id))
+            p->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    proc.processBlock (buffer, midi);
+    EQDisplay display (proc.apvts, proc.eq);
+    display.overlayMode = state.range (0) != 0;
+    display.setSize (display.overlayMode ? 1144 : 1104, display.overlayMode ? 806 : 166);
+    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true,
+                       juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        display.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+BENCHMARK (eqDisplayPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

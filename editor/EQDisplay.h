@@ -1,0 +1,133 @@
+#pragma once
+
+#include <dsp/AnalogEQ.h>
+
+#include <mirrak/juce_adapter/SpectrumRenderer.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+/** One draggable node of the EQ curve display: the parameters it moves, its colour and label. */
+struct EQNodeInfo
+{
+    juce::String freqId;
+    /** Empty when the band has no gain: the node then sits on the response curve. */
+    juce::String gainId;
+    /** Empty when the band has no Q: the node ignores the mouse wheel. */
+    juce::String qId;
+    juce::Colour colour;
+    juce::String label;
+};
+
+/**
+    Draws the combined magnitude response of the six EQ bands over a logarithmic frequency axis
+    (20 Hz at the left edge of the plot, 30 kHz at the right) and +-24 dB, with one draggable node
+    per band: a drag sets the band's frequency and gain from the pointer, the wheel steps its Q.
+
+    Normal mode: rounded scope, grid, frequency labels, an optional analyser behind a filled curve.
+    Overlay mode: no background, dashed level lines with labels, a shadowed curve, and mouse hits
+    only near the nodes.
+
+    Message thread, except parameterChanged, which only posts a repaint. The equaliser is read
+    through its published snapshot: one copy per paint and per findNearestNode, so a picture never
+    mixes two designs. Above half the snapshot's rate there is no response: the curve, its fill and
+    any gainless node beyond stop at the last pixel column below it.
+*/
+class EQDisplay : public juce::Component,
+                  public juce::Timer,
+                  private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    EQDisplay (juce::AudioProcessorValueTreeState& apvts, dsp::AnalogEQ& eq);
+    ~EQDisplay() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    /** Index of the node nearest to p within the hit radius (30 px, 18 in overlay mode; a node
+        exactly that far is not found; of equal distances the lower index wins), or -1. */
+    int findNearestNode (juce::Point<float> p) const;
+
+    /** Draws the node dots and label pills, evaluating gainless nodes against a fresh copy of the
+        published design. */
+    void drawNodes (juce::Graphics& g, juce::Rectangle<float> area) const;
+
+    /** The plot: inset by 6 with an 18 px label strip below in normal mode, the whole display in
+        overlay mode. */
+    juce::Rectangle<float> plotArea() const;
+
+    /** Log frequency axis: 20 Hz at area.x, 30 kHz at area.right. */
+    static float frequencyToX (double hz, juce::Rectangle<float> area) noexcept;
+    static double xToFrequency (float x, juce::Rectangle<float> area) noexcept;
+    /** Level axis: +24 dB at the top, -24 dB at the bottom; not clamped. */
+    static float levelToY (float db, juce::Rectangle<float> area) noexcept;
+    static float yToLevel (float y, juce::Rectangle<float> area) noexcept;
+
+    /** 20 log10 (max (1e-10, |H (hz)|)) of the given design. */
+    static float responseLevel (const dsp::EqSnapshot& design, double hz) noexcept;
+
+    /** Number of curve columns (x = area.x + i, i from 0) whose frequency lies below half the
+        design's rate, at most the columns up to area.right inclusive. */
+    static int columnsBelowNyquist (const dsp::EqSnapshot& design, juce::Rectangle<float> area) noexcept;
+
+    /** The open response curve of the design over area, one point per pixel column below
+        half its rate. */
+    static juce::Path curvePath (const dsp::EqSnapshot& design, juce::Rectangle<float> area);
+
+    /** A node's position on area: x from its frequency, y from its gain, or for a gainless node
+        from the design's level at its frequency (at the last column below half the rate when its
+        frequency lies above it). */
+    juce::Point<float> nodePosition (int index, const dsp::EqSnapshot& design,
+                                     juce::Rectangle<float> area) const;
+
+    /** The node table in drawing and hit-test order: LC, LOW, M1, M2, HI, HC. */
+    static std::vector<EQNodeInfo> makeNodes();
+    /** The ten parameters the display listens to: every frequency and every gain. */
+    static const std::array<const char*, 10>& listenedParameterIds();
+
+    /** Analyser drawn behind the curve (not owned); set on the main display only. */
+    mirrak::juce_adapter::SpectrumRenderer* renderer = nullptr;
+    bool overlayMode = false;
+    /** Millisecond counter at the previous wheel event. */
+    juce::uint32 lastWheelMs = 0;
+
+private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    juce::RangedAudioParameter* parameter (const juce::String& id) const;
+    /** The parameter's current plain value, or fallback when the tree does not know it. */
+    float plainValue (const juce::String& id, float fallback) const;
+    /** Sets a parameter from a plain value through its own normalisable range, clamped to 0..1. */
+    static void setPlain (juce::RangedAudioParameter* p, double plain);
+    void drawNodes (juce::Graphics& g, juce::Rectangle<float> area, const dsp::EqSnapshot& design) const;
+    void paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design);
+    void paintOverlay (juce::Graphics& g, const dsp::EqSnapshot& design);
+    void endDragGesture();
+
+    juce::AudioProcessorValueTreeState& apvts;
+    dsp::AnalogEQ& eq;
+
+public:
+    std::vector<EQNodeInfo> nodes;
+    /** Index of the node being dragged, -1 when none. */
+    int dragNode = -1;
+    /** Millisecond clock read at each wheel event; juce::Time::getMillisecondCounter unless a test
+        replaces it. */
+    std::function<juce::uint32()> clock;
+
+private:
+    /** The parameters whose change gesture a press on a node began (frequency, gain). */
+    std::array<juce::RangedAudioParameter*, 2> gestureParams{};
+    /** Made on the message thread; copied by parameterChanged on any thread. */
+    juce::Component::SafePointer<EQDisplay> safeThis;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQDisplay)
+};
