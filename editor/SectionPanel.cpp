@@ -1,0 +1,127 @@
+#include "SectionPanel.h"
+
+#include <mirrak/juce_adapter/JuceCompat.h>
+#include <mirrak/juce_adapter/Panels.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr juce::uint32 grooveDark = 0xff20292c;
+constexpr juce::uint32 grooveLight = 0x16ffffff;
+constexpr juce::uint8 accentBarAlpha = 0xd9;
+constexpr juce::uint8 legendTextAlpha = 0x99;
+constexpr juce::uint8 legendLineAlpha = 0x59;
+
+/** Bounds with a negative width or height counted as 0. */
+juce::Rectangle<int> clampedBounds (int x, int y, int w, int h)
+{
+    return {x, y, std::max (0, w), std::max (0, h)};
+}
+} // namespace
+
+SectionPanel::SectionPanel (const juce::String& titleText)
+    : title (titleText)
+{
+}
+
+SectionPanel::~SectionPanel() = default;
+
+void SectionPanel::addItem (juce::Component& component, int size)
+{
+    items.add ({&component, size});
+    addAndMakeVisible (component);
+}
+
+juce::String SectionPanel::legendText (const juce::String& panelTitle)
+{
+    return panelTitle.contains ("CUT") ? "FILTER / RESONANCE" : "GAIN / FREQUENCY";
+}
+
+void SectionPanel::paint (juce::Graphics& g)
+{
+    namespace ja = mirrak::juce_adapter;
+    const int w = getWidth();
+    const int h = getHeight();
+
+    const auto area = juce::Rectangle<int> (1, 1, std::max (0, w - 2), std::max (0, h - 2)).toFloat();
+    if (hasPlate)
+        ja::drawPanel (g, area, plateTop, plateBottom, plateFinish);
+    else
+        ja::drawPanel (g, area, Theme::panelTop, Theme::panelBottom, Theme::panelFinish);
+
+    g.setColour (accent.withAlpha (accentBarAlpha));
+    g.fillRect (10, 10, 3, 15);
+
+    const auto textDark = hasPlate ? plateTextDark : Theme::textDark;
+    const auto textMid = hasPlate ? plateTextMid : Theme::textMid;
+
+    g.setColour (textDark);
+    g.setFont (ja::boldFont (11.5f));
+    g.drawText (title, clampedBounds (18, 8, w - 58, 20), juce::Justification::centredLeft, true);
+
+    g.setColour (textMid);
+    g.setFont (ja::plainFont (9.0f));
+    g.drawText (subtitle, clampedBounds (18, 27, w - 36, 14), juce::Justification::centredLeft, true);
+
+    if (w >= 21)
+    {
+        g.setColour (juce::Colour (grooveDark));
+        g.fillRect (10, 46, w - 20, 1);
+        g.setColour (juce::Colour (grooveLight));
+        g.fillRect (10, 47, w - 20, 1);
+    }
+
+    // The band sections with two knobs leave their third large slot empty: the legend fills it.
+    if (vertical && items.size() == 4)
+    {
+        g.setColour (textMid.withAlpha (legendTextAlpha));
+        g.setFont (ja::plainFont (9.0f));
+        g.drawText (legendText (title), clampedBounds (12, 285, w - 24, 18), juce::Justification::centred,
+                    true);
+        if (w >= 97)
+        {
+            g.setColour (accent.withAlpha (legendLineAlpha));
+            g.fillRect (48, 314, w - 96, 1);
+        }
+    }
+}
+
+void SectionPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    if (bypassKey != nullptr)
+        bypassKey->setBounds (w - 36, 10, 24, 20);
+
+    if (vertical)
+    {
+        int large = 0;
+        int small = 0;
+        for (const auto& item : items)
+        {
+            if (item.component == nullptr)
+                continue;
+            if (item.size >= largeSlotThreshold)
+                item.component->setBounds (clampedBounds (12, columnLargeTop + columnLargePitch * large++,
+                                                          w - 24, columnLargeHeight));
+            else
+                item.component->setBounds (clampedBounds (22, columnSmallTop + columnSmallPitch * small++,
+                                                          w - 44, columnSmallHeight));
+        }
+        return;
+    }
+
+    int total = 0;
+    for (const auto& item : items)
+        total += item.size + rowGap;
+    // Integer division truncates toward zero, also for a row wider than the panel.
+    int x = (w - total + rowGap) / 2;
+    for (const auto& item : items)
+    {
+        if (item.component != nullptr)
+            item.component->setBounds (clampedBounds (x, rowTop, item.size, h - rowTop - rowBottomMargin));
+        x += item.size + rowGap;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    A faceplate panel of the console: title and subtitle at the top left, an accent bar, a groove
+    under the header, an optional plate of its own (colours and finish) and an optional corner key
+    at the top right. Its items are laid out either as a column (the band sections) or as a centred
+    row. The panel owns none of its children; the editor and the look fade write the public members
+    directly and repaint. Message thread only.
+*/
+class SectionPanel : public juce::Component
+{
+public:
+    /** One laid-out child: in a row, size is the slot width; in a column, 70 or more marks a large
+        slot (a knob), anything less a small slot (a key). */
+    struct Item
+    {
+        juce::Component* component = nullptr;
+        int size = 0;
+    };
+
+    explicit SectionPanel (const juce::String& title);
+    ~SectionPanel() override;
+
+    /** Appends the item, makes the component visible and a child of this panel. The next resized()
+        lays it out. */
+    void addItem (juce::Component& component, int size);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The column legend's text for a panel of this title. */
+    static juce::String legendText (const juce::String& title);
+
+    // Column layout, in panel pixels: large slots (knobs) and small slots (keys).
+    static constexpr int largeSlotThreshold = 70;
+    static constexpr int columnLargeTop = 52, columnLargePitch = 100, columnLargeHeight = 98;
+    static constexpr int columnSmallTop = 354, columnSmallPitch = 36, columnSmallHeight = 32;
+    // Row layout: items at y 50, 6 pixels clear of the bottom, 12-pixel gaps.
+    static constexpr int rowTop = 50, rowBottomMargin = 6, rowGap = 12;
+
+    juce::String title;
+    juce::String subtitle;
+    juce::Colour accent = Theme::preampCol;
+    juce::Colour plateTop{0x00000000};
+    juce::Colour plateBottom{0x00000000};
+    juce::Colour plateTextDark{0x00000000};
+    juce::Colour plateTextMid{0x00000000};
+    /** true: drawn with the four plate colours and plateFinish; false: with the Theme palette. */
+    bool hasPlate = false;
+    /** Finish code for the panel drawing when hasPlate. */
+    int plateFinish = 0;
+    /** The corner key; the panel only positions it. The editor adds it as a child. */
+    juce::Component* bypassKey = nullptr;
+    /** true: items in a column; false: a centred row. */
+    bool vertical = false;
+    juce::Array<Item> items;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPanel)
+};
