@@ -5,6 +5,8 @@
 #include <CorvaneProcessor.h>
 #include <EQDisplay.h>
 #include <MeterPanel.h>
+#include <RotaryKnob.h>
+#include <Theme.h>
 
 #include <mirrak/juce_adapter/DrawingSwitches.h>
 
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -121,6 +124,46 @@ void eqDisplayPaint (benchmark::State& state)
     }
 }
 BENCHMARK (eqDisplayPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// The console face alone at the layout of a 150 x 98 knob (face area 148 x 66, radius 33),
+// shaded (argument 0) or flat (1), half way round.
+void consoleFace (benchmark::State& state)
+{
+    const bool flat = state.range (0) != 0;
+    juce::Image image (juce::Image::ARGB, 150, 98, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        RotaryKnob::drawConsoleKnob ({&g, {75.0f, 47.0f}, 33.0f, 0.0f, Theme::mid1Col, false}, true, flat);
+        benchmark::DoNotOptimize (image.getPixelAt (75, 47));
+    }
+}
+BENCHMARK (consoleFace)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// A repaint of the sixteen knobs at their layout sizes (fifteen 150 x 98, the OUTPUT knob 78 x 76),
+// each painted with its caption, the way a look fade repaints them all.
+void sixteenKnobsRepaint (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<RotaryKnob>> knobs;
+    juce::Image image (juce::Image::ARGB, 150, 98, true, juce::SoftwareImageType());
+    for (int i = 0; i < 16; ++i)
+    {
+        knobs.push_back (std::make_unique<RotaryKnob> ("GAIN", KnobValueType::Gain, Theme::mid1Col));
+        knobs.back()->setRange (-18.0, 18.0);
+        knobs.back()->setValue (-18.0 + 2.0 * i, juce::dontSendNotification);
+        knobs.back()->setSize (i == 15 ? 78 : 150, i == 15 ? 76 : 98);
+    }
+    for (auto _ : state)
+    {
+        for (auto& knob : knobs)
+        {
+            juce::Graphics g (image);
+            knob->paintEntireComponent (g, true);
+        }
+        benchmark::DoNotOptimize (image.getPixelAt (75, 47));
+    }
+}
+BENCHMARK (sixteenKnobsRepaint)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -1,0 +1,230 @@
+#include "RotaryKnob.h"
+
+#include "SectionPanel.h"
+#include "Theme.h"
+
+#include <mirrak/juce_adapter/Colour.h>
+#include <mirrak/juce_adapter/JuceCompat.h>
+#include <mirrak/juce_adapter/KnobDispatch.h>
+#include <mirrak/knobs_flat/KnobContext.h>
+
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+// Cap colour of an inactive knob, and the readout box colours.
+constexpr juce::uint32 inactiveFace = 0xff697170;
+constexpr juce::uint32 readoutFill = 0xff20292c;
+constexpr juce::uint32 readoutOutline = 0xff465255;
+
+// Strip heights of the layout, the readout box and the width from which end values show.
+constexpr int captionStrip = 14;
+constexpr int readoutStrip = 18;
+constexpr float readoutBoxW = 68.0f, readoutBoxH = 15.0f;
+constexpr int endValuesMinWidth = 110;
+
+/** v in fixed notation with the given decimals, as a classic-locale stream writes it. */
+juce::String fixed (float v, int decimals)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out << std::fixed << std::setprecision (decimals) << static_cast<double> (v);
+    return juce::String (out.str());
+}
+
+juce::String hexRgb (juce::Colour c)
+{
+    return "#"
+           + juce::String::toHexString (static_cast<int> (c.getARGB() & 0xffffffu))
+                 .paddedLeft ('0', 6)
+                 .toUpperCase();
+}
+} // namespace
+
+RotaryKnob::RotaryKnob (const juce::String& captionText, KnobValueType type, juce::Colour accent)
+    : valueType (type)
+{
+    design.style = "console";
+    design.width = 70.0f;
+    design.height = 76.0f;
+    design.fontSize = 10.0f;
+    design.marks = "auto";
+
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    // JUCE angles run clockwise from twelve o'clock: 216 to 504 degrees, the face's +-0.8 pi.
+    setRotaryParameters (1.2f * juce::MathConstants<float>::pi, 2.8f * juce::MathConstants<float>::pi, true);
+    setPopupDisplayEnabled (false, false, nullptr);
+
+    caption.setText (captionText, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setFont (mirrak::juce_adapter::boldFont (9.5f));
+    caption.setColour (juce::Label::textColourId, Theme::textDark);
+    caption.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (caption);
+
+    design.label = captionText.toStdString();
+    setAccent (accent);
+    design.style = "console";
+
+    // A drag over 180 pixels covers the whole range.
+    setMouseDragSensitivity (180);
+    setScrollWheelEnabled (false);
+
+    startTimerHz (60);
+}
+
+RotaryKnob::~RotaryKnob() = default;
+
+void RotaryKnob::applyDesign (const mirrak::Item& row)
+{
+    design = row;
+    caption.setText (juce::String::fromUTF8 (design.label.c_str()), juce::dontSendNotification);
+    caption.setFont (mirrak::juce_adapter::boldFont (design.fontSize));
+    repaint();
+}
+
+juce::Colour RotaryKnob::getAccent() const
+{
+    const auto text = juce::String::fromUTF8 (design.colour.c_str());
+    return juce::Colour::fromString ("ff" + text.substring (1));
+}
+
+void RotaryKnob::setAccent (juce::Colour c)
+{
+    design.colour = hexRgb (c).toStdString();
+}
+
+juce::String RotaryKnob::formatValue (float v) const
+{
+    switch (valueType)
+    {
+        case KnobValueType::Frequency:
+            if (v < 1000.0f)
+                return juce::String (juce::roundToInt (v));
+            return fixed (v / 1000.0f, 1) + "k";
+        case KnobValueType::Gain:
+            return (v > 0.01f ? "+" : "") + fixed (v, 1);
+        case KnobValueType::Q:
+            return fixed (v, 2);
+    }
+    return {};
+}
+
+void RotaryKnob::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int c = std::min (captionStrip, h);
+    caption.setBounds (0, 0, w, c);
+    const int rest = h - c;
+    const int v = std::min (readoutStrip, rest);
+    valueArea = {0, c + rest - v, w, v};
+    knobArea = {1, c, std::max (0, w - 2), std::max (0, rest - v)};
+}
+
+void RotaryKnob::timerCallback()
+{
+    const double p = valueToProportionOfLength (getValue());
+    if (!faceIsShowing())
+    {
+        shownPosition = p;
+        shownVelocity = 0.0;
+        return;
+    }
+
+    const double d = shownPosition - p;
+    const double w = shownVelocity;
+    if (std::abs (d) < restThreshold && std::abs (w) < restThreshold)
+        return;
+
+    // Exact step of x'' = -2 omega x' - omega^2 x over dt: with a = w + omega d,
+    // x(dt) = (d + a dt) e^(-omega dt), x'(dt) = (w - omega a dt) e^(-omega dt).
+    const double e = std::exp (-glideOmega * glideStep);
+    const double a = w + glideOmega * d;
+    shownPosition = p + (d + a * glideStep) * e;
+    shownVelocity = (w - glideOmega * a * glideStep) * e;
+    repaint();
+}
+
+juce::Colour RotaryKnob::panelColour() const
+{
+    if (const auto* panel = dynamic_cast<const SectionPanel*> (getParentComponent()))
+        return panel->hasPlate ? panel->plateTop.interpolatedWith (panel->plateBottom, 0.5f)
+                               : Theme::panelTop.interpolatedWith (Theme::panelBottom, 0.5f);
+    return juce::Colour (0x00000000);
+}
+
+bool RotaryKnob::autoMarksAreDark (juce::Colour panel) noexcept
+{
+    if (panel.getAlpha() == 0)
+        return false;
+    const double r = panel.getRed() / 255.0, g = panel.getGreen() / 255.0, b = panel.getBlue() / 255.0;
+    return std::sqrt (0.241 * r * r + 0.691 * g * g + 0.068 * b * b) > 0.55;
+}
+
+void RotaryKnob::paint (juce::Graphics& g)
+{
+    using namespace mirrak::juce_adapter;
+
+    const auto dispatch = resolveKnobStyle (juce::String::fromUTF8 (design.style.c_str()));
+
+    const auto area = knobArea.toFloat();
+    const float r = std::min (area.getWidth(), area.getHeight()) / 2.0f;
+    const juce::Point<float> centre (area.getX() + area.getWidth() / 2.0f,
+                                     area.getY() + area.getHeight() / 2.0f);
+    const auto angle = static_cast<float> ((shownPosition * 1.6 - 0.8) * juce::MathConstants<double>::pi);
+
+    bool darkMarks;
+    if (design.marks == "dark")
+        darkMarks = true;
+    else if (design.marks == "light")
+        darkMarks = false;
+    else
+        darkMarks = autoMarksAreDark (panelColour());
+
+    const juce::Colour face = active ? colour (design.colour) : juce::Colour (inactiveFace);
+
+    if (dispatch.id == 0)
+    {
+        drawConsoleKnob (knobs::Ctx{&g, centre, r, angle, face, darkMarks}, active, dispatch.flat);
+    }
+    else
+    {
+        if (!active)
+            g.beginTransparencyLayer (0.55f);
+        const auto index = static_cast<std::size_t> (dispatch.id);
+        if (dispatch.flat)
+            knobs_flat::drawers[index](knobs_flat::Ctx{&g, centre, r, angle, face, darkMarks});
+        else
+            knobs::drawers[index](knobs::Ctx{&g, centre, r, angle, face, darkMarks});
+        if (!active)
+            g.endTransparencyLayer();
+    }
+
+    if (getWidth() >= endValuesMinWidth)
+    {
+        g.setColour (usePlateText ? plateText[1] : Theme::textMid);
+        g.setFont (plainFont (8.0f));
+        const int y = juce::roundToInt (centre.y + r - 13.0f);
+        g.drawText (formatValue (static_cast<float> (getMinimum())), juce::Rectangle<int> (6, y, 35, 12),
+                    juce::Justification::centred, true);
+        g.drawText (formatValue (static_cast<float> (getMaximum())),
+                    juce::Rectangle<int> (getWidth() - 41, y, 35, 12), juce::Justification::centred, true);
+    }
+
+    const auto va = valueArea.toFloat();
+    const juce::Rectangle<float> box (va.getX() + (va.getWidth() - readoutBoxW) / 2.0f,
+                                      va.getY() + (va.getHeight() - readoutBoxH) / 2.0f, readoutBoxW,
+                                      readoutBoxH);
+    g.setColour (juce::Colour (readoutFill));
+    g.fillRoundedRectangle (box, 2.0f);
+    g.setColour (juce::Colour (readoutOutline));
+    g.drawRoundedRectangle (box, 2.0f, 0.6f);
+
+    g.setColour (active ? Theme::knobText : Theme::knobTextInactive);
+    g.setFont (boldFont (design.fontSize));
+    g.drawText (formatValue (static_cast<float> (getValue())), valueArea, juce::Justification::centred, true);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <mirrak/Item.h>
+#include <mirrak/knobs/KnobContext.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+
+/** How a knob writes its numbers (readout and end values). */
+enum class KnobValueType : std::int32_t
+{
+    Frequency = 0, ///< whole hertz below 1000, else kilohertz with one decimal and "k"
+    Gain = 1,      ///< one decimal, "+" before values above 0.01
+    Q = 2          ///< two decimals
+};
+
+/**
+    The editor's knob: a rotary slider with a caption strip above the face, a readout box below it,
+    on knobs 110 or more wide the range's end values at the lower corners, and a face drawn in one
+    of the knob styles. The knob's design row (mirrak::Item) is its only store of caption text,
+    font size, style, accent colour and mark colour.
+
+    The face glides: a 60 Hz timer moves the drawn position towards the slider's value as a
+    critically damped spring (omega 18 / s) and snaps it while the knob is not showing. Everything
+    runs on the message thread.
+*/
+class RotaryKnob : public juce::Slider, private juce::Timer
+{
+public:
+    RotaryKnob (const juce::String& captionText, KnobValueType type, juce::Colour accent);
+    ~RotaryKnob() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Takes every field of the row; caption text and bold font of the row's size; repaints.
+        Changes neither the bounds nor the caption colour. */
+    void applyDesign (const mirrak::Item& row);
+
+    /** The knob's design row. */
+    const mirrak::Item& getDesign() const noexcept { return design; }
+
+    /** The design colour read as opaque ("#5793B8" gives ff5793b8). */
+    juce::Colour getAccent() const;
+
+    /** The design colour becomes "#RRGGBB" of c (alpha dropped); no repaint. */
+    void setAccent (juce::Colour c);
+
+    /** The text of v in the knob's value type: no unit, classic-locale fixed notation. */
+    juce::String formatValue (float v) const;
+
+    /** The position the face shows, 0..1 of the slider's length. */
+    double getShownPosition() const noexcept { return shownPosition; }
+    /** The rate of change of the shown position, in proportion per second. */
+    double getShownVelocity() const noexcept { return shownVelocity; }
+
+    /** Area of the face and of the readout, set by resized(). */
+    juce::Rectangle<int> getKnobArea() const noexcept { return knobArea; }
+    juce::Rectangle<int> getValueArea() const noexcept { return valueArea; }
+
+    /** Runs one tick of the 60 Hz glide timer now. */
+    void tick() { timerCallback(); }
+
+    /** Draws the console face (style 0), shaded or flat, with ctx's graphics context as it stands:
+        colour and fill are left as the last layer set them; transform, clip and opacity are not
+        touched. Cap colour ctx.colour (the accent, or ff697170 while inactive). */
+    static void drawConsoleKnob (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool flat);
+
+    /** Whether the "auto" mark rule gives dark marks over the panel colour P: P is not
+        transparent and its perceived brightness sqrt(0.241 R^2 + 0.691 G^2 + 0.068 B^2), with
+        channels in 0..1, exceeds 0.55. */
+    static bool autoMarksAreDark (juce::Colour panel) noexcept;
+
+    /** Spring constant of the glide (1/s) and the timer's step (s). */
+    static constexpr double glideOmega = 18.0;
+    static constexpr double glideStep = 1.0 / 60.0;
+    /** Position and velocity both below this: the face is at rest and costs no repaint. */
+    static constexpr double restThreshold = 0.0001;
+
+protected:
+    /** Whether the knob is on screen; the glide snaps while it is not. */
+    virtual bool faceIsShowing() const { return isShowing(); }
+
+private:
+    void timerCallback() override;
+    /** The colour of the section panel behind the knob, 00000000 for any other parent. */
+    juce::Colour panelColour() const;
+
+    mirrak::Item design;
+    double shownPosition = 0.0;
+    double shownVelocity = 0.0;
+    KnobValueType valueType;
+
+public:
+    /** False while the knob's section is bypassed or the control does not apply. */
+    bool active = true;
+    /** The section shows a plate of its own: the texts take the plate's text colours. */
+    bool usePlateText = false;
+    /** The plate's text dark (index 0, caption) and text mid (index 1, end values) colours. */
+    std::array<juce::Colour, 2> plateText{};
+    /** The caption strip, a child of the knob; its colour is set from outside. */
+    juce::Label caption;
+
+private:
+    juce::Rectangle<int> knobArea;
+    juce::Rectangle<int> valueArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
+};
