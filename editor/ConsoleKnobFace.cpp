@@ -54,6 +54,13 @@ void line (juce::Graphics& g, Point a, Point b, float t)
     g.drawLine ({a, b}, t);
 }
 
+/** Adds the outline drawLine fills: the 13 scale marks, of one colour and far apart, are filled
+    together in one path (the same pixels at a fraction of the cost). */
+void addLine (juce::Path& path, Point a, Point b, float t)
+{
+    path.addLineSegment ({a, b}, t);
+}
+
 void drawMarks (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool flat)
 {
     auto& g = *ctx.g;
@@ -64,13 +71,15 @@ void drawMarks (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool f
     else
         g.setColour (juce::Colour (active ? lightMarkActive : lightMarkInactive));
     const auto* strokes = flat ? flatMarks : shadedMarks;
+    juce::Path marks;
     for (int i = 0; i <= 12; ++i)
     {
         const float alpha = (static_cast<float> (i) * 1.6f / 12.0f - 0.8f) * pi;
         const auto& s = strokes[i % 3 == 0 ? 1 : 0];
         const auto u = dir (alpha);
-        line (g, m + u * (0.88f * r), m + u * (s.reach * r), s.thickness);
+        addLine (marks, m + u * (0.88f * r), m + u * (s.reach * r), s.thickness);
     }
+    g.fillPath (marks);
 }
 
 void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx)
@@ -107,7 +116,9 @@ void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx)
               m + Point (a1, a1));
     g.fillEllipse (circle (m, a1));
 
-    // 32 ridges turning with the pointer, lit from the upper left.
+    // 32 ridges turning with the pointer, lit from the upper left: per ridge its shadow, the
+    // ridge in a shade between dark and light, and on the lit side a thin highlight. On small faces
+    // a ridge's shadow reaches its neighbour, so the ridges are drawn one after the other.
     for (int i = 0; i < 32; ++i)
     {
         const float beta = static_cast<float> (i) * twoPi / 32.0f + ctx.angle;
