@@ -1,0 +1,9 @@
+#include "ClickableKeyButton.h"
+
+void ClickableKeyButton::clicked (const juce::ModifierKeys& modifiers)
+{
+    if (onClickWithModifiers)
+        onClickWithModifiers (modifiers);
+    else
+        clicked();
+}
