@@ -4,6 +4,7 @@
 // Newton iterations, first-solve retries, sub-step retries, sub-steps, held samples, pivot
 // fallbacks and, of those, the iterations solved by the alternate pivot order and the alternate
 // orders built; "rtf" is the real-time factor of two such circuits (48 kHz stereo run at 2x).
+// The pairs also run on white noise with the preamp driven (+12 dB, +34 dB).
 
 #include "ATypeCircuit.h"
 #include "BritCircuit.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -138,6 +141,79 @@ void circuitSinePair (benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter (frames / circuitRate, benchmark::Counter::kIsRate);
 }
 
+// The stereo path driven by white noise: twins stepped as a pair at 96 kHz, each fed its own
+// uniform noise drawn at 48 kHz and interpolated linearly to the circuit rate (the upsampled
+// program of a 48 kHz stream, roughly). Arguments: preamp gain in dB, 12 with the noise at
+// -13 dBFS RMS or 34 with the noise peaking at 0 dBFS. Counters as circuitSinePair; "rtf" is the
+// real-time factor of the pair at 96 kHz.
+template <typename Circuit>
+void circuitNoisePair (benchmark::State& state)
+{
+    const int gainDb = (int)state.range (0);
+    const double gain = std::pow (10.0, (double)gainDb / 20.0);
+    const double peak = gainDb > 24 ? 1.0 : std::sqrt (3.0) * std::pow (10.0, -13.0 / 20.0);
+
+    Circuit left = calibrated<Circuit>(), right = calibrated<Circuit>();
+    const double g1 = std::max (1.0, gain);
+    const double drive = std::min (Circuit::maxDrive, g1);
+    const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
+    for (Circuit* c : {&left, &right})
+    {
+        c->restoreDc (circuitRate);
+        c->setDrive (drive);
+    }
+
+    // 2 s of noise at 48 kHz per channel, looped.
+    constexpr int noiseLength = 96000;
+    std::vector<double> noise[2];
+    std::mt19937 rng (20261216);
+    std::uniform_real_distribution<double> uniform (-peak, peak);
+    for (auto& n : noise)
+    {
+        n.resize (noiseLength);
+        for (auto& v : n)
+            v = inputFactor * uniform (rng);
+    }
+    auto at = [&] (int ch, long j)
+    {
+        const auto& n = noise[ch];
+        const long k = (j / 2) % noiseLength;
+        return (j % 2) == 0 ? n[(size_t)k] : 0.5 * (n[(size_t)k] + n[(size_t)((k + 1) % noiseLength)]);
+    };
+
+    long j = 0;
+    double sink = 0.0;
+    auto frame = [&]
+    {
+        double outL = 0.0, outR = 0.0;
+        processSamplePair (left, right, at (0, j), at (1, j), outL, outR);
+        sink += outL + outR;
+        ++j;
+    };
+    while (j < 4800)
+        frame();
+
+    const auto newton0 = left.solver.newtonIterations + right.solver.newtonIterations;
+    const auto retries0 = left.solver.stepRetries + right.solver.stepRetries;
+    const auto holds0 = left.solver.stepFailures + right.solver.stepFailures;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            frame();
+        benchmark::DoNotOptimize (sink);
+    }
+
+    const double frames = (double)state.iterations() * blockSize;
+    state.SetItemsProcessed ((int64_t)frames);
+    state.counters["newton"] =
+        (double)(left.solver.newtonIterations + right.solver.newtonIterations - newton0) / (2.0 * frames);
+    state.counters["retries"] =
+        (double)(left.solver.stepRetries + right.solver.stepRetries - retries0) / (2.0 * frames);
+    state.counters["holds"] =
+        (double)(left.solver.stepFailures + right.solver.stepFailures - holds0) / (2.0 * frames);
+    state.counters["rtf"] = benchmark::Counter (frames / circuitRate, benchmark::Counter::kIsRate);
+}
+
 // Preparation cost of one circuit: build, operating point and calibration (for FSF the twelve
 // positions), as the processor's preparation runs it for each left circuit.
 template <typename Circuit>
@@ -176,6 +252,27 @@ BENCHMARK_TEMPLATE (circuitSinePair, NTypeCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSinePair, BritCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSinePair, FsfCircuit)->Apply (levels);
 BENCHMARK_TEMPLATE (circuitSinePair, ATypeCircuit)->Apply (levels);
+
+BENCHMARK_TEMPLATE (circuitNoisePair, NTypeCircuit)
+    ->ArgName ("gainDb")
+    ->Arg (12)
+    ->Arg (34)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (circuitNoisePair, BritCircuit)
+    ->ArgName ("gainDb")
+    ->Arg (12)
+    ->Arg (34)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (circuitNoisePair, FsfCircuit)
+    ->ArgName ("gainDb")
+    ->Arg (12)
+    ->Arg (34)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (circuitNoisePair, ATypeCircuit)
+    ->ArgName ("gainDb")
+    ->Arg (12)
+    ->Arg (34)
+    ->Unit (benchmark::kMicrosecond);
 
 // Argument: 0 = build and prepare only, 1 = also calibrate.
 BENCHMARK_TEMPLATE (circuitPrepare, NTypeCircuit)

@@ -42,15 +42,23 @@ constexpr int kTimedBlocks = 2000;
 
 /**
     A stereo test signal of 4 s that loops without a seam: a 1 kHz sine at -12 dBFS (48 samples per
-    period, 4000 whole periods) plus uniform noise at about -60 dBFS RMS, independent per channel.
+    period, 4000 whole periods) plus uniform noise at about -60 dBFS RMS, independent per channel;
+    or, from whiteNoise(), uniform white noise alone.
 */
 class TestSignal
 {
 public:
     TestSignal()
+        : TestSignal (std::pow (10.0f, -12.0f / 20.0f), 1.0e-3f * std::sqrt (3.0f))
     {
-        const float amp = std::pow (10.0f, -12.0f / 20.0f);
-        const float noiseAmp = 1.0e-3f * std::sqrt (3.0f); // uniform on [-a, a] has RMS a / sqrt 3
+    }
+
+    /** Uniform white noise on [-peak, peak] (RMS peak / sqrt 3), independent per channel. */
+    static TestSignal whiteNoise (float peak) { return TestSignal (0.0f, peak); }
+
+    /** A sine of amplitude amp plus uniform noise on [-noiseAmp, noiseAmp] (RMS noiseAmp / sqrt 3). */
+    TestSignal (float amp, float noiseAmp)
+    {
         std::mt19937 rng (20261216);
         std::uniform_real_distribution<float> noise (-noiseAmp, noiseAmp);
         for (int ch = 0; ch < kChannels; ++ch)
@@ -214,6 +222,65 @@ BENCHMARK (BM_ProcessBlock)
     ->ArgNames ({"os", "fir", "preamp"})
     ->ArgsProduct ({{0}, {0}, {9, 10, 11, 12}})
     ->Iterations (kTimedBlocks / 4)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// The component-level circuits driven by white noise, independent per channel, at 48 kHz, 1x
+// chosen (run at 2x, the circuits at 96 kHz), IIR. Arguments: preamp (9..12 as above) and preamp
+// gain in dB: 12 (preampGain +12 dB, pad unity) with noise at -13 dBFS RMS, or 34 (preampGain
+// +24 dB, pad +10 dB) with noise peaking at 0 dBFS (-4.8 dBFS RMS). Counters as BM_ProcessBlock,
+// with "newton": the circuits' Newton iterations per circuit sample.
+void BM_CircuitDriven (benchmark::State& state)
+{
+    const int preampKind = (int)state.range (0);
+    const int gainDb = (int)state.range (1);
+
+    Rig rig;
+    rig.configure (0, 0, preampKind);
+    const bool hot = gainDb > 24;
+    rig.set ("preampPad", hot ? 2.0f : 1.0f);
+    rig.set ("preampGain", hot ? (float)gainDb - 10.0f : (float)gainDb);
+    rig.input = TestSignal::whiteNoise (hot ? 1.0f : std::sqrt (3.0f) * std::pow (10.0f, -13.0f / 20.0f));
+    for (int i = 0; i < kWarmupBlocks; ++i)
+        rig.run();
+
+    auto newtonIterations = [&rig]
+    {
+        std::uint64_t sum = 0;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            sum += rig.proc->preamp.nTypeCircuits[ch].solver.newtonIterations;
+            sum += rig.proc->preamp.britCircuits[ch].solver.newtonIterations;
+            sum += rig.proc->preamp.fsfCircuits[ch].solver.newtonIterations;
+            sum += rig.proc->preamp.aTypeCircuits[ch].solver.newtonIterations;
+        }
+        return sum;
+    };
+    const std::uint64_t newtonBefore = newtonIterations();
+
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double seconds = rig.timed();
+        total += seconds;
+        state.SetIterationTime (seconds);
+    }
+
+    const double blocks = (double)state.iterations();
+    const double circuitSamples = blocks * kBlock * rig.proc->effectiveFactor.load() * kChannels;
+    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.counters["ns_per_sample"] = 1.0e9 * total / (blocks * kBlock);
+    state.counters["rt_factor"] = blocks * kBlock / kRate / total;
+    state.counters["factor"] = rig.proc->effectiveFactor.load();
+    state.counters["newton"] = (double)(newtonIterations() - newtonBefore) / circuitSamples;
+    state.SetLabel (std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4] + " +"
+                    + std::to_string (gainDb) + " dB, noise");
+}
+BENCHMARK (BM_CircuitDriven)
+    ->ArgNames ({"preamp", "gainDb"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {12, 34}})
+    ->Iterations (kTimedBlocks / 8)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
