@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FixedPivotLU.h"
+#include "NewtonSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -256,14 +257,13 @@ public:
     bool solveDynamic() noexcept;
     /** Eliminates jac with the fixed pivot order into sol; false at the first rejected pivot. */
     bool factorFixed() noexcept;
-    /** Back substitution of an eliminated jac against rhs into sol, then dx in unknown order. */
-    void backSubstitute (const std::vector<int>& rowOrder, const std::vector<std::size_t>& start,
-                         const std::vector<std::size_t>& end, const std::vector<int>& cols) noexcept;
     /** Solves jac dx = -f with the fixed pivot order, falling back to solveDynamic() after
         reassembling when a pivot is rejected. */
     bool solveSparse() noexcept;
     /** Damped Newton iteration; true when converged. A non-finite step never converges. */
     bool newton (int maxIter, double tol, double maxStep) noexcept;
+    /** newton() with the limits of settings. */
+    bool newton (const NewtonSettings& settings) noexcept;
 
     //==============================================================================
     std::uint64_t newtonIterations = 0; ///< Newton iterations since construction
@@ -380,5 +380,5 @@ private:
     void orderColumns();
     bool findOperatingPoint();
     bool pseudoTransient();
-    void buildPivotStructure();
+    void takeStepFromSolution() noexcept;
 };

@@ -682,3 +682,157 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
     }
     ok0 = ok1 = true;
 }
+
+//==============================================================================
+namespace
+{
+// One row of a dense elimination: row q loses its entry in column j against pivot row p (whose
+// reciprocal pivot is inv), over the pivot row's entries in cols [begin, end); a zero entry
+// leaves the row alone.
+void eliminateDenseRow (double* a, double* rhs, std::size_t n, std::size_t q, std::size_t p, std::size_t j,
+                        double inv, const int* cols, std::size_t begin, std::size_t end) noexcept
+{
+    double* const row = &a[q * n];
+    if (row[j] == 0.0)
+        return;
+    const double* const pivotRowData = &a[p * n];
+    const double m = -row[j] * inv;
+    for (std::size_t idx = begin; idx < end; ++idx)
+    {
+        const std::size_t c = (std::size_t)cols[idx];
+        row[c] += pivotRowData[c] * m;
+    }
+    rhs[q] += m * rhs[p];
+}
+
+// Back substitution of a dense elimination: step k's pivot row rowOrder[k] holds the
+// upper-triangular entries listed in cols[start[k] .. end[k]).
+void backSubstituteDense (std::size_t n, const double* a, const double* rhs, const int* rowOrder,
+                          const std::size_t* start, const std::size_t* end, const int* cols,
+                          double* sol) noexcept
+{
+    for (std::size_t k = n; k-- > 0;)
+    {
+        const std::size_t r = (std::size_t)rowOrder[k];
+        double sum = rhs[r];
+        for (std::size_t idx = start[k]; idx < end[k]; ++idx)
+        {
+            const std::size_t c = (std::size_t)cols[idx];
+            sum -= a[r * n + c] * sol[c];
+        }
+        sol[k] = sum / a[r * n + k];
+    }
+}
+} // namespace
+
+bool FixedPivotLU::solveDensePartialPivoting (int unknowns, double* a, const double* f, double* rhs,
+                                              int* rowOrder, std::size_t* start, std::size_t* end, int* cols,
+                                              double* sol) noexcept
+{
+    const std::size_t un = (std::size_t)unknowns;
+    for (std::size_t i = 0; i < un; ++i)
+    {
+        rhs[i] = -f[i];
+        rowOrder[i] = (int)i;
+    }
+
+    std::size_t nz = 0;
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        std::size_t best = j;
+        double bestMag = std::abs (a[(std::size_t)rowOrder[j] * un + j]);
+        for (std::size_t k = j + 1; k < un; ++k)
+        {
+            const double mag = std::abs (a[(std::size_t)rowOrder[k] * un + j]);
+            if (mag > bestMag)
+            {
+                best = k;
+                bestMag = mag;
+            }
+        }
+        if (bestMag < singularPivot)
+            return false;
+        std::swap (rowOrder[j], rowOrder[best]);
+
+        const std::size_t p = (std::size_t)rowOrder[j];
+        const double* pivotRowData = &a[p * un];
+        start[j] = nz;
+        for (std::size_t c = j + 1; c < un; ++c)
+            if (pivotRowData[c] != 0.0)
+                cols[nz++] = (int)c;
+        end[j] = nz;
+
+        const double inv = 1.0 / pivotRowData[j];
+        for (std::size_t l = j + 1; l < un; ++l)
+            eliminateDenseRow (a, rhs, un, (std::size_t)rowOrder[l], p, j, inv, cols, start[j], end[j]);
+    }
+
+    backSubstituteDense (un, a, rhs, rowOrder, start, end, cols, sol);
+    return true;
+}
+
+void FixedPivotLU::buildDenseSchedule (int unknowns, const int* pivotRows, const std::uint8_t* pattern,
+                                       std::vector<int>& upperCols, std::vector<std::size_t>& upperStart,
+                                       std::vector<std::size_t>& upperEnd,
+                                       std::vector<std::size_t>& elimStart, std::vector<int>& elimRows)
+{
+    const std::size_t un = (std::size_t)unknowns;
+    std::vector<std::uint8_t> filled (pattern, pattern + un * un);
+    upperCols.clear();
+    elimRows.clear();
+    upperStart.assign (un, 0);
+    upperEnd.assign (un, 0);
+    elimStart.assign (un + 1, 0);
+
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const std::size_t p = (std::size_t)pivotRows[j];
+        upperStart[j] = upperCols.size();
+        for (std::size_t c = j + 1; c < un; ++c)
+            if (filled[p * un + c] != 0)
+                upperCols.push_back ((int)c);
+        upperEnd[j] = upperCols.size();
+
+        elimStart[j] = elimRows.size();
+        for (std::size_t m = j + 1; m < un; ++m)
+        {
+            const std::size_t row = (std::size_t)pivotRows[m];
+            if (filled[row * un + j] == 0)
+                continue;
+            elimRows.push_back ((int)row);
+            for (std::size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
+                filled[row * un + (std::size_t)upperCols[idx]] = 1;
+        }
+    }
+    elimStart[un] = elimRows.size();
+}
+
+bool FixedPivotLU::solveDenseFixed (int unknowns, double* a, const double* f, double* rhs,
+                                    const int* pivotRows, const std::size_t* upperStart,
+                                    const std::size_t* upperEnd, const int* upperCols,
+                                    const std::size_t* elimStart, const int* elimRows, double* sol) noexcept
+{
+    const std::size_t un = (std::size_t)unknowns;
+    for (std::size_t i = 0; i < un; ++i)
+        rhs[i] = -f[i];
+
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const std::size_t p = (std::size_t)pivotRows[j];
+        const double* pivotRowData = &a[p * un];
+        const double pivot = pivotRowData[j];
+        double rowMax = std::abs (pivot);
+        for (std::size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
+            rowMax = std::max (rowMax, std::abs (pivotRowData[(std::size_t)upperCols[idx]]));
+        if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
+            return false;
+
+        const double inv = 1.0 / pivot;
+        for (std::size_t e = elimStart[j]; e < elimStart[j + 1]; ++e)
+            eliminateDenseRow (a, rhs, un, (std::size_t)elimRows[e], p, j, inv, upperCols, upperStart[j],
+                               upperEnd[j]);
+    }
+
+    backSubstituteDense (un, a, rhs, pivotRows, upperStart, upperEnd, upperCols, sol);
+    return true;
+}

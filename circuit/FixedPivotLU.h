@@ -96,6 +96,39 @@ public:
     void solvePair (const FixedPivotLU& other, const double* f0, double* sol0, bool& ok0, const double* f1,
                     double* sol1, bool& ok1) noexcept;
 
+    //==============================================================================
+    // Dense factorisations of a matrix a (n x n, rows by unknown, columns in position order) with
+    // right-hand side -f: the operating-point search and the iterations that no compact order
+    // solves use them. Each leaves a partly eliminated a and rhs behind, and writes the solution
+    // into sol by column position. An entry of zero in the pivot column leaves its row alone.
+
+    /** A partial-pivoting solve's pivot is usable from this magnitude on. */
+    static constexpr double singularPivot = 1e-300;
+
+    /** Gaussian elimination with partial pivoting (the first largest magnitude in the column).
+        rowOrder receives the pivot row of each step and cols[start[j] .. end[j]) the column
+        positions right of step j's pivot that were nonzero in its row (n * n entries of room).
+        False when a pivot's magnitude is below singularPivot. Allocates nothing. */
+    static bool solveDensePartialPivoting (int n, double* a, const double* f, double* rhs, int* rowOrder,
+                                           std::size_t* start, std::size_t* end, int* cols,
+                                           double* sol) noexcept;
+
+    /** The schedule of a dense elimination with pivotRows over pattern (n * n bytes) and its
+        fill-in: upperCols[upperStart[j] .. upperEnd[j]) are the column positions right of step j's
+        pivot in its row, elimRows[elimStart[j] .. elimStart[j + 1]) the rows below it with an
+        entry in column j. Allocates. */
+    static void buildDenseSchedule (int n, const int* pivotRows, const std::uint8_t* pattern,
+                                    std::vector<int>& upperCols, std::vector<std::size_t>& upperStart,
+                                    std::vector<std::size_t>& upperEnd, std::vector<std::size_t>& elimStart,
+                                    std::vector<int>& elimRows);
+
+    /** Elimination with that schedule, each pivot tested as the compact solve tests it (rowFloor,
+        pivotRatio); false at the first rejected pivot. Allocates nothing. */
+    static bool solveDenseFixed (int n, double* a, const double* f, double* rhs, const int* pivotRows,
+                                 const std::size_t* upperStart, const std::size_t* upperEnd,
+                                 const int* upperCols, const std::size_t* elimStart, const int* elimRows,
+                                 double* sol) noexcept;
+
     /** Pivot row of each step. */
     const std::vector<int>& pivotRows() const noexcept { return pivotRow; }
 

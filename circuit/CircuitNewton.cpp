@@ -1,0 +1,402 @@
+#include "CircuitSolver.h"
+#include "NewtonSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The damped Newton iteration and its linear solves, one sample's step with its recovery (source
+// stepping, sub-steps, the hold and the restart), and the paired step of two twins.
+
+namespace
+{
+constexpr int failStreakRestart = 200;     // held samples before a restart from the operating point
+constexpr int subStepCounts[] = {2, 4, 8}; // time-step divisions tried before a sample is held
+} // namespace
+
+bool CircuitSolver::compactReady() const noexcept
+{
+    return sparseReady && linearReady && !dcMode && fixedLU.ready();
+}
+
+// f and the matrix of the present x (into lu's slots), then the solve into dx.
+bool CircuitSolver::solveCompact (FixedPivotLU& lu, const std::vector<int>& stampSlots) noexcept
+{
+    assembleResidual();
+    lu.refresh();
+    stampNonlinearInto (lu.values(), nullptr, nullptr, stampSlots.data());
+    if (!lu.solve (f.data(), sol.data()))
+        return false;
+    takeStepFromSolution();
+    return true;
+}
+
+// One Newton linear solve at the present x: assemble and solve jac dx = -f. With the fixed pivot
+// order rejected, the alternate order is tried before partial pivoting, and a successful
+// partial-pivoting solve leaves its row order as the new alternate.
+bool CircuitSolver::solveIteration() noexcept
+{
+    if (!compactReady())
+    {
+        assembleCurrent();
+        return sparseReady ? solveSparse() : solveDynamic();
+    }
+
+    refoldMovedSwitches();
+    if (solveCompact (fixedLU, fixedStampSlots))
+        return true;
+    return solveRejected();
+}
+
+// The iteration whose fixed-order solve was rejected.
+bool CircuitSolver::solveRejected() noexcept
+{
+    ++sparseFallbacks;
+
+    if (alternateLU.ready() && solveCompact (alternateLU, alternateStampSlots))
+    {
+        ++alternateSolves;
+        return true;
+    }
+
+    assembleCurrent();
+    if (!solveDynamic())
+        return false;
+
+    if (alternateLU.rebuild (dynRowOrder.data(), pattern.data()))
+    {
+        alternateLU.gatherLinear (compactLinear());
+        mapStampSlots (alternateLU, alternateStampSlots);
+        ++alternateBuilds;
+    }
+    return true;
+}
+
+// solveIteration() of both twins, with one paired fixed-order solve.
+void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
+                                        bool& solvedB) noexcept
+{
+    a.refoldMovedSwitches();
+    b.refoldMovedSwitches();
+    a.assembleResidual();
+    b.assembleResidual();
+    a.fixedLU.refreshPair (b.fixedLU);
+    double* const matrix = a.fixedLU.pairValues();
+    a.stampNonlinearInto (matrix, nullptr, nullptr, a.pairStampSlots.data());
+    b.stampNonlinearInto (matrix + 1, nullptr, nullptr, b.pairStampSlots.data());
+    a.fixedLU.solvePair (b.fixedLU, a.f.data(), a.sol.data(), solvedA, b.f.data(), b.sol.data(), solvedB);
+
+    for (CircuitSolver* s : {&a, &b})
+    {
+        bool& solved = s == &a ? solvedA : solvedB;
+        if (!solved)
+        {
+            solved = s->solveRejected();
+            continue;
+        }
+        s->takeStepFromSolution();
+    }
+}
+
+bool CircuitSolver::solveDynamic() noexcept
+{
+    if (!FixedPivotLU::solveDensePartialPivoting (unknowns, jac.data(), f.data(), rhs.data(),
+                                                  dynRowOrder.data(), dynStart.data(), dynEnd.data(),
+                                                  dynNz.data(), sol.data()))
+        return false;
+    takeStepFromSolution();
+    return true;
+}
+
+bool CircuitSolver::factorFixed() noexcept
+{
+    if (!FixedPivotLU::solveDenseFixed (unknowns, jac.data(), f.data(), rhs.data(), pivotRow.data(),
+                                        upperStart.data(), upperEnd.data(), upperCols.data(),
+                                        elimStart.data(), elimRows.data(), sol.data()))
+        return false;
+    takeStepFromSolution();
+    return true;
+}
+
+// dx in unknown order from sol in column positions.
+void CircuitSolver::takeStepFromSolution() noexcept
+{
+    const size_t n = (size_t)unknowns;
+    for (size_t u = 0; u < n; ++u)
+        dx[u] = sol[(size_t)colOrder[u]];
+}
+
+bool CircuitSolver::solveSparse() noexcept
+{
+    if (factorFixed())
+        return true;
+    ++sparseFallbacks;
+    assembleCurrent(); // the rejected elimination has overwritten jac
+    return solveDynamic();
+}
+
+bool CircuitSolver::newton (const NewtonSettings& settings) noexcept
+{
+    return newton (settings.maxIterations, settings.tolerance, settings.maxStep);
+}
+
+bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
+{
+    for (int iter = 0; iter < maxIter; ++iter)
+    {
+        ++newtonIterations;
+        const NewtonStep result = applyNewtonStep (solveIteration(), tol, maxStep);
+        if (result != NewtonStep::going)
+            return result == NewtonStep::converged;
+    }
+    return false;
+}
+
+// The update of one Newton iteration from its solve into dx.
+CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double tol, double maxStep) noexcept
+{
+    if (!solved)
+        return NewtonStep::failed;
+
+    const size_t n = (size_t)unknowns;
+    const size_t nv = (size_t)voltageUnknowns;
+
+    // One pass for the largest voltage and branch steps and for finiteness: a NaN would drop
+    // out of every maximum and read as converged.
+    const double* const d = dx.data();
+    bool finite = true;
+    double vmax = 0.0, imax = 0.0;
+    for (size_t i = 0; i < nv; ++i)
+    {
+        finite &= std::isfinite (d[i]);
+        vmax = std::max (vmax, std::abs (d[i]));
+    }
+    for (size_t i = nv; i < n; ++i)
+    {
+        finite &= std::isfinite (d[i]);
+        imax = std::max (imax, std::abs (d[i]));
+    }
+    if (!finite)
+        return NewtonStep::failed;
+
+    const double limit = dcMode ? newton_settings::dcStepLimit : maxStep;
+    const double scale = vmax > limit ? limit / vmax : 1.0;
+    double* const xs = x.data();
+    for (size_t i = 0; i < n; ++i)
+        xs[i] += scale * d[i];
+
+    if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
+        return NewtonStep::converged;
+    return NewtonStep::going;
+}
+
+void CircuitSolver::restoreDc (double sampleRate) noexcept
+{
+    setCompanionRate (sampleRate);
+    buildLinear();
+    std::copy (xDc.begin(), xDc.end(), x.begin());
+    std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+    initHistory();
+}
+
+// Walks the fixed nodes from `from` to `to` in eight equal stages, solving each; stops at the
+// first stage that does not converge. Leaves nodeVoltage at the last stage tried.
+bool CircuitSolver::sourceStep (const std::vector<double>& from, const std::vector<double>& to) noexcept
+{
+    const size_t nodes = nodeVoltage.size();
+    for (int i = 1; i <= 8; ++i)
+    {
+        const double share = (double)i * 0.125;
+        for (size_t k = 0; k < nodes; ++k)
+            nodeVoltage[k] = from[k] + (to[k] - from[k]) * share;
+        if (!newton (newton_settings::sourceStage))
+            return false;
+    }
+    return true;
+}
+
+// Solves the sample as k trapezoidal steps of dt/k, the fixed nodes moving linearly from
+// prevFixed to targetFixed. Each sub-step starts from the consistent state of the one before and
+// tries a plain Newton solve, then a damped one (1 V steps), then source stepping over the
+// sub-step; it advances the histories at dt/k. Stamps fully (the precomputed linear part
+// belongs to dt). Returns with the companions back at dt and nodeVoltage = targetFixed.
+bool CircuitSolver::solveSubSteps (int k) noexcept
+{
+    const double baseRate = rate;
+    const bool linearWas = linearReady;
+    const size_t nodes = nodeVoltage.size();
+    setCompanionRate (baseRate * (double)k);
+    linearReady = false;
+
+    bool ok = true;
+    for (int s = 1; s <= k && ok; ++s)
+    {
+        ++subSteps;
+        const double from = (double)(s - 1) / (double)k;
+        const double to = (double)s / (double)k;
+        for (size_t node = 0; node < nodes; ++node)
+        {
+            const double span = targetFixed[node] - prevFixed[node];
+            stageStart[node] = prevFixed[node] + span * from;
+            stageEnd[node] = prevFixed[node] + span * to;
+        }
+
+        std::copy (x.begin(), x.end(), xScratch.begin());
+        std::copy (stageEnd.begin(), stageEnd.end(), nodeVoltage.begin());
+        ok = newton (newton_settings::subStep);
+        if (!ok)
+        {
+            std::copy (xScratch.begin(), xScratch.end(), x.begin());
+            ok = newton (newton_settings::subStepDamped);
+        }
+        if (!ok)
+        {
+            std::copy (xScratch.begin(), xScratch.end(), x.begin());
+            ok = sourceStep (stageStart, stageEnd);
+        }
+        ok = ok && std::isfinite (x[0]);
+        if (ok)
+            advanceHistory();
+    }
+
+    setCompanionRate (baseRate);
+    linearReady = linearWas;
+    std::copy (targetFixed.begin(), targetFixed.end(), nodeVoltage.begin());
+    return ok;
+}
+
+void CircuitSolver::step() noexcept
+{
+    if (prevFixed.size() != nodeVoltage.size())
+        return; // not prepared
+    if (unknowns == 0)
+    {
+        std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+        return;
+    }
+
+    std::copy (x.begin(), x.end(), xSaved.begin());
+    finishStep (newton (newton_settings::firstAttempt));
+}
+
+bool CircuitSolver::pairsWith (const CircuitSolver& other) noexcept
+{
+    if (&other == this || !compactReady() || !other.compactReady() || unknowns == 0
+        || prevFixed.size() != nodeVoltage.size() || other.prevFixed.size() != other.nodeVoltage.size())
+        return false;
+    const std::uint64_t own = fixedLU.scheduleId(), theirs = other.fixedLU.scheduleId();
+    if (own != pairCheckedOwn || theirs != pairCheckedOther)
+    {
+        pairCheckedOwn = own;
+        pairCheckedOther = theirs;
+        pairCheckedResult = fixedLU.sameSchedule (other.fixedLU);
+    }
+    return pairCheckedResult;
+}
+
+void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
+{
+    constexpr NewtonSettings firstAttempt = newton_settings::firstAttempt;
+    if (!a.pairsWith (b))
+    {
+        a.step();
+        b.step();
+        return;
+    }
+
+    // step() of each: the first attempt's Newton iterations run as a pair while both go on, the
+    // one left over alone.
+    std::copy (a.x.begin(), a.x.end(), a.xSaved.begin());
+    std::copy (b.x.begin(), b.x.end(), b.xSaved.begin());
+    NewtonStep resultA = NewtonStep::going, resultB = NewtonStep::going;
+    for (int iter = 0; iter < firstAttempt.maxIterations; ++iter)
+    {
+        const bool goingA = resultA == NewtonStep::going, goingB = resultB == NewtonStep::going;
+        if (goingA && goingB)
+        {
+            ++a.newtonIterations;
+            ++b.newtonIterations;
+            ++a.pairedIterations;
+            ++b.pairedIterations;
+            bool solvedA = false, solvedB = false;
+            solveIterationPair (a, b, solvedA, solvedB);
+            resultA = a.applyNewtonStep (solvedA, firstAttempt.tolerance, firstAttempt.maxStep);
+            resultB = b.applyNewtonStep (solvedB, firstAttempt.tolerance, firstAttempt.maxStep);
+        }
+        else if (goingA || goingB)
+        {
+            CircuitSolver& s = goingA ? a : b;
+            NewtonStep& result = goingA ? resultA : resultB;
+            ++s.newtonIterations;
+            result = s.applyNewtonStep (s.solveIteration(), firstAttempt.tolerance, firstAttempt.maxStep);
+        }
+        else
+        {
+            break;
+        }
+    }
+    a.finishStep (resultA == NewtonStep::converged);
+    b.finishStep (resultB == NewtonStep::converged);
+}
+
+// The rest of step() after the first attempt: the histories advance on success, else source
+// stepping, sub-steps and the hold.
+void CircuitSolver::finishStep (bool converged) noexcept
+{
+    if (converged)
+    {
+        std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+        advanceHistory();
+        updateConst();
+        return;
+    }
+
+    ++stepRetries;
+    std::copy (xSaved.begin(), xSaved.end(), x.begin());
+    std::copy (nodeVoltage.begin(), nodeVoltage.end(), targetFixed.begin());
+    bool ok = sourceStep (prevFixed, targetFixed);
+    std::copy (targetFixed.begin(), targetFixed.end(), nodeVoltage.begin());
+
+    if (ok && std::isfinite (x[0]))
+    {
+        failStreak = 0;
+        std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+        advanceHistory();
+        updateConst();
+        return;
+    }
+
+    // Sub-steps of the time step, which advance the histories themselves.
+    ++subStepRetries;
+    saveHistory();
+    for (const int k : subStepCounts)
+    {
+        std::copy (xSaved.begin(), xSaved.end(), x.begin());
+        if (solveSubSteps (k))
+        {
+            failStreak = 0;
+            std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+            updateConst();
+            return;
+        }
+        restoreHistory();
+    }
+
+    // Hold the previous solution; restart from the operating point after a long failing run.
+    ++stepFailures;
+    std::copy (xSaved.begin(), xSaved.end(), x.begin());
+    if (failStreak >= failStreakRestart)
+    {
+        std::copy (xDc.begin(), xDc.end(), x.begin());
+        std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+        initHistory();
+        failStreak = 0;
+    }
+    else
+    {
+        ++failStreak;
+    }
+
+    std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+    advanceHistory();
+    updateConst();
+}

@@ -1,0 +1,487 @@
+#include "CircuitSolver.h"
+#include "CircuitStamper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// Assembly of the Newton system: the element stamps into f and the matrix (dense, or the compact
+// slots of a pivot order), the precomputed linear part and its switched conductances, and the
+// companion histories of the reactive elements.
+
+using circuit_detail::pow16;
+using circuit_detail::Stamper;
+
+void CircuitSolver::stampLinear() noexcept
+{
+    Stamper st{*this, unknowns, jac.data()};
+    const size_t n = (size_t)unknowns;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        f[i] += gmin * x[i];
+        jac[i * n + (size_t)colOrder[i]] += gmin;
+    }
+
+    for (const auto& r : resistors)
+        if (!r.variable)
+            st.resistor (r);
+
+    if (!dcMode)
+        for (const auto& c : capacitors)
+            st.branchCurrent (c.a, c.b, c.geq * (st.v (c.a) - st.v (c.b) - c.vPrev) - c.iPrev, c.geq);
+
+    for (const auto& l : inductors)
+        if (l.iSat <= 0.0)
+            st.inductor (l);
+
+    for (const auto& t : idealTransformers)
+    {
+        const int br = t.branch;
+        const double i = x[(size_t)br];
+        st.addF (t.c, i);
+        st.addF (t.d, -i);
+        st.addF (t.a, -t.ratio * i);
+        st.addF (t.b, t.ratio * i);
+        st.addJRowNode (t.c, br, 1.0);
+        st.addJRowNode (t.d, br, -1.0);
+        st.addJRowNode (t.a, br, -t.ratio);
+        st.addJRowNode (t.b, br, t.ratio);
+
+        f[(size_t)br] += (st.v (t.c) - st.v (t.d)) - t.ratio * (st.v (t.a) - st.v (t.b));
+        st.addJColNode (br, t.c, 1.0);
+        st.addJColNode (br, t.d, -1.0);
+        st.addJColNode (br, t.a, -t.ratio);
+        st.addJColNode (br, t.b, t.ratio);
+    }
+}
+
+void CircuitSolver::stampNonlinear() noexcept
+{
+    stampNonlinearInto (jac.data(), nullptr);
+}
+
+std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks,
+                                               const int* sequence, int* record) noexcept
+{
+    Stamper st{*this, unknowns, matrix, slots, marks, record, sequence};
+
+    // The compact path and its recording leave the switched conductances to the linear part.
+    const bool fold = switchesFolded && (sequence != nullptr || marks != nullptr || record != nullptr);
+    for (const int k : variableResistors)
+    {
+        const Res& r = resistors[(size_t)k];
+        if (fold && r.switched)
+            st.resistorCurrent (r);
+        else
+            st.resistor (r);
+    }
+
+    for (const auto& l : inductors)
+        if (l.iSat > 0.0)
+            st.inductor (l);
+
+    for (const auto& d : diodes)
+    {
+        const double u = (st.v (d.a) - st.v (d.b)) / d.n;
+        const auto e = limexpWithSlope (u);
+        st.branchCurrent (d.a, d.b, d.is * (e.value - 1.0), d.is * e.slope / d.n);
+    }
+
+    for (const auto& g : transconductors)
+    {
+        const int out = st.unknownOf (g.out);
+        if (out < 0)
+            continue;
+        const double t = std::tanh (g.gm * (st.v (g.inP) - st.v (g.inN)) / g.iMax);
+        const double slope = g.gm * (1.0 - t * t);
+        f[(size_t)out] -= g.iMax * t;
+        st.addJColNode (out, g.inP, -slope);
+        st.addJColNode (out, g.inN, slope);
+    }
+
+    // iKnee (v/vKnee)^17 = gScale v r^16 with r = v/vKnee.
+    for (const auto& c : clampLeaks)
+    {
+        const int u = st.unknownOf (c.node);
+        if (u < 0)
+            continue;
+        const double vn = x[(size_t)u];
+        const double r16 = pow16 (vn / c.vKnee);
+        f[(size_t)u] += c.gScale * vn * r16;
+        st.addJU (u, u, 17.0 * c.gScale * r16);
+    }
+
+    // Source rail h (1 + h^8)^(-1/8) behind gOut; d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8).
+    for (size_t k = 0; k < buffers.size(); ++k)
+    {
+        const Buf& b = buffers[k];
+        const int out = st.unknownOf (b.out);
+        if (out < 0)
+            continue;
+        const double h = b.gain * (st.v (b.in) - st.v (b.ref)) / b.rail;
+        const double h2 = h * h;
+        const double h4 = h2 * h2;
+        const double onePlusH8 = 1.0 + h4 * h4;
+        // pow (1, y) is exactly 1: the small-signal case needs no library call. A buffer whose
+        // input did not move since its last evaluation (a third of them, in a circuit at rest
+        // between samples) takes its last result.
+        double s = 1.0;
+        if (onePlusH8 != 1.0)
+        {
+            if (k < bufferPowArgument.size() && bufferPowArgument[k] == onePlusH8)
+            {
+                s = bufferPowValue[k];
+            }
+            else
+            {
+                s = std::pow (onePlusH8, -0.125);
+                if (k < bufferPowArgument.size())
+                {
+                    bufferPowArgument[k] = onePlusH8;
+                    bufferPowValue[k] = s;
+                }
+            }
+        }
+        f[(size_t)out] -= (b.rail * h * s - x[(size_t)out]) * b.gOut;
+        st.addJU (out, out, b.gOut);
+        const double slope = b.gain * s / onePlusH8;
+        st.addJColNode (out, b.in, -b.gOut * slope);
+        st.addJColNode (out, b.ref, b.gOut * slope);
+    }
+
+    // Transport model with Early effect: q = max (0.2, 1 - Vbc/va),
+    // Ic = (If - Ir) q - Ir/betaR, Ib = Ir/betaR + If/betaF. With Vbe = p (vb - ve) and
+    // Vbc = p (vb - vc), the node derivatives of p Ic and p Ib do not depend on p.
+    for (const auto& q : bjts)
+    {
+        const auto& m = q.model;
+        const double p = m.pnp ? -1.0 : 1.0;
+        const double vb = st.v (q.b), vc = st.v (q.c), ve = st.v (q.e);
+        const double vbe = p * (vb - ve), vbc = p * (vb - vc);
+        const auto eBe = limexpWithSlope (vbe), eBc = limexpWithSlope (vbc);
+        const double iF = m.is * (eBe.value - 1.0);
+        const double iR = m.is * (eBc.value - 1.0);
+        const double gF = m.is * eBe.slope;
+        const double gR = m.is * eBc.slope;
+        const double qRaw = 1.0 - vbc / m.va;
+        const double early = std::max (0.2, qRaw);
+        const double dEarly = qRaw < 0.2 ? 0.0 : -1.0 / m.va;
+
+        const double ic = (iF - iR) * early - iR / m.betaR;
+        const double ib = iR / m.betaR + iF / m.betaF;
+        const double dIcBe = gF * early;
+        const double dIcBc = -gR * early + (iF - iR) * dEarly - gR / m.betaR;
+        const double dIbBe = gF / m.betaF;
+        const double dIbBc = gR / m.betaR;
+
+        st.addF (q.c, p * ic);
+        st.addF (q.b, p * ib);
+        st.addF (q.e, -p * (ic + ib));
+
+        st.addJ (q.c, q.b, dIcBe + dIcBc);
+        st.addJ (q.c, q.c, -dIcBc);
+        st.addJ (q.c, q.e, -dIcBe);
+        st.addJ (q.b, q.b, dIbBe + dIbBc);
+        st.addJ (q.b, q.c, -dIbBc);
+        st.addJ (q.b, q.e, -dIbBe);
+        st.addJ (q.e, q.b, -(dIcBe + dIcBc + dIbBe + dIbBc));
+        st.addJ (q.e, q.c, dIcBc + dIbBc);
+        st.addJ (q.e, q.e, dIcBe + dIbBe);
+
+        if (m.tauF > 0.0 && !dcMode)
+        {
+            // Diffusion charge Q = tauF If with its trapezoidal companion.
+            const double charge = m.tauF * iF;
+            const double iq = 2.0 * rate * (charge - q.qPrev) - q.iqPrev;
+            const double gq = 2.0 * rate * m.tauF * gF;
+            st.addF (q.b, p * iq);
+            st.addF (q.e, -p * iq);
+            st.addJ (q.b, q.b, gq);
+            st.addJ (q.b, q.e, -gq);
+            st.addJ (q.e, q.b, -gq);
+            st.addJ (q.e, q.e, gq);
+        }
+    }
+    return record != nullptr ? (std::size_t) (st.record - record) : 0;
+}
+
+void CircuitSolver::assembleCurrent() noexcept
+{
+    if (linearReady && !dcMode)
+    {
+        std::copy (jacLinear.begin(), jacLinear.end(), jac.begin());
+        std::copy (constVec.begin(), constVec.end(), f.begin());
+        for (const auto& e : linEntries)
+            f[(size_t)e.row] += e.value * x[(size_t)e.col];
+        for (const auto& e : sourceEntries)
+            f[(size_t)e.row] += e.value * nodeVoltage[(size_t)e.col];
+    }
+    else
+    {
+        std::fill (f.begin(), f.end(), 0.0);
+        std::fill (jac.begin(), jac.end(), 0.0);
+        stampLinear();
+    }
+    stampNonlinear();
+}
+
+// The residual as assembleCurrent builds it from the precomputed linear part: each row's sum runs
+// in a register, adding the same terms in the same order.
+void CircuitSolver::assembleResidual() noexcept
+{
+    const size_t n = (size_t)unknowns;
+    const LinEntry* const entries = linEntries.data();
+    const size_t* const rowStart = linRowStart.data();
+    const double* const xs = x.data();
+    for (size_t r = 0; r < n; ++r)
+    {
+        double sum = constVec[r];
+        for (size_t k = rowStart[r], end = rowStart[r + 1]; k < end; ++k)
+            sum += entries[k].value * xs[(size_t)entries[k].col];
+        f[r] = sum;
+    }
+    for (const auto& e : sourceEntries)
+        f[(size_t)e.row] += e.value * nodeVoltage[(size_t)e.col];
+}
+
+void CircuitSolver::updateConst() noexcept
+{
+    std::fill (constVec.begin(), constVec.end(), 0.0);
+    for (const auto& c : capacitors)
+    {
+        const double k = -c.geq * c.vPrev - c.iPrev;
+        if (const int a = nodeUnknown[(size_t)c.a]; a >= 0)
+            constVec[(size_t)a] += k;
+        if (const int b = nodeUnknown[(size_t)c.b]; b >= 0)
+            constVec[(size_t)b] -= k;
+    }
+    for (const auto& l : inductors)
+        if (l.iSat <= 0.0)
+            constVec[(size_t)l.branch] += -halfStep * l.vPrev - l.fluxPrev;
+}
+
+void CircuitSolver::buildLinear() noexcept
+{
+    const size_t n = (size_t)unknowns;
+
+    dcMode = false;
+    gmin = 1e-12;
+    std::fill (f.begin(), f.end(), 0.0);
+    std::fill (jac.begin(), jac.end(), 0.0);
+    stampLinear();
+    std::copy (jac.begin(), jac.end(), jacLinear.begin());
+
+    for (size_t i = 0; i < n; ++i)
+        invColOrder[(size_t)colOrder[i]] = (int)i;
+    linEntries.clear();
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c)
+            if (const double value = jacLinear[r * n + c]; value != 0.0 || std::isnan (value))
+                linEntries.push_back ({(int)r, invColOrder[c], value});
+
+    // Row ranges of linEntries (rows ascending), for the residual's per-row sums; sized by prepare.
+    if (linRowStart.size() == n + 1)
+    {
+        std::fill (linRowStart.begin(), linRowStart.end(), (size_t)0);
+        for (const auto& e : linEntries)
+            ++linRowStart[(size_t)e.row + 1];
+        for (size_t r = 0; r < n; ++r)
+            linRowStart[r + 1] += linRowStart[r];
+    }
+
+    std::fill (constVec.begin(), constVec.end(), 0.0);
+
+    // Coefficients of the fixed-node voltages: stamp with every history and unknown at zero and
+    // one fixed node at 1 V.
+    std::copy (x.begin(), x.end(), xScratch.begin());
+    std::copy (nodeVoltage.begin(), nodeVoltage.end(), nodeVoltageSaved.begin());
+    std::copy (capacitors.begin(), capacitors.end(), capacitorsSaved.begin());
+    std::copy (inductors.begin(), inductors.end(), inductorsSaved.begin());
+    for (auto& c : capacitors)
+        c.vPrev = c.iPrev = 0.0;
+    for (auto& l : inductors)
+        l.fluxPrev = l.vPrev = 0.0;
+    std::fill (x.begin(), x.end(), 0.0);
+
+    sourceEntries.clear();
+    for (size_t k = 1; k < nodeVoltage.size(); ++k)
+    {
+        if (!nodeFixed[k])
+            continue;
+        std::fill (nodeVoltage.begin(), nodeVoltage.end(), 0.0);
+        nodeVoltage[k] = 1.0;
+        std::fill (f.begin(), f.end(), 0.0);
+        stampLinear();
+        for (size_t i = 0; i < n; ++i)
+            if (f[i] != 0.0)
+                sourceEntries.push_back ({(int)i, (int)k, f[i]});
+    }
+
+    std::copy (xScratch.begin(), xScratch.end(), x.begin());
+    std::copy (nodeVoltageSaved.begin(), nodeVoltageSaved.end(), nodeVoltage.begin());
+    std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
+    std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
+    updateConst();
+    gatherLinearParts();
+}
+
+// The linear part of the compact solves into both pivot orders: jacLinear, or with switches
+// folded, jacLinear plus their present conductances.
+void CircuitSolver::gatherLinearParts() noexcept
+{
+    if (switchesFolded)
+    {
+        foldSwitches();
+        return;
+    }
+    if (fixedLU.ready())
+        fixedLU.gatherLinear (jacLinear.data());
+    if (alternateLU.ready())
+        alternateLU.gatherLinear (jacLinear.data());
+}
+
+// jacFolded = jacLinear with the switched conductances stamped on top, in the order the stamps
+// would add them to the same entries, so every entry takes the same value as when stamped.
+void CircuitSolver::foldSwitches() noexcept
+{
+    std::copy (jacLinear.begin(), jacLinear.end(), jacFolded.begin());
+    Stamper st{*this, unknowns, jacFolded.data()};
+    for (size_t i = 0; i < switchedResistors.size(); ++i)
+    {
+        const Res& r = resistors[(size_t)switchedResistors[i]];
+        st.resistorConductance (r);
+        foldedConductance[i] = r.g;
+    }
+    if (fixedLU.ready())
+        fixedLU.gatherLinear (jacFolded.data());
+    if (alternateLU.ready())
+        alternateLU.gatherLinear (jacFolded.data());
+}
+
+// Folds again when a switch moved since the last fold (a circuit writes g directly).
+void CircuitSolver::refoldMovedSwitches() noexcept
+{
+    if (!switchesFolded)
+        return;
+    for (size_t i = 0; i < switchedResistors.size(); ++i)
+        if (resistors[(size_t)switchedResistors[i]].g != foldedConductance[i])
+        {
+            foldSwitches();
+            return;
+        }
+}
+
+// Switched resistors are folded only when none shares a matrix entry with a variable resistor
+// that is not switched (stamped after the fold, it would change the order of the additions).
+void CircuitSolver::chooseSwitchesToFold()
+{
+    switchedResistors.clear();
+    switchesFolded = false;
+    const size_t n = (size_t)unknowns;
+    std::vector<std::uint8_t> written (n * n, 0);
+    auto positions = [&] (const Res& r, auto&& visit)
+    {
+        const int a = nodeUnknown[(size_t)r.a], b = nodeUnknown[(size_t)r.b];
+        for (const int row : {a, b})
+            for (const int col : {a, b})
+                if (row >= 0 && col >= 0)
+                    visit ((size_t)row * n + (size_t)colOrder[(size_t)col]);
+    };
+    for (const int k : variableResistors)
+        if (!resistors[(size_t)k].switched)
+            positions (resistors[(size_t)k], [&] (size_t i) { written[i] = 1; });
+    bool shared = false;
+    for (const int k : variableResistors)
+        if (resistors[(size_t)k].switched)
+        {
+            switchedResistors.push_back (k);
+            positions (resistors[(size_t)k], [&] (size_t i) { shared = shared || written[i] != 0; });
+        }
+    if (shared)
+        switchedResistors.clear();
+    foldedConductance.assign (switchedResistors.size(), 0.0);
+    jacFolded.assign (switchedResistors.empty() ? 0 : n * n, 0.0);
+    switchesFolded = !switchedResistors.empty();
+}
+
+// The slot of each recorded matrix term in lu; a term the stamps skip goes to the spare slot.
+void CircuitSolver::mapStampSlots (const FixedPivotLU& lu, std::vector<int>& stampSlots) noexcept
+{
+    const int* const slots = lu.slots();
+    for (std::size_t k = 0; k < stampPositions.size(); ++k)
+        stampSlots[k] = stampPositions[k] >= 0 ? slots[(std::size_t)stampPositions[k]] : lu.spareSlot();
+}
+
+//==============================================================================
+void CircuitSolver::advanceHistory() noexcept
+{
+    Stamper st{*this, unknowns};
+    for (auto& c : capacitors)
+    {
+        const double v = st.v (c.a) - st.v (c.b);
+        c.iPrev = (v - c.vPrev) * c.geq - c.iPrev;
+        c.vPrev = v;
+    }
+    for (auto& l : inductors)
+    {
+        l.fluxPrev = inductorFlux (l, x[(size_t)l.branch]);
+        l.vPrev = st.v (l.a) - st.v (l.b);
+    }
+    for (auto& q : bjts)
+    {
+        if (q.model.tauF <= 0.0)
+            continue;
+        const double p = q.model.pnp ? -1.0 : 1.0;
+        const double vbe = p * (st.v (q.b) - st.v (q.e));
+        const double charge = q.model.tauF * q.model.is * (limexp (vbe) - 1.0);
+        q.iqPrev = 2.0 * rate * (charge - q.qPrev) - q.iqPrev;
+        q.qPrev = charge;
+    }
+}
+
+void CircuitSolver::initHistory() noexcept
+{
+    Stamper st{*this, unknowns};
+    for (auto& c : capacitors)
+    {
+        c.vPrev = st.v (c.a) - st.v (c.b);
+        c.iPrev = 0.0;
+    }
+    for (auto& l : inductors)
+    {
+        l.fluxPrev = inductorFlux (l, x[(size_t)l.branch]);
+        l.vPrev = 0.0;
+    }
+    for (auto& q : bjts)
+    {
+        const double p = q.model.pnp ? -1.0 : 1.0;
+        const double vbe = p * (st.v (q.b) - st.v (q.e));
+        q.qPrev = q.model.tauF * q.model.is * (std::exp (std::min (vbe / vt, kneeArg)) - 1.0);
+        q.iqPrev = 0.0;
+    }
+    if (!constVec.empty())
+        updateConst();
+}
+
+void CircuitSolver::setCompanionRate (double companionRate) noexcept
+{
+    rate = companionRate;
+    halfStep = 0.5 / companionRate;
+    for (auto& c : capacitors)
+        c.geq = 2.0 * c.c * companionRate;
+}
+
+void CircuitSolver::saveHistory() noexcept
+{
+    std::copy (capacitors.begin(), capacitors.end(), capacitorsSaved.begin());
+    std::copy (inductors.begin(), inductors.end(), inductorsSaved.begin());
+    std::copy (bjts.begin(), bjts.end(), bjtsSaved.begin());
+}
+
+void CircuitSolver::restoreHistory() noexcept
+{
+    std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
+    std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
+    std::copy (bjtsSaved.begin(), bjtsSaved.end(), bjts.begin());
+}
