@@ -19,7 +19,7 @@ run_ctest() {
 }
 
 stage "Format check (clang-format) of the engine and circuit sources"
-if ! find engine circuit bench tests/engine tests/circuit -name '*.cpp' -o -name '*.h' \
+if ! find engine circuit bench tests/engine tests/circuit tests/support -name '*.cpp' -o -name '*.h' \
     | xargs -r clang-format --dry-run -Werror; then
     echo "clang-format: the files above do not follow .clang-format (clang-format -i <file>)"
     status=1

@@ -9,30 +9,6 @@
 namespace dsp
 {
 
-namespace
-{
-
-/** Runs a block through one section in transposed direct form II; state stays double, the
-    output is rounded to single precision. */
-void processStage (BiquadStage& stage, float* samples, int numSamples) noexcept
-{
-    const double b0 = stage.coeffs.b0, b1 = stage.coeffs.b1, b2 = stage.coeffs.b2;
-    const double a1 = stage.coeffs.a1, a2 = stage.coeffs.a2;
-    double s1 = stage.s1, s2 = stage.s2;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = samples[i];
-        const double y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        samples[i] = (float)y;
-    }
-    stage.s1 = s1;
-    stage.s2 = s2;
-}
-
-} // namespace
-
 AnalogEQ::AnalogEQ() noexcept
 {
     lastPublished = makeSnapshot();
@@ -81,11 +57,11 @@ void AnalogEQ::applyChain (float* samples, int numSamples, int set, bool midPass
             continue;
         auto& stages = band.stages[setIndex];
         for (int k = 0; k < count; ++k)
-            processStage (stages[(size_t)k], samples, numSamples);
+            stages[(size_t)k].processBlock (samples, numSamples);
 
         bool finite = true;
         for (int k = 0; k < count; ++k)
-            finite = finite && std::isfinite (stages[(size_t)k].s1) && std::isfinite (stages[(size_t)k].s2);
+            finite = finite && stages[(size_t)k].isStateFinite();
         if (!finite)
             band.resetSet ((int)setIndex);
     }

@@ -1,19 +1,11 @@
 #pragma once
 
-#include "BiquadCoeffs.h"
+#include "BiquadSection.h"
 
 #include <array>
 
 namespace dsp
 {
-
-/** One section with its transposed-direct-form-II state. */
-struct BiquadStage
-{
-    BiquadCoeffs coeffs;
-    double s1 = 0.0;
-    double s2 = 0.0;
-};
 
 /**
     One equaliser band: a cascade of up to four sections in two stage sets.
@@ -26,7 +18,7 @@ struct CascadedFilter
 {
     static constexpr int maxStages = 4;
 
-    std::array<std::array<BiquadStage, maxStages>, 2> stages{};
+    std::array<std::array<BiquadSection, maxStages>, 2> stages{};
     int numStages = 1;
 
     /** Writes a section to stage `index` of both sets; the states are kept. */
@@ -40,7 +32,7 @@ struct CascadedFilter
     void resetSet (int set) noexcept
     {
         for (auto& stage : stages[(size_t)set])
-            stage.s1 = stage.s2 = 0.0;
+            stage.reset();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "PreampEngine.h"
 
+#include "FilterFit.h"
 #include "RailTable.h"
 
 #include <algorithm>
@@ -212,13 +213,16 @@ void PreampEngine::runStaticChangeActions() noexcept
         for (auto& s : ch)
             s.primed = false;
 
+    // Cookbook sections with Q = 0.7071 (alpha = sin w / 1.4142, Butterworth).
     auto designLimitPair = [this] (double lowHz, double highHz)
     {
         const double top = std::min (0.49 * rate, highHz);
-        for (int c = 0; c < 2; ++c)
+        const auto highPass = fit::cookbook ({fit::highPass, lowHz, limitPairQ, 0.0}, rate);
+        const auto lowPass = fit::cookbook ({fit::lowPass, top, limitPairQ, 0.0}, rate);
+        for (size_t c = 0; c < 2; ++c)
         {
-            limitHighPass[(size_t)c].designHighPass (lowHz, rate);
-            limitLowPass[(size_t)c].designLowPass (top, rate);
+            limitHighPass[c].setCoeffs (highPass);
+            limitLowPass[c].setCoeffs (lowPass);
         }
     };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AdaaStageState.h"
-#include "PreampBiquad.h"
+#include "BiquadSection.h"
 #include "PreampType.h"
 #include "SubRateFilter.h"
 
@@ -56,10 +56,12 @@ public:
     bool hq = false;               ///< circuit grade selected
     int lastType = -1;             ///< type of the last static or circuit block; -1 forces the change actions
     bool lastHq = false;           ///< grade of the last static or circuit block
-    std::array<PreampBiquad, 2> limitHighPass{}; ///< band-limiting pair, high-pass, per channel
-    std::array<PreampBiquad, 2> limitLowPass{};  ///< band-limiting pair, low-pass, per channel
-    int subRate = 1;                             ///< sub-rate divisor of the circuit grade
-    std::array<bool, 4> circuitReady{};          ///< N-Type, Brit, FSF, A-Type circuits usable
+    std::array<BiquadSection, 2> limitHighPass{}; ///< band-limiting pair, high-pass, per channel
+    std::array<BiquadSection, 2> limitLowPass{};  ///< band-limiting pair, low-pass, per channel
+    /** Q of both sections of the band-limiting pair. */
+    static constexpr double limitPairQ = 0.7071;
+    int subRate = 1;                    ///< sub-rate divisor of the circuit grade
+    std::array<bool, 4> circuitReady{}; ///< N-Type, Brit, FSF, A-Type circuits usable
 
     //==============================================================================================
     // Static-model state.

@@ -1,52 +1,10 @@
 #include "CircuitSolver.h"
 
-#include <atomic>
+#include <support/AllocationCounter.h>
+
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
-#include <new>
-
-// Counts heap allocations made while `countAllocations` is set, for the whole test program.
-namespace
-{
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocations{0};
-
-void* allocate (std::size_t size)
-{
-    if (countAllocations.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
 
 TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
 {
@@ -75,8 +33,7 @@ TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
     s.addR (o, 0, 10e3, false);
     ASSERT_TRUE (s.prepare (96000.0));
 
-    allocations = 0;
-    countAllocations = true;
+    testsupport::startCountingAllocations();
     s.restoreDc (44100.0);
     for (int j = 0; j < 2000; ++j)
     {
@@ -91,9 +48,9 @@ TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
     s.resistors[(size_t)emitter].g = 0.01;
     s.restoreDc (96000.0);
     s.step();
-    countAllocations = false;
+    const long allocations = testsupport::stopCountingAllocations();
 
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (allocations, 0);
     EXPECT_GT (s.stepRetries, 0u);
     EXPECT_GT (s.subStepRetries, 0u);
     EXPECT_GT (s.stepFailures, 200u);

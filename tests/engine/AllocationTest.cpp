@@ -2,84 +2,9 @@
 // none once prepareToPlay has run, whatever the parameters do between blocks.
 #include "ProcessorFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <support/AllocationCounter.h>
+
 #include <random>
-
-namespace
-{
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-
-void* allocate (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t align)
-{
-    if (counting)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    const auto a = std::max ((std::size_t)align, sizeof (void*));
-    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new (std::size_t size, std::align_val_t a)
-{
-    return allocateAligned (size, a);
-}
-void* operator new[] (std::size_t size, std::align_val_t a)
-{
-    return allocateAligned (size, a);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
 
 namespace
 {
@@ -87,22 +12,20 @@ struct AllocationTest : ProcessorFixture
 {
     long countDuring (juce::AudioBuffer<float>& b)
     {
-        allocations = 0;
-        counting = true;
-        run (b);
-        counting = false;
-        return allocations.load();
+        return testsupport::allocationsDuring ([&] { run (b); });
     }
 };
 } // namespace
 
 TEST_F (AllocationTest, CounterSeesAllocations)
 {
-    counting = true;
-    auto* v = new std::vector<int> (100);
-    counting = false;
+    // Called through a volatile pointer, so that the optimiser cannot move the allocations out of
+    // the counted span, as it may with a new-expression it sees.
+    std::vector<int>* (*volatile make)() = [] { return new std::vector<int> (100); };
+    std::vector<int>* v = nullptr;
+    const long count = testsupport::allocationsDuring ([&] { v = make(); });
     delete v;
-    EXPECT_GE (allocations.load(), 2);
+    EXPECT_GE (count, 2);
 }
 
 TEST_F (AllocationTest, ProcessBlockAllocatesNothingOverRandomParameterChanges)

@@ -104,7 +104,10 @@ TEST (CircuitStage, SubRateFilterIsAnEighthOrderButterworth)
         const std::complex<double> z = std::polar (1.0, -2.0 * M_PI * freq / fs);
         std::complex<double> h = 1.0;
         for (size_t k = 0; k < 4; ++k)
-            h *= (f.b0[k] + f.b1[k] * z + f.b2[k] * z * z) / (1.0 + f.a1[k] * z + f.a2[k] * z * z);
+        {
+            const auto& c = f.sections[k].coeffs;
+            h *= (c.b0 + c.b1 * z + c.b2 * z * z) / (1.0 + c.a1 * z + c.a2 * z * z);
+        }
         return 20.0 * std::log10 (std::abs (h));
     };
     // Each cookbook section has gain Q at its corner; the Butterworth Qs multiply to 1/sqrt 2.

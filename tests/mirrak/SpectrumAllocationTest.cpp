@@ -5,97 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <support/AllocationCounter.h>
+
 #include <memory>
-#include <new>
 #include <numbers>
 
 namespace
 {
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-
-void* allocate (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t align)
-{
-    if (counting)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    const auto a = std::max ((std::size_t)align, sizeof (void*));
-    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-void* operator new (std::size_t size, std::align_val_t a)
-{
-    return allocateAligned (size, a);
-}
-void* operator new[] (std::size_t size, std::align_val_t a)
-{
-    return allocateAligned (size, a);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-
-namespace
-{
-template <typename Fn>
-long allocationsDuring (Fn&& fn)
-{
-    allocations = 0;
-    counting = true;
-    fn();
-    counting = false;
-    return allocations.load();
-}
+using testsupport::allocationsDuring;
 
 void pushSine (mirrak::spectrum::SampleRing& ring, std::vector<float>& block)
 {
