@@ -1,10 +1,13 @@
 // Editor benchmarks: construction to first paint, and a full repaint of the editor with its
 // children into a software image at the canvas size and at the largest window size.
 
+#include <BypassButton.h>
 #include <CorvaneEditor.h>
 #include <CorvaneProcessor.h>
+#include <CycleButton.h>
 #include <EQDisplay.h>
 #include <MeterPanel.h>
+#include <PreampModeKey.h>
 #include <RotaryKnob.h>
 #include <Theme.h>
 
@@ -164,6 +167,67 @@ void sixteenKnobsRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (sixteenKnobsRepaint)->Unit (benchmark::kMicrosecond);
+
+/** Sets a parameter of the shared processor to a plain value. */
+void setPlain (const char* id, float plain)
+{
+    auto* p = processor().apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+// A band cycle key, 130 x 32 with its caption and text, active (argument 1) or inactive (0).
+void cycleKeyPaint (benchmark::State& state)
+{
+    CycleButton key (processor().apvts, "lcSlope", "SLOPE");
+    key.setSize (130, 32);
+    key.active = state.range (0) != 0;
+    key.refreshTheme();
+    juce::Image image (juce::Image::ARGB, 130, 32, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        key.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (80, 16));
+    }
+}
+BENCHMARK (cycleKeyPaint)->Arg (1)->Arg (0)->Unit (benchmark::kMicrosecond);
+
+// A bypass key, 24 x 20, off (argument 0) or bypassed with its glow (1).
+void bypassKeyPaint (benchmark::State& state)
+{
+    setPlain ("lcBypass", static_cast<float> (state.range (0)));
+    BypassButton key (processor().apvts, "lcBypass", Theme::lowCutCol);
+    key.setSize (24, 20);
+    juce::Image image (juce::Image::ARGB, 24, 20, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        key.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (12, 5));
+    }
+    setPlain ("lcBypass", 0.0f);
+}
+BENCHMARK (bypassKeyPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// The preamp mode key, 84 x 38, in mode 0 (unlit), 1 (CIRCUIT) and 2 (CIRCUIT HQ).
+void preampModeKeyPaint (benchmark::State& state)
+{
+    const auto mode = state.range (0);
+    setPlain ("preampCircuit", mode > 0 ? 1.0f : 0.0f);
+    setPlain ("preampHQ", mode == 2 ? 1.0f : 0.0f);
+    PreampModeKey key (processor().apvts);
+    key.setSize (84, 38);
+    juce::Image image (juce::Image::ARGB, 84, 38, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        key.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (42, 19));
+    }
+    setPlain ("preampCircuit", 0.0f);
+    setPlain ("preampHQ", 1.0f);
+}
+BENCHMARK (preampModeKeyPaint)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -90,7 +90,11 @@ struct XInput
 /** The window: an opaque grey area. */
 struct Host : juce::Component
 {
-    Host() : juce::Component ("key host") { setOpaque (true); }
+    Host()
+        : juce::Component ("key host")
+    {
+        setOpaque (true);
+    }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff394247)); }
 };
 
@@ -150,8 +154,8 @@ struct KeyMenuTest : ::testing::Test
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() != "key host" && c->isVisible()
-                                                    && c->getNumChildComponents() > 0)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() != "key host"
+                                                    && c->isVisible() && c->getNumChildComponents() > 0)
                 return c;
         return nullptr;
     }
@@ -259,7 +263,8 @@ TEST_F (KeyMenuTest, PlainClickStepsUnlessMenuOnClickIsSet)
     {
         GestureLog log (slope());
         input.click (keyCentre(), 1);
-        ASSERT_TRUE (pumpUntil ([&] { return slope().getIndex() == 0; })) << "the plain click did not wrap to 0";
+        ASSERT_TRUE (pumpUntil ([&] { return slope().getIndex() == 0; }))
+            << "the plain click did not wrap to 0";
         pumpFor (200);
         EXPECT_TRUE (menuClosed());
         EXPECT_TRUE (log.wroteInGestures (1));
@@ -310,8 +315,9 @@ int main (int argc, char** argv)
     // manager lacks them, and setting a window property with atom 0 is a fatal X error.
     if (Display* d = XOpenDisplay (nullptr))
     {
-        for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                 "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+        for (const char* name :
+             {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
             XInternAtom (d, name, False);
         XSync (d, False);
         XCloseDisplay (d);
