@@ -434,6 +434,75 @@ void BM_SweepMid1 (benchmark::State& state)
 }
 BENCHMARK (BM_SweepMid1)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 
+//==============================================================================================
+// Automation in small host blocks: blocks of `block` samples at 48 kHz, every band active, the
+// preamp static Brit, and a fitted band's frequency moving every block (a host that splits its
+// blocks at automation points). The equaliser designs at most once per 64 input samples.
+// Arguments: block size; band 0 the mid 1 bell at +12 dB (4.8 to 6 kHz), 1 the high cut with four
+// sections (9 to 20 kHz). One iteration is 0.5 s of audio. Counters: the real-time factor (audio
+// time / processing time), the worst block's CPU time in us and the designs per block.
+void BM_AutomationSmallBlocks (benchmark::State& state)
+{
+    const int block = (int)state.range (0);
+    const bool highCut = state.range (1) != 0;
+    const int blocks = (int)(0.5 * kRate) / block;
+
+    Rig rig;
+    rig.configure (0, 0, 1);
+    if (highCut)
+    {
+        rig.set ("hcSlope", 3.0f);
+        rig.set ("hcQ", 0.707f);
+    }
+    else
+    {
+        rig.set ("mid1Gain", 12.0f);
+    }
+    rig.proc->setPlayConfigDetails (kChannels, kChannels, kRate, block);
+    rig.proc->prepareToPlay (kRate, block);
+
+    juce::AudioBuffer<float> buffer (kChannels, block);
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
+    const char* id = highCut ? "hcFreq" : "mid1Freq";
+    const float from = highCut ? 9000.0f : 4800.0f, to = highCut ? 20000.0f : 6000.0f;
+
+    double total = 0.0, worstCpu = 0.0;
+    std::uint64_t designs = 0;
+    for (auto _ : state)
+    {
+        const auto designsBefore = rig.proc->getDesignCount();
+        double seconds = 0.0;
+        for (int i = 0; i < blocks; ++i)
+        {
+            rig.set (id, from * std::pow (to / from, (float)i / (float)blocks));
+            for (int ch = 0; ch < kChannels; ++ch)
+                for (int k = 0; k < block; ++k)
+                    buffer.setSample (ch, k, noise (rng));
+            const double cpuStart = Rig::threadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            rig.proc->processBlock (buffer, rig.midi);
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            worstCpu = std::max (worstCpu, Rig::threadCpuSeconds() - cpuStart);
+        }
+        designs += rig.proc->getDesignCount() - designsBefore;
+        total += seconds;
+        state.SetIterationTime (seconds);
+    }
+    const double processed = (double)state.iterations() * blocks * block;
+    state.SetItemsProcessed ((int64_t)processed);
+    state.counters["rt_factor"] = processed / kRate / total;
+    state.counters["max_cpu_us"] = 1.0e6 * worstCpu;
+    state.counters["designs_per_block"] = (double)designs / ((double)state.iterations() * blocks);
+    state.SetLabel (highCut ? "high cut, four sections" : "mid 1 bell");
+}
+BENCHMARK (BM_AutomationSmallBlocks)
+    ->ArgNames ({"block", "hc"})
+    ->ArgsProduct ({{16, 64}, {0, 1}})
+    ->Iterations (4)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+
 } // namespace
 
 // The parameter tree and the processor expect a message manager for their whole lifetime.

@@ -63,6 +63,7 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     preparedBlockSize = largestBlock;
 
     updateParameters();
+    samplesSinceEqualiserDesign = equaliserDesignInterval;
 
     const int latency = multirate.latencySamples();
     if (latency != getLatencySamples())
@@ -70,7 +71,7 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
 }
 
 //==============================================================================================
-void CorvaneProcessor::updateParameters() noexcept
+void CorvaneProcessor::updateParameters (bool designEqualiser) noexcept
 {
     using namespace paramIndex;
     const auto trunc = [] (float v) { return (int)v; };
@@ -131,12 +132,16 @@ void CorvaneProcessor::updateParameters() noexcept
 
     // Processing rate.
     const double rate = multirate.rate * dsp::MultirateEngine::factorOfStage (multirate.stage);
+    const bool rateMoved = rate != eq.rate;
     eq.rate = rate;
     if (std::abs (rate - preamp.rate) >= 1e-6)
         preamp.setProcessingRate (rate);
 
-    eq.applySettings (readEqualiserSettings());
-    eq.publishSnapshot();
+    if (designEqualiser || rateMoved)
+    {
+        eq.applySettings (readEqualiserSettings());
+        eq.publishSnapshot();
+    }
 }
 
 void CorvaneProcessor::mapReduced (int type, int factor, bool antiAlias, float gainDb) noexcept
@@ -253,9 +258,12 @@ void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 {
-    updateParameters();
-
     const int n = buffer.getNumSamples();
+    const bool designDue =
+        n >= equaliserDesignInterval || samplesSinceEqualiserDesign >= equaliserDesignInterval;
+    updateParameters (designDue);
+    samplesSinceEqualiserDesign = designDue ? n : samplesSinceEqualiserDesign + n;
+
     const int m = buffer.getNumChannels();
     if (!buffer.hasBeenCleared())
         for (int ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), m); ++ch)

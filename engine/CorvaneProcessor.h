@@ -52,9 +52,17 @@ public:
         changing nothing, when the block is rejected. Message thread. */
     bool restoreState (const void* data, int sizeInBytes);
 
-    /** Maps the current parameter values to the DSP settings. Audio thread, or under the
-        player's lock from prepareToPlay. */
-    void updateParameters() noexcept;
+    /** Maps the current parameter values to the DSP settings. The equaliser's bands are
+        designed from their controls when designEqualiser is true or the processing rate moved;
+        otherwise they keep their current design. Audio thread, or under the player's lock from
+        prepareToPlay. */
+    void updateParameters (bool designEqualiser = true) noexcept;
+
+    /** Input samples between two designs of the equaliser's bands at least: a block of fewer
+        samples carries the current design on until this many samples have passed since the last
+        design, so that automation in small host blocks costs no more than in blocks of this size.
+        Every block of this size or more designs, as it comes. */
+    static constexpr int equaliserDesignInterval = 64;
 
     /** The 45 parameters in creation order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -99,6 +107,9 @@ private:
     /** The equaliser's control values, read once from the parameters. */
     dsp::EqSettings readEqualiserSettings() const noexcept;
     void mapReduced (int type, int factor, bool antiAlias, float gainDb) noexcept;
+
+    /** Input samples since the last design of the equaliser's bands. */
+    int samplesSinceEqualiserDesign = equaliserDesignInterval;
 
     /** The largest block the scratch storage was sized for at preparation (device samples). */
     int preparedBlockSize = 0;

@@ -281,3 +281,81 @@ TEST_F (BlockPathTest, StressRandomParametersRatesAndLayouts)
             }
         }
 }
+
+// Blocks under 64 samples design the equaliser once per 64 input samples and carry the design in
+// between; blocks of 64 samples or more design every block.
+TEST_F (BlockPathTest, SmallBlocksDesignTheEqualiserOncePer64Samples)
+{
+    struct Case
+    {
+        int block, blocks, designs;
+    };
+    // A fitted bell whose frequency moves every block: every design is a cache miss.
+    // 16-sample blocks: 640 samples, a design every fourth block; 48: every second block.
+    const Case cases[]{{16, 40, 640 / 64}, {1, 256, 256 / 64}, {48, 8, 8 / 2}, {64, 10, 10}, {512, 4, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.block);
+        proc = std::make_unique<CorvaneProcessor>();
+        prepare (48000.0, c.block);
+        set ("preampBypass", 1);
+        set ("mid1Bypass", 0);
+        set ("mid1Gain", 12.0f);
+        juce::AudioBuffer<float> b (2, c.block);
+        const auto before = proc->getDesignCount();
+        for (int i = 0; i < c.blocks; ++i)
+        {
+            set ("mid1Freq", 4800.0f + 4.0f * (float)i); // within the range, up to 6 kHz
+            fillSine (b, 440.0, 48000.0, 0.3f, (long)i * c.block);
+            run (b);
+        }
+        EXPECT_EQ (proc->getDesignCount() - before, (std::uint64_t)c.designs);
+        EXPECT_TRUE (proc->eq.mid1Fitted);
+    }
+}
+
+// 16-sample blocks give exactly the output of 64-sample blocks that see the control values of
+// every fourth small block: the values set in between are carried over and then replaced.
+TEST_F (BlockPathTest, SmallBlocksMatch64SampleBlocksAtTheirDesignPoints)
+{
+    auto makeProcessor = [this] (int block)
+    {
+        proc = std::make_unique<CorvaneProcessor>();
+        prepare (48000.0, block);
+        set ("preampBypass", 1);
+        set ("mid1Bypass", 0);
+        set ("mid1Gain", 9.0f);
+        set ("hcBypass", 0);
+        set ("hcSlope", 3);
+        return std::move (proc);
+    };
+    auto large = makeProcessor (64);
+    auto small = makeProcessor (16);
+    auto setOn = [] (CorvaneProcessor& p, const char* id, float v)
+    {
+        auto* prm = p.apvts.getParameter (id);
+        prm->setValueNotifyingHost (prm->convertTo0to1 (v));
+    };
+
+    juce::AudioBuffer<float> a (2, 64), s (2, 16);
+    for (int j = 0; j < 24; ++j)
+    {
+        const float mid = 5000.0f + 40.0f * (float)j, cut = 9000.0f + 300.0f * (float)j;
+        setOn (*large, "mid1Freq", mid);
+        setOn (*large, "hcFreq", cut);
+        fillSine (a, 700.0, 48000.0, 0.4f, (long)j * 64);
+        large->processBlock (a, midi);
+        for (int k = 0; k < 4; ++k)
+        {
+            // Only the values of the first small block of each four reach a design.
+            setOn (*small, "mid1Freq", k == 0 ? mid : 7000.0f + 100.0f * (float)k);
+            setOn (*small, "hcFreq", k == 0 ? cut : 20000.0f);
+            fillSine (s, 700.0, 48000.0, 0.4f, (long)j * 64 + k * 16);
+            small->processBlock (s, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 16; ++i)
+                    ASSERT_EQ (s.getSample (ch, i), a.getSample (ch, k * 16 + i))
+                        << "block " << j << " part " << k << " channel " << ch << " sample " << i;
+        }
+    }
+}
