@@ -18,6 +18,10 @@ const juce::Identifier knobStyleKey{"knobStyle"};
 const juce::Identifier glowKey{"glow"};
 const juce::Identifier flatKnobsKey{"flatKnobs"};
 const juce::Identifier meterFaceKey{"meterFace"};
+const juce::Identifier lookTriggerKey{"lookTrigger"};
+const juce::Identifier lookFaceplateKey{"lookFaceplate"};
+const juce::Identifier lookPlateKey{"lookPlate"};
+const juce::Identifier lookTableKey{"lookTable"};
 } // namespace
 
 const std::array<const char*, 14>& CorvaneEditor::lookParameterIds()
@@ -75,7 +79,12 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
 
         resized();
 
+        setUpLooks();
+
         state().setProperty (knobStyleKey, juce::String(), nullptr);
+        refreshKnobStyles();
+        refreshBypassStates();
+        applyLook (false);
 
         readDisplaySwitches();
         repaint();
@@ -306,17 +315,97 @@ juce::String CorvaneEditor::oversampleDisplayText() const
     return text;
 }
 
-void CorvaneEditor::timerCallback() {}
+void CorvaneEditor::timerCallback()
+{
+    if (fadePosition < 1.0f)
+    {
+        fadePosition = LookLogic::advanceFade (fadePosition);
+        stepLook (LookLogic::eased (fadePosition));
+        if (fadePosition >= 1.0f)
+            startTimerHz (10);
+    }
+}
 
 void CorvaneEditor::parameterChanged (const juce::String& parameterID, float)
 {
-    // Any thread: copy the safe pointer (made on the message thread) and post the work.
+    // Any thread: copy the safe pointer (made on the message thread) and post the work. Every one
+    // of the fourteen parameters re-evaluates all sections, so the ID is not consulted.
     juce::ignoreUnused (parameterID);
     auto target = safeThis;
     juce::MessageManager::callAsync (
         [target]
         {
             if (auto* editor = target.getComponent())
-                editor->repaint();
+            {
+                editor->refreshBypassStates();
+                editor->applyLook (true);
+            }
         });
 }
+
+//==============================================================================
+// Looks
+
+void CorvaneEditor::setUpLooks()
+{
+    paletteTo = LookLogic::currentPalette();
+    paletteFrom = paletteTo;
+
+    // Every built-in row has its pair in the embedded text, so this replaces them in place. A
+    // faulty "lookTable" text (it comes from a loaded state) leaves the rows as they are.
+    lookTable.fromCsv (mirrak::embedded::looksText);
+    const auto stored = state().getProperty (lookTableKey).toString();
+    if (stored.isNotEmpty())
+        lookTable.fromCsv (stored.toStdString());
+}
+
+void CorvaneEditor::applyLook (bool fade)
+{
+    const auto mode = LookLogic::modeOf (state().getProperty (lookTriggerKey).toString());
+    const mirrak::Look* preampRow = nullptr;
+    if (mode == LookLogic::Mode::faceplate)
+        preampRow = lookTable.find (
+            paramIds::preampType,
+            LookLogic::currentChoice (processorRef.apvts, paramIds::preampType).toStdString());
+    const auto& base = LookLogic::baseFaceplate (
+        mode, state().getProperty (lookFaceplateKey, "Graphite").toString(), preampRow);
+
+    paletteFrom = LookLogic::currentPalette();
+    paletteTo = LookLogic::paletteOf (base);
+
+    knobFades.clear();
+    panelFades.clear();
+
+    refreshKnobStyles();
+
+    if (fade)
+    {
+        fadePosition = 0.0f;
+        startTimerHz (60);
+    }
+    else
+    {
+        fadePosition = 1.0f;
+        startTimerHz (10);
+        stepLook (1.0f);
+    }
+}
+
+void CorvaneEditor::stepLook (float t)
+{
+    LookLogic::showPalette (paletteFrom, paletteTo, t);
+
+    spectrumButton.setColour (juce::TextButton::buttonColourId, Theme::titleBar);
+    spectrumButton.setColour (juce::TextButton::buttonOnColourId, Theme::titleBar.brighter (0.15f));
+    spectrumButton.setColour (juce::TextButton::textColourOffId, Theme::textDark);
+    spectrumButton.setColour (juce::TextButton::textColourOnId, Theme::textDark);
+    spectrumButton.setColour (juce::ComboBox::outlineColourId,
+                              Theme::textMid.withAlpha (static_cast<juce::uint8> (0x73)));
+    spectrumButton.repaint();
+
+    repaint();
+}
+
+void CorvaneEditor::refreshKnobStyles() {}
+
+void CorvaneEditor::refreshBypassStates() {}

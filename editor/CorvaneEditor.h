@@ -1,13 +1,23 @@
 #pragma once
 
+#include "LookLogic.h"
+#include "LookTriggers.h"
 #include "MeterPanel.h"
 #include "Theme.h"
 
 #include <CorvaneProcessor.h>
 
+#include <mirrak/LookTable.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string>
 #include <vector>
+
+class BypassButton;
+class CycleButton;
+class RotaryKnob;
+class SectionPanel;
 
 /**
     The plug-in's editor: a fixed 1180 x 880 console canvas scaled uniformly into the window, its
@@ -47,13 +57,90 @@ public:
     /** The parameters whose changes re-apply the look, in registration order. */
     static const std::array<const char*, 14>& lookParameterIds();
 
-    /** One tick of the editor timer (10 Hz, 60 Hz while a look fades). */
+    /** One tick of the editor timer (10 Hz, 60 Hz while a look fades): advances a running fade by
+        1/15 and shows its eased position; the tick that reaches 1 returns the timer to 10 Hz. */
     void timerCallback() override;
+
+    /** The editor timer's current interval in milliseconds (100 idle, 16 while a look fades). */
+    int timerIntervalMs() const noexcept { return getTimerInterval(); }
+
+    //==============================================================================
+    // Looks
+
+    /** One section tied to its look trigger: the choice parameter whose current choice selects the
+        section's looks row. */
+    struct Rule
+    {
+        const char* parameter = nullptr;
+        std::vector<RotaryKnob*> knobs;
+        SectionPanel* panel = nullptr;
+        BypassButton* bypass = nullptr;
+        std::vector<CycleButton*> keys;
+        /** Each knob's design accent as it stood when the editor was built, in knob order. */
+        std::vector<juce::Colour> defaultColours;
+        /** The knob style of the section's current looks row; empty without a row or style. */
+        std::string lookStyle;
+    };
+
+    /** One knob's accent before and after the running fade. */
+    struct KnobFade
+    {
+        RotaryKnob* knob = nullptr;
+        juce::Colour from, to;
+    };
+
+    /** One section's accent and plate before and after the running fade. */
+    struct PanelFade
+    {
+        Rule* rule = nullptr;
+        juce::Colour accentFrom, accentTo;
+        bool plateFrom = false, plateTo = false;
+        LookLogic::PlateColours plateColoursFrom{}, plateColoursTo{};
+        int finishFrom = 0, finishTo = 0;
+    };
+
+    /** A knob with the style its design row gave it. */
+    struct KnobEntry
+    {
+        RotaryKnob* knob = nullptr;
+        std::string designStyle;
+    };
+
+    /**
+        Computes the target look from the looks table, the trigger choices and the "lookTrigger",
+        "lookFaceplate", "lookPlate" and "knobStyle" preferences; starts a fade of 15 ticks at 60 Hz
+        from what is shown now (fade true) or shows the target at once (fade false, timer at 10 Hz).
+    */
+    void applyLook (bool fade);
+
+    /** Shows the look at eased position t in [0, 1] (0 the colours before, 1 the target). */
+    void stepLook (float t);
+
+    /** Gives every knob its style: "knobStyle", else its section's look style, else its design style. */
+    void refreshKnobStyles();
+
+    /** Sets the active flags of the section widgets from the bypass parameters (and the mid Q knobs
+        from the mid types); touches only widgets whose flag changes. */
+    void refreshBypassStates();
+
+    /** The looks table: the built-in rows, then the embedded looks text and the "lookTable"
+        preference merged in at construction. */
+    mirrak::LookTable lookTable{LookTriggers::rows()};
 
     CorvaneProcessor& processorRef;
     juce::Component canvas;
     juce::TextButton spectrumButton{"SPECTRUM"};
     MeterPanel meterPanel{processorRef};
+
+    // The look state.
+    std::vector<KnobEntry> knobList;
+    std::vector<CycleButton*> keyList;
+    std::vector<Rule> rules;
+    std::vector<KnobFade> knobFades;
+    std::vector<PanelFade> panelFades;
+    LookLogic::PaletteSnapshot paletteFrom, paletteTo;
+    /** Linear fade position in [0, 1]; 1 while no fade runs. */
+    float fadePosition = 1.0f;
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -67,6 +154,10 @@ private:
     /** The stored size, clamped into the resize limits. */
     juce::Point<int> storedSize() const;
     void writeSize();
+    /** The look set-up after the design rows are bound: knob and key lists, the seven rules with
+        their default colours, the palette snapshots, the embedded looks text and the "lookTable"
+        preference merged into the looks table. */
+    void setUpLooks();
     void registerParameterListeners();
     void removeParameterListeners();
     /** Paints the faceplate frame (everything under the children) into g. */
