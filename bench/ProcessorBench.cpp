@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <time.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -283,6 +284,50 @@ BENCHMARK (BM_CircuitDriven)
     ->Iterations (kTimedBlocks / 8)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// The equaliser path alone, set up as the peer equalisers of the side-by-side figures: low cut
+// 30 Hz with one second-order section (12 dB/oct) and Q 0.707, low shelf 100 Hz +3 dB, mid 1 bell
+// 800 Hz -4 dB Q 1, mid 2 bell 3 kHz +5 dB Q 1.5, high shelf 8 kHz +2 dB, high cut 18 kHz with one
+// section and Q 0.707; the preamp bypassed, 1x IIR, 48 kHz stereo in 512-sample blocks. The bell
+// and shelf types are the parameters' defaults. Counters as BM_ProcessBlock; ns per stereo frame.
+void BM_EqualiserPath (benchmark::State& state)
+{
+    Rig rig;
+    rig.set ("oversampleMode", 0.0f);
+    rig.set ("oversampleFilter", 0.0f);
+    rig.set ("preampBypass", 1.0f);
+    const std::pair<const char*, float> settings[]{
+        {"lcFreq", 30.0f},   {"lcSlope", 0.0f},    {"lcQ", 0.707f},      {"lcBypass", 0.0f},
+        {"lowFreq", 100.0f}, {"lowGain", 3.0f},    {"lowBypass", 0.0f},  {"mid1Freq", 800.0f},
+        {"mid1Gain", -4.0f}, {"mid1Q", 1.0f},      {"mid1Bypass", 0.0f}, {"mid2Freq", 3000.0f},
+        {"mid2Gain", 5.0f},  {"mid2Q", 1.5f},      {"mid2Bypass", 0.0f}, {"highFreq", 8000.0f},
+        {"highGain", 2.0f},  {"highBypass", 0.0f}, {"hcFreq", 18000.0f}, {"hcSlope", 0.0f},
+        {"hcQ", 0.707f},     {"hcBypass", 0.0f}};
+    for (const auto& [id, value] : settings)
+        rig.set (id, value);
+    rig.proc->setPlayConfigDetails (kChannels, kChannels, kRate, kBlock);
+    rig.proc->prepareToPlay (kRate, kBlock);
+    for (int i = 0; i < kWarmupBlocks; ++i)
+        rig.run();
+
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double seconds = rig.timed();
+        total += seconds;
+        state.SetIterationTime (seconds);
+    }
+    const double blocks = (double)state.iterations();
+    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.counters["ns_per_frame"] = 1.0e9 * total / (blocks * kBlock);
+    state.counters["rt_factor"] = blocks * kBlock / kRate / total;
+    int sections = 0;
+    for (size_t b = 0; b < dsp::AnalogEQ::numBands; ++b)
+        sections += rig.proc->eq.bypass[b] ? 0 : rig.proc->eq.bands[b].numStages;
+    state.counters["sections"] = sections;
+}
+BENCHMARK (BM_EqualiserPath)->Iterations (kTimedBlocks)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 //==============================================================================================
 // prepareToPlay of a new processor at a device rate. The eight circuits are built, prepared and

@@ -343,8 +343,12 @@ void CorvaneProcessor::runEqualiser (juce::dsp::AudioBlock<float>& block, int pr
         }
         return;
     }
-    for (int c = 0; c < processed; ++c)
-        eq.applyChain (block.getChannelPointer ((size_t)c), N, c, true);
+    if (processed >= 2)
+    {
+        eq.applyStereo (block.getChannelPointer (0), block.getChannelPointer (1), N);
+        return;
+    }
+    eq.applyChain (block.getChannelPointer (0), N, 0, true);
 }
 
 void CorvaneProcessor::runHarmonics (juce::dsp::AudioBlock<float>& block, int processed) noexcept

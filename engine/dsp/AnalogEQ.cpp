@@ -1,5 +1,6 @@
 #include "AnalogEQ.h"
 
+#include "Double2.h"
 #include "FilterFit.h"
 
 #include <algorithm>
@@ -64,6 +65,151 @@ void AnalogEQ::applyChain (float* samples, int numSamples, int set, bool midPass
             finite = finite && stages[(size_t)k].isStateFinite();
         if (!finite)
             band.resetSet ((int)setIndex);
+    }
+}
+
+namespace
+{
+
+/** One section of both channels: coefficients broadcast, state of the left channel in lane 0
+    and of the right channel in lane 1. */
+struct StereoSection
+{
+    Double2 b0, b1, b2, a1, a2;
+    Double2 s1, s2;
+};
+
+/** Frames per pass of the stereo path: the interleaved copy of a pass lives on the stack. */
+constexpr int stereoFrames = 256;
+
+/**
+    Runs N sections in cascade over interleaved stereo frames, sample by sample, so that the N
+    recurrences overlap in the pipeline. Each section rounds its output to single precision, as
+    the block-by-block path does, so the results are the same bits.
+*/
+template <int N>
+void runStereoSections (StereoSection* sections, float* frames, int numFrames) noexcept
+{
+    Double2 s1[N], s2[N];
+    for (int k = 0; k < N; ++k)
+    {
+        s1[k] = sections[k].s1;
+        s2[k] = sections[k].s2;
+    }
+    for (int i = 0; i < numFrames; ++i)
+    {
+        Double2 x = Double2::fromFloatPair (frames + 2 * i);
+        Double2 y = x;
+        for (int k = 0; k < N; ++k)
+        {
+            const StereoSection& c = sections[k];
+            y = c.b0 * x + s1[k];
+            s1[k] = c.b1 * x - c.a1 * y + s2[k];
+            s2[k] = c.b2 * x - c.a2 * y;
+            x = y.roundedToFloat();
+        }
+        y.toFloatPair (frames + 2 * i);
+    }
+    for (int k = 0; k < N; ++k)
+    {
+        sections[k].s1 = s1[k];
+        sections[k].s2 = s2[k];
+    }
+}
+
+} // namespace
+
+void AnalogEQ::applyStereo (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    static constexpr int order[numBands] = {lowCut, lowBand, mid1, mid2, highBand, highCut};
+
+    // The active sections in cascade order, both channels side by side.
+    std::array<StereoSection, numBands * CascadedFilter::maxStages> sections;
+    int count = 0;
+    for (const int b : order)
+    {
+        if (bypass[(size_t)b])
+            continue;
+        const CascadedFilter& band = bands[(size_t)b];
+        const int stages = std::min (band.numStages, CascadedFilter::maxStages);
+        for (int k = 0; k < stages; ++k)
+        {
+            const BiquadSection& l = band.stages[0][(size_t)k];
+            const BiquadSection& r = band.stages[1][(size_t)k];
+            const BiquadCoeffs& c = l.coeffs;
+            sections[(size_t)count++] = {Double2::broadcast (c.b0), Double2::broadcast (c.b1),
+                                         Double2::broadcast (c.b2), Double2::broadcast (c.a1),
+                                         Double2::broadcast (c.a2), Double2::make (l.s1, r.s1),
+                                         Double2::make (l.s2, r.s2)};
+        }
+    }
+    if (count == 0)
+        return;
+
+    // Passes of up to stereoFrames frames; within a pass, groups of up to four sections.
+    float frames[2 * stereoFrames];
+    for (int start = 0; start < numSamples; start += stereoFrames)
+    {
+        const int n = std::min (stereoFrames, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            frames[2 * i] = left[start + i];
+            frames[2 * i + 1] = right[start + i];
+        }
+        for (int first = 0; first < count; first += 4)
+        {
+            StereoSection* group = sections.data() + first;
+            switch (std::min (4, count - first))
+            {
+                case 1:
+                    runStereoSections<1> (group, frames, n);
+                    break;
+                case 2:
+                    runStereoSections<2> (group, frames, n);
+                    break;
+                case 3:
+                    runStereoSections<3> (group, frames, n);
+                    break;
+                default:
+                    runStereoSections<4> (group, frames, n);
+                    break;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            left[start + i] = frames[2 * i];
+            right[start + i] = frames[2 * i + 1];
+        }
+    }
+
+    // States back; a band whose state in one channel is not finite has that channel zeroed.
+    int next = 0;
+    for (const int b : order)
+    {
+        if (bypass[(size_t)b])
+            continue;
+        CascadedFilter& band = bands[(size_t)b];
+        const int stages = std::min (band.numStages, CascadedFilter::maxStages);
+        for (int k = 0; k < stages; ++k, ++next)
+        {
+            const StereoSection& s = sections[(size_t)next];
+            auto& l = band.stages[0][(size_t)k];
+            auto& r = band.stages[1][(size_t)k];
+            l.s1 = s.s1.lane0();
+            l.s2 = s.s2.lane0();
+            r.s1 = s.s1.lane1();
+            r.s2 = s.s2.lane1();
+        }
+        for (int set = 0; set < 2; ++set)
+        {
+            bool finite = true;
+            for (int k = 0; k < stages; ++k)
+                finite = finite && band.stages[(size_t)set][(size_t)k].isStateFinite();
+            if (!finite)
+                band.resetSet (set);
+        }
     }
 }
 

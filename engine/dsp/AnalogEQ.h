@@ -109,6 +109,18 @@ public:
     void applyChain (float* samples, int numSamples, int set, bool midPass) noexcept;
 
     /**
+        Filters a stereo block in place through every band that is not bypassed, the left channel
+        with stage set 0, the right with set 1; the modes are not looked at (for blocks where
+        every band is Stereo). Gives the same bits as applyChain (left, n, 0, true) and
+        applyChain (right, n, 1, true) then, including the zeroing of a set whose state is not
+        finite.
+        Both channels share one SSE2 register per section, and the sections run sample by sample
+        in groups of up to four, so that their recurrences overlap. Audio thread; allocates
+        nothing, never waits.
+    */
+    void applyStereo (float* left, float* right, int numSamples) noexcept;
+
+    /**
         Returns one mid bell at the current rate. Effective Q: A-Type 0.9; Brit 1.2 q; N-EQ and
         anything else q + 0.15 |gainDb| limited to [0.3, 12]. Below 0.1 rate the cookbook bell
         (fitted becomes false); at and above it the analogue-matched fit, warm-started from

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -435,4 +436,79 @@ TEST (AnalogEQ, BellFallbackIsLimitedBelowNyquist)
                                            MidBandType::nEq, BiquadCoeffs{}, fitted);
     EXPECT_FALSE (fitted);
     EXPECT_TRUE (n.isFinite() && n.isStable());
+}
+
+// The stereo path (both channels side by side, the cascade run sample by sample) gives the same
+// bits as the per-channel chain with set 0 on the left and set 1 on the right, for any section
+// count, any bypass pattern, block lengths around its 256-frame passes and a non-finite sample
+// that must clear one channel's states only.
+TEST (AnalogEQ, StereoPathMatchesPerChannelChains)
+{
+    struct Case
+    {
+        std::array<int, 6> stages;
+        std::array<bool, 6> bypass;
+        int length;
+        int badSample; // -1: none; else a NaN in the right channel here
+    };
+    const Case cases[]{
+        {{1, 1, 1, 1, 1, 1}, {}, 512, -1},
+        {{4, 4, 1, 1, 1, 1}, {}, 1000, -1},
+        {{2, 3, 1, 1, 1, 1}, {false, true, false, true, false, false}, 257, -1},
+        {{4, 1, 1, 1, 1, 1}, {false, false, true, true, true, false}, 1, -1},
+        {{1, 1, 1, 1, 1, 1}, {true, true, true, true, true, true}, 64, -1},
+        {{3, 2, 1, 1, 1, 1}, {}, 256, 100},
+    };
+    std::mt19937 rng (77);
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (index++);
+        auto stereo = makeEq();
+        auto single = makeEq();
+        for (size_t b = 0; b < 6; ++b)
+        {
+            for (auto* eq : {stereo.get(), single.get()})
+            {
+                eq->bands[b].numStages = c.stages[b];
+                eq->bypass[b] = c.bypass[b];
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto section = randomSection (rng);
+                stereo->bands[b].setStage (k, section);
+                single->bands[b].setStage (k, section);
+            }
+        }
+        for (int block = 0; block < 3; ++block)
+        {
+            auto left = noise (c.length, 100u + (unsigned)block),
+                 right = noise (c.length, 200u + (unsigned)block);
+            if (block == 1 && c.badSample >= 0)
+                right[(size_t)c.badSample] = std::numeric_limits<float>::quiet_NaN();
+            auto l = left, r = right;
+            stereo->applyStereo (l.data(), r.data(), c.length);
+            single->applyChain (left.data(), c.length, 0, true);
+            single->applyChain (right.data(), c.length, 1, true);
+            // Same bits, or NaN in both (which NaN an operation passes on may depend on the
+            // operand order the compiler picks).
+            const auto same = [] (const std::vector<float>& a, const std::vector<float>& b)
+            {
+                for (size_t i = 0; i < a.size(); ++i)
+                    if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0
+                        && !(std::isnan (a[i]) && std::isnan (b[i])))
+                        return false;
+                return a.size() == b.size();
+            };
+            EXPECT_TRUE (same (l, left)) << "block " << block;
+            EXPECT_TRUE (same (r, right)) << "block " << block;
+            for (size_t b = 0; b < 6; ++b)
+                for (size_t set = 0; set < 2; ++set)
+                    for (size_t k = 0; k < 4; ++k)
+                    {
+                        EXPECT_EQ (stereo->bands[b].stages[set][k].s1, single->bands[b].stages[set][k].s1);
+                        EXPECT_EQ (stereo->bands[b].stages[set][k].s2, single->bands[b].stages[set][k].s2);
+                    }
+        }
+    }
 }
