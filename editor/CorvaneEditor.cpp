@@ -1,5 +1,9 @@
 #include "CorvaneEditor.h"
 
+#include "BypassButton.h"
+#include "CycleButton.h"
+#include "RotaryKnob.h"
+#include "SectionPanel.h"
 #include "Theme.h"
 
 #include <mirrak/EmbeddedTables.h>
@@ -362,20 +366,66 @@ void CorvaneEditor::setUpLooks()
 void CorvaneEditor::applyLook (bool fade)
 {
     const auto mode = LookLogic::modeOf (state().getProperty (lookTriggerKey).toString());
+    const auto choiceOf = [this] (const char* parameterId)
+    { return LookLogic::currentChoice (processorRef.apvts, parameterId).toStdString(); };
+
     const mirrak::Look* preampRow = nullptr;
     if (mode == LookLogic::Mode::faceplate)
-        preampRow = lookTable.find (
-            paramIds::preampType,
-            LookLogic::currentChoice (processorRef.apvts, paramIds::preampType).toStdString());
+        preampRow = lookTable.find (paramIds::preampType, choiceOf (paramIds::preampType));
     const auto& base = LookLogic::baseFaceplate (
         mode, state().getProperty (lookFaceplateKey, "Graphite").toString(), preampRow);
+    const auto lookPlate = state().getProperty (lookPlateKey).toString();
 
+    // The "before" values are what is shown now, so a look applied in mid-fade starts from there.
     paletteFrom = LookLogic::currentPalette();
     paletteTo = LookLogic::paletteOf (base);
 
     knobFades.clear();
     panelFades.clear();
 
+    for (auto& rule : rules)
+    {
+        const mirrak::Look* row = nullptr;
+        if (mode == LookLogic::Mode::control)
+            row = lookTable.find (rule.parameter, choiceOf (rule.parameter));
+        const auto colour = LookLogic::lookColour (row);
+        rule.lookStyle = row != nullptr ? row->style : std::string();
+
+        for (std::size_t i = 0; i < rule.knobs.size(); ++i)
+        {
+            auto* knob = rule.knobs[i];
+            const auto fallback = i < rule.defaultColours.size() ? rule.defaultColours[i] : knob->getAccent();
+            knobFades.push_back ({knob, knob->getAccent(), colour.value_or (fallback)});
+        }
+
+        const auto& panel = *rule.panel;
+        PanelFade f;
+        f.rule = &rule;
+        f.accentFrom = panel.accent;
+        f.accentTo =
+            colour.value_or (rule.defaultColours.empty() ? panel.accent : rule.defaultColours.front());
+        f.plateFrom = panel.hasPlate;
+        if (panel.hasPlate)
+        {
+            f.plateColoursFrom = {panel.plateTop, panel.plateBottom, panel.plateTextDark, panel.plateTextMid};
+            f.finishFrom = panel.plateFinish;
+        }
+        else
+        {
+            f.plateColoursFrom = LookLogic::plateColoursOf (base);
+            f.finishFrom = base.finish;
+        }
+        // Without a plate the section fades towards the base faceplate's panel colours, which
+        // are then the palette's.
+        const auto* plate = LookLogic::plateAfter (mode, row, lookPlate);
+        f.plateTo = plate != nullptr;
+        const auto& target = plate != nullptr ? *plate : base;
+        f.plateColoursTo = LookLogic::plateColoursOf (target);
+        f.finishTo = target.finish;
+        panelFades.push_back (f);
+    }
+
+    // Styles change at once; only colours fade.
     refreshKnobStyles();
 
     if (fade)
@@ -395,6 +445,83 @@ void CorvaneEditor::stepLook (float t)
 {
     LookLogic::showPalette (paletteFrom, paletteTo, t);
 
+    for (const auto& f : knobFades)
+    {
+        f.knob->setAccent (f.from.interpolatedWith (f.to, t));
+        f.knob->repaint();
+    }
+
+    for (const auto& f : panelFades)
+    {
+        auto& rule = *f.rule;
+        auto& panel = *rule.panel;
+        const auto accent = f.accentFrom.interpolatedWith (f.accentTo, t);
+        panel.accent = accent;
+        panel.repaint();
+        if (rule.bypass != nullptr)
+        {
+            rule.bypass->accent = accent;
+            rule.bypass->repaint();
+        }
+
+        // A plate being switched off stays until the last step, fading towards the base colours.
+        if (f.plateTo || (f.plateFrom && t < 1.0f))
+        {
+            const auto plate = LookLogic::blend (f.plateColoursFrom, f.plateColoursTo, t);
+            panel.plateTop = plate[0];
+            panel.plateBottom = plate[1];
+            panel.plateTextDark = plate[2];
+            panel.plateTextMid = plate[3];
+            panel.plateFinish = LookLogic::finishAt (f.finishFrom, f.finishTo, t);
+            panel.hasPlate = true;
+            panel.repaint();
+            for (auto* knob : rule.knobs)
+            {
+                knob->usePlateText = true;
+                knob->plateText = {plate[2], plate[3]};
+                knob->caption.setColour (juce::Label::textColourId, plate[2]);
+                knob->repaint();
+            }
+            for (auto* key : rule.keys)
+            {
+                key->usePlateText = true;
+                key->plateText = {plate[2], plate[3]};
+                key->refreshTheme();
+            }
+        }
+        else
+        {
+            if (panel.hasPlate)
+            {
+                panel.hasPlate = false;
+                panel.repaint();
+            }
+            for (auto* knob : rule.knobs)
+            {
+                knob->usePlateText = false;
+                knob->caption.setColour (juce::Label::textColourId, Theme::textDark);
+                knob->repaint();
+            }
+            for (auto* key : rule.keys)
+            {
+                key->usePlateText = false;
+                key->refreshTheme();
+            }
+        }
+    }
+
+    for (const auto& entry : knobList)
+    {
+        auto* knob = entry.knob;
+        knob->caption.setColour (juce::Label::textColourId,
+                                 knob->usePlateText ? knob->plateText[0] : Theme::textDark);
+        knob->repaint();
+    }
+    for (auto* key : keyList)
+        key->refreshTheme();
+
+    refreshHarmonicsColours();
+
     spectrumButton.setColour (juce::TextButton::buttonColourId, Theme::titleBar);
     spectrumButton.setColour (juce::TextButton::buttonOnColourId, Theme::titleBar.brighter (0.15f));
     spectrumButton.setColour (juce::TextButton::textColourOffId, Theme::textDark);
@@ -406,6 +533,27 @@ void CorvaneEditor::stepLook (float t)
     repaint();
 }
 
-void CorvaneEditor::refreshKnobStyles() {}
+void CorvaneEditor::refreshHarmonicsColours() {}
+
+void CorvaneEditor::refreshKnobStyles()
+{
+    const auto setting = state().getProperty (knobStyleKey).toString().toStdString();
+    for (const auto& entry : knobList)
+    {
+        auto style = entry.designStyle;
+        for (const auto& rule : rules)
+            if (!rule.lookStyle.empty()
+                && std::find (rule.knobs.begin(), rule.knobs.end(), entry.knob) != rule.knobs.end())
+                style = rule.lookStyle;
+        if (!setting.empty())
+            style = setting;
+        if (entry.knob->getDesign().style != style)
+        {
+            auto row = entry.knob->getDesign();
+            row.style = style;
+            entry.knob->applyDesign (row);
+        }
+    }
+}
 
 void CorvaneEditor::refreshBypassStates() {}

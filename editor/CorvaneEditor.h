@@ -158,6 +158,8 @@ private:
         their default colours, the palette snapshots, the embedded looks text and the "lookTable"
         preference merged into the looks table. */
     void setUpLooks();
+    /** Harmonics panel colours from the palette: row labels textMid, thumbs and title textDark. */
+    void refreshHarmonicsColours();
     void registerParameterListeners();
     void removeParameterListeners();
     /** Paints the faceplate frame (everything under the children) into g. */
