@@ -41,7 +41,10 @@ run_bench build/bench/processor_bench \
 
 stage "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCORVANE_ASAN=ON -DCORVANE_BUILD_BENCH=OFF || exit 1
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -E '^e2e\.'
+# The knob drawers' smoke table (every style at five radii, three values, both families) spends
+# its time in the framework's rasteriser, which is not instrumented; it runs in the Release stage.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest build-asan -E '^e2e\.|^mirrak\.Tables/KnobDrawer\.'
 
 stage "Lock-free tests under ThreadSanitizer"
 scripts/build.sh build-tsan -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF -DCORVANE_BUILD_BENCH=OFF || exit 1
