@@ -37,7 +37,7 @@ run_bench build/bench/engine_bench
 run_bench build/bench/circuit_bench
 # The processor's timed rows run 2000 blocks each: one row per grade and the preparation.
 run_bench build/bench/processor_bench \
-    --benchmark_filter='BM_ProcessBlock/os:1/fir:0/preamp:(0|1|5)/|BM_ProcessBlock/os:0/fir:0/preamp:9/|BM_PrepareToPlay/rate:48000'
+    --benchmark_filter='BM_ProcessBlock/os:1/fir:0/preamp:(0|1|5)/|BM_ProcessBlock/os:0/fir:0/preamp:9/|BM_PrepareToPlay/rate:48000|BM_EqualiserPath|BM_AutomationSmallBlocks/block:16/hc:0'
 
 stage "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCORVANE_ASAN=ON -DCORVANE_BUILD_BENCH=OFF || exit 1
