@@ -6,11 +6,15 @@
 #include "SectionPanel.h"
 #include "Theme.h"
 
+#include <mirrak/DesignTable.h>
 #include <mirrak/EmbeddedTables.h>
 #include <mirrak/SettingsTable.h>
 #include <mirrak/juce_adapter/DrawingSwitches.h>
 #include <mirrak/juce_adapter/JuceCompat.h>
 #include <mirrak/juce_adapter/Screw.h>
+
+#include <sstream>
+#include <stdexcept>
 
 namespace
 {
@@ -26,7 +30,40 @@ const juce::Identifier lookTriggerKey{"lookTrigger"};
 const juce::Identifier lookFaceplateKey{"lookFaceplate"};
 const juce::Identifier lookPlateKey{"lookPlate"};
 const juce::Identifier lookTableKey{"lookTable"};
+
+const char* const filterTooltip =
+    "Anti-aliasing filter type: IIR (Minimum Phase, zero latency) or FIR (Linear "
+    "Phase, constant delay). Active when oversampling is above 1x.";
+const char* const rateTooltip =
+    "Internal processing rate. The headroom floor can raise this above your choice "
+    "when the HQ circuit needs it.";
+
+// Item sizes in the panels: knob and key heights in a column, widths in a row.
+constexpr int knobSlot = 98, keySlot = 32;
 } // namespace
+
+const std::array<const char*, 16>& CorvaneEditor::knobParameterIds()
+{
+    static const std::array<const char*, 16> ids{
+        paramIds::lcFreq,   paramIds::lcQ,      paramIds::hcFreq,     paramIds::hcQ,
+        paramIds::lowFreq,  paramIds::lowGain,  paramIds::mid1Freq,   paramIds::mid1Gain,
+        paramIds::mid1Q,    paramIds::mid2Freq, paramIds::mid2Gain,   paramIds::mid2Q,
+        paramIds::highFreq, paramIds::highGain, paramIds::preampGain, paramIds::outputGain};
+    return ids;
+}
+
+RotaryKnob* CorvaneEditor::knobFor (const juce::String& parameterId)
+{
+    RotaryKnob* const knobs[] = {&lcFreqKnob,   &lcQKnob,      &hcFreqKnob,     &hcQKnob,
+                                 &lowFreqKnob,  &lowGainKnob,  &mid1FreqKnob,   &mid1GainKnob,
+                                 &mid1QKnob,    &mid2FreqKnob, &mid2GainKnob,   &mid2QKnob,
+                                 &highFreqKnob, &highGainKnob, &preampGainKnob, &outputKnob};
+    const auto& ids = knobParameterIds();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (parameterId == ids[i])
+            return knobs[i];
+    return nullptr;
+}
 
 const std::array<const char*, 14>& CorvaneEditor::lookParameterIds()
 {
@@ -54,10 +91,26 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
     // they are removed again before the members go, so no callback can reach a freed editor.
     try
     {
+        preampTypeKey.menuOnClick = true;
+
+        refreshOversamplingKeys();
+        filterKey.key.setTooltip (filterTooltip);
+
         if (!isTimerRunning())
             startTimerHz (10);
 
+        rateKey.key.setTooltip (rateTooltip);
+
         fillMissingPreferences();
+
+        fillPanels();
+
+        for (std::size_t i = 0; i < knobParameterIds().size(); ++i)
+        {
+            const auto* id = knobParameterIds()[i];
+            knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                tree(), id, *knobFor (id));
+        }
 
         registerParameterListeners();
 
@@ -68,6 +121,10 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
         setSize (size.x, size.y);
         sizeApplied = true;
 
+        for (auto* panel : {&lowCutPanel, &highCutPanel, &lowBandPanel, &mid1Panel, &mid2Panel,
+                            &highBandPanel, &preampPanel, &globalPanel})
+            canvas.addAndMakeVisible (*panel);
+        canvas.addAndMakeVisible (harmonicsPanel);
         canvas.addAndMakeVisible (meterPanel);
         addAndMakeVisible (canvas);
         canvas.addAndMakeVisible (spectrumButton);
@@ -83,6 +140,8 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
 
         resized();
 
+        bindDesignRows();
+
         setUpLooks();
 
         state().setProperty (knobStyleKey, juce::String(), nullptr);
@@ -91,6 +150,9 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
         applyLook (false);
 
         readDisplaySwitches();
+        harmonicsPanel.applyFaderStyle (state());
+        for (auto* id : knobParameterIds())
+            knobFor (id)->repaint();
         repaint();
 
         state().addListener (this);
@@ -110,6 +172,150 @@ CorvaneEditor::~CorvaneEditor()
     stopTimer();
     removeParameterListeners();
     writeSize();
+}
+
+//==============================================================================
+// Section widgets and design binding
+
+void CorvaneEditor::fillPanels()
+{
+    preampPair.top = &preampTypeKey;
+    preampPair.bottom = &preampModeKey;
+    preampPair.addAndMakeVisible (preampTypeKey);
+    preampPair.addAndMakeVisible (preampModeKey);
+    globalPair.top = &rateKey;
+    globalPair.bottom = &filterKey;
+    globalPair.addAndMakeVisible (rateKey);
+    globalPair.addAndMakeVisible (filterKey);
+
+    struct Entry
+    {
+        juce::Component& component;
+        int size;
+    };
+    struct Fill
+    {
+        SectionPanel& panel;
+        std::vector<Entry> items;
+        juce::Component* cornerKey;
+    };
+    const Fill fills[] = {
+        {lowCutPanel,
+         {{lcFreqKnob, knobSlot}, {lcQKnob, knobSlot}, {lcSlopeKey, keySlot}, {lcModeKey, keySlot}},
+         &lcBypassButton},
+        {highCutPanel,
+         {{hcFreqKnob, knobSlot}, {hcQKnob, knobSlot}, {hcSlopeKey, keySlot}, {hcModeKey, keySlot}},
+         &hcBypassButton},
+        {lowBandPanel,
+         {{lowGainKnob, knobSlot}, {lowFreqKnob, knobSlot}, {lowTypeKey, keySlot}, {lowModeKey, keySlot}},
+         &lowBypassButton},
+        {mid1Panel,
+         {{mid1GainKnob, knobSlot},
+          {mid1FreqKnob, knobSlot},
+          {mid1QKnob, knobSlot},
+          {mid1TypeKey, keySlot},
+          {mid1ModeKey, keySlot}},
+         &mid1BypassButton},
+        {mid2Panel,
+         {{mid2GainKnob, knobSlot},
+          {mid2FreqKnob, knobSlot},
+          {mid2QKnob, knobSlot},
+          {mid2TypeKey, keySlot},
+          {mid2ModeKey, keySlot}},
+         &mid2BypassButton},
+        {highBandPanel,
+         {{highGainKnob, knobSlot}, {highFreqKnob, knobSlot}, {highTypeKey, keySlot}, {highModeKey, keySlot}},
+         &highBypassButton},
+        {preampPanel, {{preampPadKey, 84}, {preampGainKnob, 78}, {preampPair, 84}}, &preampBypassButton},
+        {globalPanel, {{globalPair, 108}, {outputKnob, 78}}, nullptr},
+    };
+    for (const auto& fill : fills)
+    {
+        for (const auto& item : fill.items)
+            fill.panel.addItem (item.component, item.size);
+        if (fill.cornerKey != nullptr)
+        {
+            fill.panel.bypassKey = fill.cornerKey;
+            fill.panel.addAndMakeVisible (*fill.cornerKey);
+        }
+        // The six band panels lay their items out in a column; PREAMP and GLOBAL in a row.
+        fill.panel.vertical = fill.cornerKey != nullptr && &fill.panel != &preampPanel;
+        fill.panel.setVisible (true);
+    }
+    harmonicsPanel.setVisible (true);
+
+    struct Face
+    {
+        SectionPanel& panel;
+        const char* subtitle;
+        juce::Colour accent;
+    };
+    const Face faces[] = {
+        {lowCutPanel, "20 Hz - 1 kHz", Theme::lowCutCol},
+        {lowBandPanel, "20 - 400 Hz", Theme::lowBandCol},
+        {mid1Panel, "200 Hz - 6 kHz", Theme::mid1Col},
+        {mid2Panel, "200 Hz - 6 kHz", Theme::mid2Col},
+        {highBandPanel, "800 Hz - 30 kHz", Theme::highBandCol},
+        {highCutPanel, "1 - 30 kHz", Theme::highCutCol},
+        {preampPanel, "INPUT / CIRCUIT COLOUR", Theme::preampCol},
+        {globalPanel, "OVERSAMPLING / OUTPUT TRIM", Theme::outputCol},
+    };
+    for (const auto& face : faces)
+    {
+        face.panel.subtitle = face.subtitle;
+        face.panel.accent = face.accent;
+    }
+}
+
+void CorvaneEditor::bindDesign (const std::vector<mirrak::Item>& rows, const juce::String& knobId,
+                                RotaryKnob& knob)
+{
+    const auto id = knobId.toStdString();
+    const auto row =
+        std::find_if (rows.begin(), rows.end(), [&] (const mirrak::Item& r) { return r.id == id; });
+    if (row == rows.end())
+        return;
+    if (row->parameter != id)
+        throw std::runtime_error (designMismatchMessage);
+    knob.applyDesign (*row);
+    knob.setBounds (juce::roundToInt (row->x), juce::roundToInt (row->y), juce::roundToInt (row->width),
+                    juce::roundToInt (row->height));
+}
+
+void CorvaneEditor::bindDesignRows()
+{
+    const std::string text (designText);
+    std::vector<mirrak::Item> rows;
+    try
+    {
+        std::istringstream in (text);
+        rows = mirrak::readDesign (in);
+    }
+    catch (const std::exception&)
+    {
+        // Read once more; a second failure leaves the constructor.
+        std::istringstream again (text);
+        rows = mirrak::readDesign (again);
+    }
+
+    static const char* const order[] = {
+        paramIds::lcFreq,   paramIds::lcQ,      paramIds::hcFreq,     paramIds::hcQ,
+        paramIds::lowGain,  paramIds::lowFreq,  paramIds::mid1Gain,   paramIds::mid1Freq,
+        paramIds::mid1Q,    paramIds::mid2Gain, paramIds::mid2Freq,   paramIds::mid2Q,
+        paramIds::highGain, paramIds::highFreq, paramIds::preampGain, paramIds::outputGain};
+    for (const auto* id : order)
+        bindDesign (rows, id, *knobFor (id));
+}
+
+void CorvaneEditor::refreshOversamplingKeys()
+{
+    rateKey.setDisplayTextOverride (oversampleDisplayText());
+    const bool filterActive = processorRef.effectiveFactor.load (std::memory_order_relaxed) >= 2;
+    if (filterKey.active != filterActive)
+    {
+        filterKey.active = filterActive;
+        filterKey.refreshTheme();
+    }
 }
 
 void CorvaneEditor::registerParameterListeners()
@@ -192,6 +398,15 @@ void CorvaneEditor::resized()
         writeSize();
 
     spectrumButton.setBounds (690, 22, 90, 24);
+    lowCutPanel.setBounds (38, 282, 174, 430);
+    lowBandPanel.setBounds (224, 282, 174, 430);
+    mid1Panel.setBounds (410, 282, 174, 430);
+    mid2Panel.setBounds (596, 282, 174, 430);
+    highBandPanel.setBounds (782, 282, 174, 430);
+    highCutPanel.setBounds (968, 282, 174, 430);
+    preampPanel.setBounds (38, 726, 292, 132);
+    harmonicsPanel.setBounds (342, 726, 236, 132);
+    globalPanel.setBounds (590, 726, 250, 132);
     meterPanel.setBounds (852, 726, 290, 132);
 }
 
@@ -328,6 +543,7 @@ void CorvaneEditor::timerCallback()
         if (fadePosition >= 1.0f)
             startTimerHz (10);
     }
+    refreshOversamplingKeys();
 }
 
 void CorvaneEditor::parameterChanged (const juce::String& parameterID, float)

@@ -1,23 +1,30 @@
 #pragma once
 
+#include "BypassButton.h"
+#include "CycleButton.h"
+#include "HarmonicsPanel.h"
 #include "LookLogic.h"
 #include "LookTriggers.h"
 #include "MeterPanel.h"
+#include "PreampModeKey.h"
+#include "RotaryKnob.h"
+#include "SectionPanel.h"
 #include "Theme.h"
+#include "VerticalPair.h"
 
 #include <CorvaneProcessor.h>
 
+#include <mirrak/EmbeddedTables.h>
+#include <mirrak/Item.h>
 #include <mirrak/LookTable.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-class BypassButton;
-class CycleButton;
-class RotaryKnob;
-class SectionPanel;
 
 /**
     The plug-in's editor: a fixed 1180 x 880 console canvas scaled uniformly into the window, its
@@ -126,12 +133,74 @@ public:
     /** The looks table: the built-in rows, then the embedded looks text and the "lookTable"
         preference merged in at construction. */
     mirrak::LookTable lookTable{LookTriggers::rows()};
+    /** The design text the constructor binds to the knobs: the embedded design table. A test may
+        point it at another text while it builds an editor. */
+    static inline std::string_view designText = mirrak::embedded::designText;
+
+    /** The message of the exception that leaves the constructor when a design row found for a
+        knob names another parameter than the knob's. */
+    static constexpr const char* designMismatchMessage = "Embedded design binding mismatch";
 
     CorvaneProcessor& processorRef;
     juce::Component canvas;
     juce::TextButton spectrumButton{"SPECTRUM"};
-    MeterPanel meterPanel{processorRef};
 
+private:
+    juce::AudioProcessorValueTreeState& tree() const { return processorRef.apvts; }
+
+public:
+    // Section widgets: per section its knobs, keys and bypass key (PREAMP: keys before the knob).
+    RotaryKnob lcFreqKnob{"FREQ", KnobValueType::Frequency, Theme::lowCutCol};
+    RotaryKnob lcQKnob{"Q", KnobValueType::Q, Theme::lowCutCol};
+    CycleButton lcSlopeKey{tree(), "lcSlope", "SLOPE"};
+    CycleButton lcModeKey{tree(), "lcMode", "M/S"};
+    BypassButton lcBypassButton{tree(), "lcBypass", Theme::lowCutCol};
+
+    RotaryKnob hcFreqKnob{"FREQ", KnobValueType::Frequency, Theme::highCutCol};
+    RotaryKnob hcQKnob{"Q", KnobValueType::Q, Theme::highCutCol};
+    CycleButton hcSlopeKey{tree(), "hcSlope", "SLOPE"};
+    CycleButton hcModeKey{tree(), "hcMode", "M/S"};
+    BypassButton hcBypassButton{tree(), "hcBypass", Theme::highCutCol};
+
+    RotaryKnob lowFreqKnob{"FREQ", KnobValueType::Frequency, Theme::lowBandCol};
+    RotaryKnob lowGainKnob{"GAIN", KnobValueType::Gain, Theme::lowBandCol};
+    CycleButton lowTypeKey{tree(), "lowType", "TYPE"};
+    CycleButton lowModeKey{tree(), "lowMode", "M/S"};
+    BypassButton lowBypassButton{tree(), "lowBypass", Theme::lowBandCol};
+
+    RotaryKnob mid1GainKnob{"GAIN", KnobValueType::Gain, Theme::mid1Col};
+    RotaryKnob mid1FreqKnob{"FREQ", KnobValueType::Frequency, Theme::mid1Col};
+    RotaryKnob mid1QKnob{"Q", KnobValueType::Q, Theme::mid1Col};
+    CycleButton mid1TypeKey{tree(), "mid1Type", "TYPE"};
+    CycleButton mid1ModeKey{tree(), "mid1Mode", "M/S"};
+    BypassButton mid1BypassButton{tree(), "mid1Bypass", Theme::mid1Col};
+
+    RotaryKnob mid2GainKnob{"GAIN", KnobValueType::Gain, Theme::mid2Col};
+    RotaryKnob mid2FreqKnob{"FREQ", KnobValueType::Frequency, Theme::mid2Col};
+    RotaryKnob mid2QKnob{"Q", KnobValueType::Q, Theme::mid2Col};
+    CycleButton mid2TypeKey{tree(), "mid2Type", "TYPE"};
+    CycleButton mid2ModeKey{tree(), "mid2Mode", "M/S"};
+    BypassButton mid2BypassButton{tree(), "mid2Bypass", Theme::mid2Col};
+
+    RotaryKnob highFreqKnob{"FREQ", KnobValueType::Frequency, Theme::highBandCol};
+    RotaryKnob highGainKnob{"GAIN", KnobValueType::Gain, Theme::highBandCol};
+    CycleButton highTypeKey{tree(), "highType", "TYPE"};
+    CycleButton highModeKey{tree(), "highMode", "M/S"};
+    BypassButton highBypassButton{tree(), "highBypass", Theme::highBandCol};
+
+    CycleButton preampPadKey{tree(), "preampPad", "PAD"};
+    CycleButton preampTypeKey{tree(), "preampType", "TYPE"};
+    RotaryKnob preampGainKnob{"GAIN", KnobValueType::Gain, Theme::preampCol};
+    BypassButton preampBypassButton{tree(), "preampBypass", Theme::preampCol};
+
+    /** The "CIRCUIT" key of the PREAMP section, stacked under its TYPE key. */
+    PreampModeKey preampModeKey{tree()};
+    VerticalPair preampPair;
+    HarmonicsPanel harmonicsPanel{tree()};
+    MeterPanel meterPanel{processorRef};
+    CycleButton rateKey{tree(), "oversampleMode", "RATE"};
+    CycleButton filterKey{tree(), "oversampleFilter", "FILTER"};
+    VerticalPair globalPair;
     // The look state.
     std::vector<KnobEntry> knobList;
     std::vector<CycleButton*> keyList;
@@ -141,6 +210,26 @@ public:
     LookLogic::PaletteSnapshot paletteFrom, paletteTo;
     /** Linear fade position in [0, 1]; 1 while no fade runs. */
     float fadePosition = 1.0f;
+
+    RotaryKnob outputKnob{"OUTPUT", KnobValueType::Gain, Theme::outputCol};
+
+    SectionPanel lowCutPanel{"LOW CUT"};
+    SectionPanel highCutPanel{"HIGH CUT"};
+    SectionPanel lowBandPanel{"LOW BAND"};
+    SectionPanel mid1Panel{"MID 1"};
+    SectionPanel mid2Panel{"MID 2"};
+    SectionPanel highBandPanel{"HIGH BAND"};
+    SectionPanel preampPanel{"PREAMP"};
+    SectionPanel globalPanel{"GLOBAL"};
+
+    /** One per knob, in attachment order: lcFreq, lcQ, hcFreq, hcQ, lowFreq, lowGain, mid1Freq,
+        mid1Gain, mid1Q, mid2Freq, mid2Gain, mid2Q, highFreq, highGain, preampGain, outputGain. */
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 16> knobAttachments;
+
+    /** The parameter IDs of the sixteen knobs in attachment order. */
+    static const std::array<const char*, 16>& knobParameterIds();
+    /** The knob bound to a parameter ID of knobParameterIds(), or nullptr. */
+    RotaryKnob* knobFor (const juce::String& parameterId);
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -160,6 +249,16 @@ private:
     void setUpLooks();
     /** Harmonics panel colours from the palette: row labels textMid, thumbs and title textDark. */
     void refreshHarmonicsColours();
+    /** RATE key text and FILTER key active flag from the effective oversampling factor. */
+    void refreshOversamplingKeys();
+    /** Places the section widgets into their panels and pairs, with accents and subtitles. */
+    void fillPanels();
+    /** Applies the design row of the knob ID (if the text has one) to the knob and its bounds;
+        throws std::runtime_error when that row names another parameter. */
+    static void bindDesign (const std::vector<mirrak::Item>& rows, const juce::String& knobId,
+                            RotaryKnob& knob);
+    /** Reads designText (once more after a failed read) and binds the sixteen knobs. */
+    void bindDesignRows();
     void registerParameterListeners();
     void removeParameterListeners();
     /** Paints the faceplate frame (everything under the children) into g. */

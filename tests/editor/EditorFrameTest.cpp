@@ -287,7 +287,10 @@ TEST_F (EditorFrame, CanvasChildrenStandInTheirOrder)
 {
     // The children built so far, in the order the canvas stacks them (later ones above).
     auto editor = makeEditor();
-    const juce::Array<juce::Component*> expected{&editor->meterPanel, &editor->spectrumButton};
+    const juce::Array<juce::Component*> expected{
+        &editor->lowCutPanel,    &editor->highCutPanel,  &editor->lowBandPanel,  &editor->mid1Panel,
+        &editor->mid2Panel,      &editor->highBandPanel, &editor->preampPanel,   &editor->globalPanel,
+        &editor->harmonicsPanel, &editor->meterPanel,    &editor->spectrumButton};
     ASSERT_EQ (editor->canvas.getNumChildComponents(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ (editor->canvas.getChildComponent (i), expected[i]) << i;
