@@ -82,7 +82,7 @@ void drawMarks (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool f
     g.fillPath (marks);
 }
 
-void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx)
+void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx, int layers)
 {
     auto& g = *ctx.g;
     const auto m = ctx.centre;
@@ -95,77 +95,86 @@ void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx)
     const float a3 = 0.88f * a2;
     const float a4 = 0.82f * a3;
 
-    g.setColour (juce::Colour (0x38000000));
-    for (float grow : contactGrowth)
-        g.fillEllipse (circle ({m.x, m.y + 0.6f}, a + grow));
-
-    const Point o (0.05f * a, 0.08f * a);
-    g.setColour (juce::Colour (0x0e000000));
-    for (int j = 6; j >= 1; --j)
-        g.fillEllipse (circle (m + o * dropFraction[6 - j], a + 0.8f * static_cast<float> (j)));
-
-    gradient (g, juce::Colour (0xff555b5f), m - Point (a, a), juce::Colour (0xff0c0e10), m + Point (a, a));
-    g.fillEllipse (circle (m, a));
-
-    const float ad = 0.707f * a;
-    gradient (g, juce::Colour (0x75ffffff), m - Point (ad, ad), juce::Colour (0xaa000000),
-              m + Point (ad, ad));
-    g.drawEllipse (circle (m, a), 1.2f);
-
-    gradient (g, juce::Colour (0xff2d3134), m - Point (a1, a1), juce::Colour (0xff090b0d),
-              m + Point (a1, a1));
-    g.fillEllipse (circle (m, a1));
-
-    // 32 ridges turning with the pointer, lit from the upper left: per ridge its shadow, the
-    // ridge in a shade between dark and light, and on the lit side a thin highlight. On small faces
-    // a ridge's shadow reaches its neighbour, so the ridges are drawn one after the other.
-    for (int i = 0; i < 32; ++i)
+    if ((layers & RotaryKnob::faceBase) != 0)
     {
-        const float beta = static_cast<float> (i) * twoPi / 32.0f + ctx.angle;
-        const auto u = dir (beta);
-        const auto p = m + u * (0.72f * a1);
-        const auto q = m + u * (0.98f * a1);
-        const float s = std::clamp (0.5f - 0.38f * (std::sin (beta) - std::cos (beta)), 0.0f, 1.0f);
-        const Point shadow (0.4f, 0.6f);
-        g.setColour (juce::Colour (0x88050607));
-        line (g, p + shadow, q + shadow, 2.2f);
-        g.setColour (juce::Colour (0xff08090b).interpolatedWith (juce::Colour (0xff7a8286), s));
-        line (g, p, q, 1.8f);
-        if (s > 0.38f)
+        g.setColour (juce::Colour (0x38000000));
+        for (float grow : contactGrowth)
+            g.fillEllipse (circle ({m.x, m.y + 0.6f}, a + grow));
+
+        const Point o (0.05f * a, 0.08f * a);
+        g.setColour (juce::Colour (0x0e000000));
+        for (int j = 6; j >= 1; --j)
+            g.fillEllipse (circle (m + o * dropFraction[6 - j], a + 0.8f * static_cast<float> (j)));
+
+        gradient (g, juce::Colour (0xff555b5f), m - Point (a, a), juce::Colour (0xff0c0e10),
+                  m + Point (a, a));
+        g.fillEllipse (circle (m, a));
+
+        const float ad = 0.707f * a;
+        gradient (g, juce::Colour (0x75ffffff), m - Point (ad, ad), juce::Colour (0xaa000000),
+                  m + Point (ad, ad));
+        g.drawEllipse (circle (m, a), 1.2f);
+
+        gradient (g, juce::Colour (0xff2d3134), m - Point (a1, a1), juce::Colour (0xff090b0d),
+                  m + Point (a1, a1));
+        g.fillEllipse (circle (m, a1));
+
+        // 32 ridges turning with the pointer, lit from the upper left: per ridge its shadow, the
+        // ridge in a shade between dark and light, and on the lit side a thin highlight. On small faces
+        // a ridge's shadow reaches its neighbour, so the ridges are drawn one after the other.
+        for (int i = 0; i < 32; ++i)
         {
-            g.setColour (juce::Colour (0x55ffffff));
-            line (g, p - u * 0.25f, q - u * 0.25f, 0.7f);
+            const float beta = static_cast<float> (i) * twoPi / 32.0f + ctx.angle;
+            const auto u = dir (beta);
+            const auto p = m + u * (0.72f * a1);
+            const auto q = m + u * (0.98f * a1);
+            const float s = std::clamp (0.5f - 0.38f * (std::sin (beta) - std::cos (beta)), 0.0f, 1.0f);
+            const Point shadow (0.4f, 0.6f);
+            g.setColour (juce::Colour (0x88050607));
+            line (g, p + shadow, q + shadow, 2.2f);
+            g.setColour (juce::Colour (0xff08090b).interpolatedWith (juce::Colour (0xff7a8286), s));
+            line (g, p, q, 1.8f);
+            if (s > 0.38f)
+            {
+                g.setColour (juce::Colour (0x55ffffff));
+                line (g, p - u * 0.25f, q - u * 0.25f, 0.7f);
+            }
         }
+
+        gradient (g, juce::Colour (0xff181b1d), m - Point (a2, a2), juce::Colour (0xff3a4044),
+                  m + Point (a2, a2));
+        g.fillEllipse (circle (m, a2));
+        g.setColour (juce::Colour (0x66000000));
+        g.drawEllipse (circle (m, a2), 1.0f);
+        g.setColour (juce::Colour (0x22ffffff));
+        g.drawEllipse (circle (m, 0.92f * a2), 0.5f);
     }
 
-    gradient (g, juce::Colour (0xff181b1d), m - Point (a2, a2), juce::Colour (0xff3a4044),
-              m + Point (a2, a2));
-    g.fillEllipse (circle (m, a2));
-    g.setColour (juce::Colour (0x66000000));
-    g.drawEllipse (circle (m, a2), 1.0f);
-    g.setColour (juce::Colour (0x22ffffff));
-    g.drawEllipse (circle (m, 0.92f * a2), 0.5f);
+    if ((layers & RotaryKnob::faceCap) != 0)
+    {
+        const float c3 = 0.707f * a3;
+        gradient (g, k.brighter (0.4f), m - Point (c3, c3), k.darker (0.6f), m + Point (c3, c3));
+        g.fillEllipse (circle (m, a3));
+        gradient (g, k.brighter (0.65f), m - Point (c3, c3), k.darker (0.85f), m + Point (c3, c3));
+        g.drawEllipse (circle (m, a3), 1.0f);
 
-    const float c3 = 0.707f * a3;
-    gradient (g, k.brighter (0.4f), m - Point (c3, c3), k.darker (0.6f), m + Point (c3, c3));
-    g.fillEllipse (circle (m, a3));
-    gradient (g, k.brighter (0.65f), m - Point (c3, c3), k.darker (0.85f), m + Point (c3, c3));
-    g.drawEllipse (circle (m, a3), 1.0f);
+        gradient (g, k.brighter (0.18f), m + Point (-0.4f * a4, -0.5f * a4), k.darker (0.35f),
+                  m + Point (0.6f * a4, 0.7f * a4));
+        g.fillEllipse (circle (m, a4));
+        g.setColour (juce::Colour (0x40ffffff));
+        g.drawEllipse (circle (m, a4), 0.7f);
+        g.setColour (juce::Colour (0x44000000));
+        g.drawEllipse (circle (m, a4 - 0.6f), 0.6f);
 
-    gradient (g, k.brighter (0.18f), m + Point (-0.4f * a4, -0.5f * a4), k.darker (0.35f),
-              m + Point (0.6f * a4, 0.7f * a4));
-    g.fillEllipse (circle (m, a4));
-    g.setColour (juce::Colour (0x40ffffff));
-    g.drawEllipse (circle (m, a4), 0.7f);
-    g.setColour (juce::Colour (0x44000000));
-    g.drawEllipse (circle (m, a4 - 0.6f), 0.6f);
+        // Highlight: an ellipse 1.5 a4 x 0.75 a4 above and left of the centre, fading downwards.
+        const Point h = m + Point (-0.18f * a4, -0.32f * a4);
+        const Point t = h - Point (0.75f * a4, 0.375f * a4);
+        gradient (g, juce::Colour (0x38ffffff), t, juce::Colour (0x00ffffff), {t.x, t.y + 0.75f * a4});
+        g.fillEllipse (t.x, t.y, 1.5f * a4, 0.75f * a4);
+    }
 
-    // Highlight: an ellipse 1.5 a4 x 0.75 a4 above and left of the centre, fading downwards.
-    const Point h = m + Point (-0.18f * a4, -0.32f * a4);
-    const Point t = h - Point (0.75f * a4, 0.375f * a4);
-    gradient (g, juce::Colour (0x38ffffff), t, juce::Colour (0x00ffffff), {t.x, t.y + 0.75f * a4});
-    g.fillEllipse (t.x, t.y, 1.5f * a4, 0.75f * a4);
-
+    if ((layers & RotaryKnob::facePointer) == 0)
+        return;
     const auto u = dir (ctx.angle);
     const auto pa = m + u * (0.15f * a4);
     const auto pb = m + u * (0.94f * a4);
@@ -176,7 +185,7 @@ void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx)
     line (g, pa, pb, 2.4f);
 }
 
-void drawFlat (const mirrak::juce_adapter::knobs::Ctx& ctx)
+void drawFlat (const mirrak::juce_adapter::knobs::Ctx& ctx, int layers)
 {
     auto& g = *ctx.g;
     const auto m = ctx.centre;
@@ -194,36 +203,45 @@ void drawFlat (const mirrak::juce_adapter::knobs::Ctx& ctx)
     const float d3 = std::max (0.0f, d2 - 2.0f * u3);
     const Point t3 = t2 + Point (u3, u3);
 
-    g.setColour (juce::Colour (0x09000000));
-    for (float grow : flatShadowGrowth)
+    if ((layers & RotaryKnob::faceBase) != 0)
     {
-        const float size = std::max (0.0f, d1 + 2.0f * grow);
-        g.fillEllipse (t1.x - grow + 1.0f, t1.y - grow + 3.0f, size, size);
+        g.setColour (juce::Colour (0x09000000));
+        for (float grow : flatShadowGrowth)
+        {
+            const float size = std::max (0.0f, d1 + 2.0f * grow);
+            g.fillEllipse (t1.x - grow + 1.0f, t1.y - grow + 3.0f, size, size);
+        }
+
+        gradient (g, juce::Colour (0xff565c60), m - Point (r, r), juce::Colour (0xff080a0c),
+                  m + Point (r, r));
+        g.fillEllipse (t1.x, t1.y, d1, d1);
+
+        const float ridgeRadius = d1 / 2.0f;
+        for (int i = 0; i < 28; ++i)
+        {
+            const float beta = static_cast<float> (i) * twoPi / 28.0f + ctx.angle;
+            const auto u = dir (beta);
+            const float s = std::clamp (0.5f - 0.35f * (std::sin (beta) - std::cos (beta)), 0.0f, 1.0f);
+            g.setColour (juce::Colour (0xff080a0b).interpolatedWith (juce::Colour (0xff61686b), s));
+            line (g, m + u * (0.73f * ridgeRadius), m + u * (0.92f * ridgeRadius), 2.2f);
+        }
     }
 
-    gradient (g, juce::Colour (0xff565c60), m - Point (r, r), juce::Colour (0xff080a0c), m + Point (r, r));
-    g.fillEllipse (t1.x, t1.y, d1, d1);
-
-    const float ridgeRadius = d1 / 2.0f;
-    for (int i = 0; i < 28; ++i)
+    if ((layers & RotaryKnob::faceCap) != 0)
     {
-        const float beta = static_cast<float> (i) * twoPi / 28.0f + ctx.angle;
-        const auto u = dir (beta);
-        const float s = std::clamp (0.5f - 0.35f * (std::sin (beta) - std::cos (beta)), 0.0f, 1.0f);
-        g.setColour (juce::Colour (0xff080a0b).interpolatedWith (juce::Colour (0xff61686b), s));
-        line (g, m + u * (0.73f * ridgeRadius), m + u * (0.92f * ridgeRadius), 2.2f);
+        gradient (g, k.brighter (0.28f), t2, k.darker (0.42f), t2 + Point (d2, d2));
+        g.fillEllipse (t2.x, t2.y, d2, d2);
+        g.setColour (k.darker (0.6f));
+        g.drawEllipse (t2.x, t2.y, d2, d2, 0.8f);
+
+        gradient (g, k.brighter (0.08f), t3, k.darker (0.1f), t3 + Point (d3, d3));
+        g.fillEllipse (t3.x, t3.y, d3, d3);
+        g.setColour (juce::Colour (0x27ffffff));
+        g.drawEllipse (t3.x, t3.y, d3, d3, 0.7f);
     }
 
-    gradient (g, k.brighter (0.28f), t2, k.darker (0.42f), t2 + Point (d2, d2));
-    g.fillEllipse (t2.x, t2.y, d2, d2);
-    g.setColour (k.darker (0.6f));
-    g.drawEllipse (t2.x, t2.y, d2, d2, 0.8f);
-
-    gradient (g, k.brighter (0.08f), t3, k.darker (0.1f), t3 + Point (d3, d3));
-    g.fillEllipse (t3.x, t3.y, d3, d3);
-    g.setColour (juce::Colour (0x27ffffff));
-    g.drawEllipse (t3.x, t3.y, d3, d3, 0.7f);
-
+    if ((layers & RotaryKnob::facePointer) == 0)
+        return;
     const auto u = dir (ctx.angle);
     const auto pa = m + u * (0.12f * d3);
     const auto pb = m + u * (0.43f * d3);
@@ -237,9 +255,16 @@ void drawFlat (const mirrak::juce_adapter::knobs::Ctx& ctx)
 
 void RotaryKnob::drawConsoleKnob (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool flat)
 {
-    drawMarks (ctx, active, flat);
+    drawConsoleLayers (ctx, active, flat, faceBase | faceCap | facePointer);
+}
+
+void RotaryKnob::drawConsoleLayers (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool flat,
+                                    int layers)
+{
+    if ((layers & faceBase) != 0)
+        drawMarks (ctx, active, flat);
     if (flat)
-        drawFlat (ctx);
+        drawFlat (ctx, layers);
     else
-        drawShaded (ctx);
+        drawShaded (ctx, layers);
 }

@@ -189,7 +189,7 @@ void RotaryKnob::paint (juce::Graphics& g)
 
     if (dispatch.id == 0)
     {
-        drawConsoleKnob (knobs::Ctx{&g, centre, r, angle, face, darkMarks}, active, dispatch.flat);
+        paintConsoleFace (g, knobs::Ctx{&g, centre, r, angle, face, darkMarks}, dispatch.flat);
     }
     else
     {
@@ -227,4 +227,53 @@ void RotaryKnob::paint (juce::Graphics& g)
     g.setColour (active ? Theme::knobText : Theme::knobTextInactive);
     g.setFont (boldFont (design.fontSize));
     g.drawText (formatValue (static_cast<float> (getValue())), valueArea, juce::Justification::centred, true);
+}
+
+void RotaryKnob::paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat)
+{
+    // The layers are cached only where an image drawn at whole-pixel offsets reproduces them.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || !(ctx.radius > 0.0f))
+    {
+        drawConsoleKnob (ctx, active, flat);
+        return;
+    }
+
+    // The face square grown by the largest shadow reach (4.8 + 0.08 a around the skirt, 3.5 + 3
+    // below the flat body), in whole pixels.
+    const auto box = juce::Rectangle<float> (ctx.centre.x - ctx.radius, ctx.centre.y - ctx.radius,
+                                             2.0f * ctx.radius, 2.0f * ctx.radius)
+                         .expanded (8.0f)
+                         .getSmallestIntegerContainer();
+    auto layer = [&] (FaceLayerCache& cache, int layers, bool usesAngle, bool usesColour)
+    {
+        const bool fresh = cache.image.isValid() && cache.box == box && cache.centre == ctx.centre
+                           && cache.radius == ctx.radius && cache.flat == flat && cache.active == active
+                           && cache.darkMarks == ctx.darkMarks && (!usesAngle || cache.angle == ctx.angle)
+                           && (!usesColour || cache.colour == ctx.colour);
+        if (!fresh)
+        {
+            if (cache.image.getWidth() != box.getWidth() || cache.image.getHeight() != box.getHeight())
+                cache.image = juce::Image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true,
+                                           juce::SoftwareImageType());
+            else
+                cache.image.clear (cache.image.getBounds());
+            juce::Graphics cacheGraphics (cache.image);
+            auto local = ctx;
+            local.g = &cacheGraphics;
+            local.centre -= box.getPosition().toFloat();
+            drawConsoleLayers (local, active, flat, layers);
+            cache.box = box;
+            cache.centre = ctx.centre;
+            cache.radius = ctx.radius;
+            cache.angle = ctx.angle;
+            cache.colour = ctx.colour;
+            cache.active = active;
+            cache.darkMarks = ctx.darkMarks;
+            cache.flat = flat;
+        }
+        g.drawImageAt (cache.image, box.getX(), box.getY());
+    };
+    layer (faceBaseCache, faceBase, true, false);
+    layer (faceCapCache, faceCap, false, true);
+    drawConsoleLayers (ctx, active, flat, facePointer);
 }

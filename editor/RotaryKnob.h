@@ -68,6 +68,14 @@ public:
         touched. Cap colour ctx.colour (the accent, or ff697170 while inactive). */
     static void drawConsoleKnob (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool flat);
 
+    /** Layers of the console face, bottom to top: marks, shadows, skirt, knurled ring and well
+        (they turn with the pointer but ignore the cap colour); the cap (its colour only); the
+        pointer. */
+    static constexpr int faceBase = 1, faceCap = 2, facePointer = 4;
+    /** Draws the chosen layers of the console face, as drawConsoleKnob draws them. */
+    static void drawConsoleLayers (const mirrak::juce_adapter::knobs::Ctx& ctx, bool active, bool flat,
+                                   int layers);
+
     /** Whether the "auto" mark rule gives dark marks over the panel colour P: P is not
         transparent and its perceived brightness sqrt(0.241 R^2 + 0.691 G^2 + 0.068 B^2), with
         channels in 0..1, exceeds 0.55. */
@@ -106,6 +114,21 @@ public:
 private:
     juce::Rectangle<int> knobArea;
     juce::Rectangle<int> valueArea;
+
+    /** The console face's base and cap layers as last drawn at pixel scale 1, each redrawn only
+        when what it depends on changed: a look fade changes the cap colour alone, a glide the
+        angle alone. */
+    struct FaceLayerCache
+    {
+        juce::Image image;
+        juce::Rectangle<int> box;
+        juce::Point<float> centre;
+        float radius = -1.0f, angle = 0.0f;
+        juce::Colour colour;
+        bool active = false, darkMarks = false, flat = false;
+    };
+    FaceLayerCache faceBaseCache, faceCapCache;
+    void paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
 };

@@ -15,11 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
+// Largest channel difference between a console face composited from its cached layers and the
+// same face drawn straight onto the background (8-bit premultiplied stacking of faint shadows).
+constexpr int faceCacheTolerance = 8;
 
 /** A knob that counts as on screen, so its face glides as it does in a shown window. */
 struct ShownKnob : RotaryKnob
@@ -477,7 +481,10 @@ TEST (RotaryKnob, StyleSelectsTheDrawer)
                                       g.endTransparencyLayer();
                               })
                 .getClippedImage ({0, 0, w, 80});
-        EXPECT_EQ (drawtest::maxDifference (actual, expected), 0);
+        // The console face's layers are composited from cached images: a few levels apart from
+        // drawing straight onto the background where faint shadows stack up.
+        const bool console = c.expect == consoleShaded || c.expect == consoleFlat;
+        EXPECT_LE (drawtest::maxDifference (actual, expected), console ? faceCacheTolerance : 0);
     }
     useFlatKnobs = false;
 }
@@ -496,5 +503,71 @@ TEST (RotaryKnob, EndValuesShowFromWidth110)
         const auto ink =
             drawtest::inkBounds (image.getClippedImage ({0, 67, 20, 12}), juce::Colour (0xff3a4552), 40);
         EXPECT_EQ (!ink.isEmpty(), w >= 110);
+    }
+}
+
+TEST (RotaryKnob, ConsoleFaceFollowsEveryChangeBetweenPaints)
+{
+    // One knob painted again and again; after each change its face must match a face drawn from
+    // scratch with the new state (a stale layer would be off by far more than the tolerance).
+    ShownKnob knob ("GAIN", KnobValueType::Gain, juce::Colour (0xff5793b8));
+    knob.setRange (0.0, 1.0);
+    knob.setBounds (0, 0, 100, 98);
+    knob.setVisible (true);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first paint", [] {}},
+        {"accent", [&] { knob.setAccent (juce::Colour (0xffb96057)); }},
+        {"glide",
+         [&]
+         {
+             knob.setValue (1.0, juce::dontSendNotification);
+             for (int i = 0; i < 7; ++i)
+                 knob.tick();
+         }},
+        {"inactive", [&] { knob.active = false; }},
+        {"dark marks",
+         [&]
+         {
+             auto row = knob.getDesign();
+             row.marks = "dark";
+             knob.applyDesign (row);
+         }},
+        {"flat",
+         [&]
+         {
+             auto row = knob.getDesign();
+             row.style = "flat";
+             knob.applyDesign (row);
+         }},
+        {"active again", [&] { knob.active = true; }},
+        {"larger", [&] { knob.setBounds (0, 0, 100, 120); }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        const auto actual = paintKnob (knob);
+        const auto area = knob.getKnobArea().toFloat();
+        const float r = std::min (area.getWidth(), area.getHeight()) / 2.0f;
+        const auto centre = area.getCentre();
+        const auto angle =
+            static_cast<float> ((knob.getShownPosition() * 1.6 - 0.8) * juce::MathConstants<double>::pi);
+        const bool dark = knob.getDesign().marks == "dark";
+        const bool flat = knob.getDesign().style == "flat";
+        const auto colour = knob.active ? knob.getAccent() : juce::Colour (0xff697170);
+        const auto expected = drawtest::render (
+            knob.getWidth(), knob.getHeight(), juce::Colour (0xff3a4552),
+            [&] (juce::Graphics& g) {
+                RotaryKnob::drawConsoleKnob ({&g, centre, r, angle, colour, dark}, knob.active, flat);
+            });
+        const auto faceRows = juce::Rectangle<int> (0, 0, knob.getWidth(), knob.getValueArea().getY());
+        EXPECT_LE (
+            drawtest::maxDifference (actual.getClippedImage (faceRows), expected.getClippedImage (faceRows)),
+            faceCacheTolerance);
     }
 }
