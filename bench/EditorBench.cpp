@@ -6,9 +6,11 @@
 #include <CorvaneProcessor.h>
 #include <CycleButton.h>
 #include <EQDisplay.h>
+#include <HarmonicsPanel.h>
 #include <MeterPanel.h>
 #include <PreampModeKey.h>
 #include <RotaryKnob.h>
+#include <SectionPanel.h>
 #include <Theme.h>
 
 #include <mirrak/juce_adapter/DrawingSwitches.h>
@@ -228,6 +230,60 @@ void preampModeKeyPaint (benchmark::State& state)
     setPlain ("preampHQ", 1.0f);
 }
 BENCHMARK (preampModeKeyPaint)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
+
+// A band section panel (174 x 430, legend and its line) painted alone, without its children:
+// argument 0 the panel finish, argument 1 whether it draws its own plate (else the palette).
+void sectionPanelPaint (benchmark::State& state)
+{
+    SectionPanel panel ("LOW CUT");
+    panel.subtitle = "20 Hz - 1 kHz";
+    panel.vertical = true;
+    juce::Component items[4];
+    for (int i = 0; i < 4; ++i)
+        panel.addItem (items[i], i < 2 ? 98 : 32);
+    panel.hasPlate = state.range (1) != 0;
+    panel.plateTop = juce::Colour (0xff6b6f5a);
+    panel.plateBottom = juce::Colour (0xff4b4f3e);
+    panel.plateTextDark = juce::Colour (0xffeeeee0);
+    panel.plateTextMid = juce::Colour (0xffb0b2a0);
+    const int finish = static_cast<int> (state.range (0));
+    panel.plateFinish = finish;
+    const int savedFinish = Theme::panelFinish;
+    Theme::panelFinish = finish;
+    panel.setSize (174, 430);
+    juce::Image image (juce::Image::ARGB, 174, 430, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        panel.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+    Theme::panelFinish = savedFinish;
+}
+BENCHMARK (sectionPanelPaint)->ArgsProduct ({{0, 1, 3, 7}, {0, 1}})->Unit (benchmark::kMicrosecond);
+
+// The harmonics panel (236 x 132) with its title, labels and four faders at 0.2, 0.4, 0.6, 0.8,
+// per fader style (argument: 0 oval, 1 console, 2 neon, 3 bar, 4 chamfer, 5 wedge, 6 flat).
+void harmonicsPanelPaint (benchmark::State& state)
+{
+    static const char* const texts[]{"oval", "console", "neon", "bar", "chamfer", "wedge", "flat"};
+    auto& proc = processor();
+    HarmonicsPanel panel (proc.apvts);
+    panel.setSize (236, 132);
+    juce::ValueTree prefs ("Parameters");
+    prefs.setProperty ("faderStyle", texts[state.range (0)], nullptr);
+    panel.applyFaderStyle (prefs);
+    for (std::size_t i = 0; i < 4; ++i)
+        panel.rows[i].slider.setValue (0.2 * double (i + 1), juce::dontSendNotification);
+    juce::Image image (juce::Image::ARGB, 236, 132, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+BENCHMARK (harmonicsPanelPaint)->DenseRange (0, 6, 1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
