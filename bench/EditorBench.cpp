@@ -232,7 +232,9 @@ void preampModeKeyPaint (benchmark::State& state)
 BENCHMARK (preampModeKeyPaint)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 
 // A band section panel (174 x 430, legend and its line) painted alone, without its children:
-// argument 0 the panel finish, argument 1 whether it draws its own plate (else the palette).
+// argument 0 the panel finish, argument 1 whether it draws its own plate (else the palette),
+// argument 2 whether the accent changes before every paint as in a look fade (else the panel's
+// cached picture is reused).
 void sectionPanelPaint (benchmark::State& state)
 {
     SectionPanel panel ("LOW CUT");
@@ -252,15 +254,19 @@ void sectionPanelPaint (benchmark::State& state)
     Theme::panelFinish = finish;
     panel.setSize (174, 430);
     juce::Image image (juce::Image::ARGB, 174, 430, true, juce::SoftwareImageType());
+    const bool fading = state.range (2) != 0;
+    int step = 0;
     for (auto _ : state)
     {
+        if (fading)
+            panel.accent = juce::Colour (0xff5793b8).withRotatedHue (float (++step % 256) / 256.0f);
         juce::Graphics g (image);
         panel.paint (g);
         benchmark::DoNotOptimize (image.getPixelAt (1, 1));
     }
     Theme::panelFinish = savedFinish;
 }
-BENCHMARK (sectionPanelPaint)->ArgsProduct ({{0, 1, 3, 7}, {0, 1}})->Unit (benchmark::kMicrosecond);
+BENCHMARK (sectionPanelPaint)->ArgsProduct ({{0, 1, 3, 7}, {0, 1}, {0, 1}})->Unit (benchmark::kMicrosecond);
 
 // The harmonics panel (236 x 132) with its title, labels and four faders at 0.2, 0.4, 0.6, 0.8,
 // per fader style (argument: 0 oval, 1 console, 2 neon, 3 bar, 4 chamfer, 5 wedge, 6 flat).

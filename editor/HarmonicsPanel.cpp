@@ -52,10 +52,17 @@ HarmonicsPanel::~HarmonicsPanel()
 
 void HarmonicsPanel::paint (juce::Graphics& g)
 {
-    const auto area =
-        juce::Rectangle<int> (1, 1, std::max (0, getWidth() - 2), std::max (0, getHeight() - 2));
-    mirrak::juce_adapter::drawPanel (g, area.toFloat(), Theme::panelTop, Theme::panelBottom,
-                                     Theme::panelFinish);
+    const Appearance a{getWidth(), getHeight(), Theme::panelTop.getARGB(), Theme::panelBottom.getARGB(),
+                       Theme::panelFinish};
+    cache.draw (
+        g, a.width, a.height, a,
+        [&a] (juce::Graphics& layers)
+        {
+            mirrak::juce_adapter::drawPanel (
+                layers,
+                juce::Rectangle<int> (1, 1, std::max (0, a.width - 2), std::max (0, a.height - 2)).toFloat(),
+                juce::Colour (a.top), juce::Colour (a.bottom), a.finish);
+        });
 }
 
 void HarmonicsPanel::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "ConsoleFaderLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,5 +48,16 @@ public:
     std::array<Row, 4> rows;
 
 private:
+    /** The panel's picture depends on its size and the palette's panel colours and finish. */
+    struct Appearance
+    {
+        int width = 0, height = 0;
+        juce::uint32 top = 0, bottom = 0;
+        int finish = 0;
+        bool operator== (const Appearance&) const = default;
+    };
+
+    CachedLayer<Appearance> cache;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonicsPanel)
 };

@@ -38,31 +38,50 @@ juce::String SectionPanel::legendText (const juce::String& panelTitle)
     return panelTitle.contains ("CUT") ? "FILTER / RESONANCE" : "GAIN / FREQUENCY";
 }
 
+SectionPanel::Appearance SectionPanel::appearance() const
+{
+    Appearance a;
+    a.width = getWidth();
+    a.height = getHeight();
+    a.title = title;
+    a.subtitle = subtitle;
+    a.accent = accent.getARGB();
+    a.top = (hasPlate ? plateTop : Theme::panelTop).getARGB();
+    a.bottom = (hasPlate ? plateBottom : Theme::panelBottom).getARGB();
+    a.textDark = (hasPlate ? plateTextDark : Theme::textDark).getARGB();
+    a.textMid = (hasPlate ? plateTextMid : Theme::textMid).getARGB();
+    a.finish = hasPlate ? plateFinish : Theme::panelFinish;
+    // The band sections with two knobs leave their third large slot empty: the legend fills it.
+    a.legend = vertical && items.size() == 4;
+    return a;
+}
+
 void SectionPanel::paint (juce::Graphics& g)
 {
+    const auto a = appearance();
+    cache.draw (g, a.width, a.height, a, [&a] (juce::Graphics& layers) { paintLayers (layers, a); });
+}
+
+void SectionPanel::paintLayers (juce::Graphics& g, const Appearance& a)
+{
     namespace ja = mirrak::juce_adapter;
-    const int w = getWidth();
-    const int h = getHeight();
+    const int w = a.width;
+    const int h = a.height;
 
-    const auto area = juce::Rectangle<int> (1, 1, std::max (0, w - 2), std::max (0, h - 2)).toFloat();
-    if (hasPlate)
-        ja::drawPanel (g, area, plateTop, plateBottom, plateFinish);
-    else
-        ja::drawPanel (g, area, Theme::panelTop, Theme::panelBottom, Theme::panelFinish);
+    ja::drawPanel (g, juce::Rectangle<int> (1, 1, std::max (0, w - 2), std::max (0, h - 2)).toFloat(),
+                   juce::Colour (a.top), juce::Colour (a.bottom), a.finish);
 
+    const juce::Colour accent (a.accent), textDark (a.textDark), textMid (a.textMid);
     g.setColour (accent.withAlpha (accentBarAlpha));
     g.fillRect (10, 10, 3, 15);
 
-    const auto textDark = hasPlate ? plateTextDark : Theme::textDark;
-    const auto textMid = hasPlate ? plateTextMid : Theme::textMid;
-
     g.setColour (textDark);
     g.setFont (ja::boldFont (11.5f));
-    g.drawText (title, clampedBounds (18, 8, w - 58, 20), juce::Justification::centredLeft, true);
+    g.drawText (a.title, clampedBounds (18, 8, w - 58, 20), juce::Justification::centredLeft, true);
 
     g.setColour (textMid);
     g.setFont (ja::plainFont (9.0f));
-    g.drawText (subtitle, clampedBounds (18, 27, w - 36, 14), juce::Justification::centredLeft, true);
+    g.drawText (a.subtitle, clampedBounds (18, 27, w - 36, 14), juce::Justification::centredLeft, true);
 
     if (w >= 21)
     {
@@ -72,12 +91,11 @@ void SectionPanel::paint (juce::Graphics& g)
         g.fillRect (10, 47, w - 20, 1);
     }
 
-    // The band sections with two knobs leave their third large slot empty: the legend fills it.
-    if (vertical && items.size() == 4)
+    if (a.legend)
     {
         g.setColour (textMid.withAlpha (legendTextAlpha));
         g.setFont (ja::plainFont (9.0f));
-        g.drawText (legendText (title), clampedBounds (12, 285, w - 24, 18), juce::Justification::centred,
+        g.drawText (legendText (a.title), clampedBounds (12, 285, w - 24, 18), juce::Justification::centred,
                     true);
         if (w >= 97)
         {

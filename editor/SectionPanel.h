@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,6 +33,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Number of times the panel's picture was redrawn rather than taken from its cache. */
+    int layerRedraws() const noexcept { return cache.redrawCount(); }
+
     /** The column legend's text for a panel of this title. */
     static juce::String legendText (const juce::String& title);
 
@@ -60,5 +64,21 @@ public:
     juce::Array<Item> items;
 
 private:
+    /** Everything the picture depends on, with the plate or palette already chosen. */
+    struct Appearance
+    {
+        int width = 0, height = 0;
+        juce::String title, subtitle;
+        juce::uint32 accent = 0, top = 0, bottom = 0, textDark = 0, textMid = 0;
+        int finish = 0;
+        bool legend = false;
+        bool operator== (const Appearance&) const = default;
+    };
+
+    Appearance appearance() const;
+    static void paintLayers (juce::Graphics& g, const Appearance& a);
+
+    CachedLayer<Appearance> cache;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPanel)
 };

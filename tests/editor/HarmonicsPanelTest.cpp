@@ -419,3 +419,36 @@ TEST_F (HarmonicsPanelTest, DestroyedWithoutLookAndFeelAssertions)
     EXPECT_NEAR (panel->rows[2].slider.getValue(), 0.3, 1e-6);
     EXPECT_EQ (asserts.count(), 0) << asserts.first();
 }
+
+TEST_F (HarmonicsPanelTest, PanelFollowsThePaletteAtEachPaint)
+{
+    const auto palette = Theme::palette();
+    const int finish = Theme::panelFinish;
+    struct Case
+    {
+        juce::uint32 top, bottom;
+        int finish;
+    };
+    for (const auto& c : std::vector<Case>{{0xff394247, 0xff2a3034, 0},
+                                           {0xff806040, 0xff402010, 0},
+                                           {0xff806040, 0xff402010, 1},
+                                           {0xff203040, 0xff405060, 3}})
+    {
+        SCOPED_TRACE (drawtest::hex (c.top) + " " + juce::String (c.finish));
+        Theme::panelTop = juce::Colour (c.top);
+        Theme::panelBottom = juce::Colour (c.bottom);
+        Theme::panelFinish = c.finish;
+        const auto image = render();
+        const auto bare = drawtest::render (236, 132, juce::Colours::black,
+                                            [] (juce::Graphics& g)
+                                            {
+                                                mirrak::juce_adapter::drawPanel (
+                                                    g, {1.0f, 1.0f, 234.0f, 130.0f}, Theme::panelTop,
+                                                    Theme::panelBottom, Theme::panelFinish);
+                                            });
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{4, 60}, {230, 36}, {118, 124}, {3, 3}})
+            EXPECT_PIXEL (image, x, y, bare.getPixelAt (x, y).getARGB(), 1);
+    }
+    Theme::setPalette (palette);
+    Theme::panelFinish = finish;
+}

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -390,5 +392,118 @@ TEST (SectionPanelPaint, TinyAndEmptyPanelsDrawWithoutAssertions)
         EXPECT_EQ (asserts.count(), 0) << asserts.first();
         for (const auto& child : p.children)
             EXPECT_GE (child->getWidth(), 0);
+    }
+}
+
+TEST (SectionPanelPaint, EveryInputReachesTheNextPaintAndNothingElseRedraws)
+{
+    ThemeGuard guard;
+    const int w = 174, h = 430;
+    PanelWithItems p ("LOW CUT", true, {98, 98, 32, 32}, w, h);
+    p.panel.subtitle = "20 Hz - 1 kHz";
+    juce::Component extra;
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"accent", [&] { p.panel.accent = juce::Colour (0xffb96057); }},
+        {"title", [&] { p.panel.title = "HIGH CUT"; }},
+        {"subtitle", [&] { p.panel.subtitle = "1 - 30 kHz"; }},
+        {"palette top", [&] { Theme::panelTop = juce::Colour (0xff405060); }},
+        {"palette text", [&] { Theme::textDark = juce::Colour (0xffffe0a0); }},
+        {"palette text mid", [&] { Theme::textMid = juce::Colour (0xffa0e0ff); }},
+        {"palette finish", [&] { Theme::panelFinish = 3; }},
+        {"plate on",
+         [&]
+         {
+             p.panel.plateTop = juce::Colour (0xff806040);
+             p.panel.plateBottom = juce::Colour (0xff402010);
+             p.panel.plateTextDark = juce::Colour (0xffffffff);
+             p.panel.plateTextMid = juce::Colour (0xffc0c0c0);
+             p.panel.hasPlate = true;
+         }},
+        {"plate bottom", [&] { p.panel.plateBottom = juce::Colour (0xff102040); }},
+        {"plate finish", [&] { p.panel.plateFinish = 1; }},
+        {"plate text", [&] { p.panel.plateTextDark = juce::Colour (0xff000000); }},
+        {"plate text mid", [&] { p.panel.plateTextMid = juce::Colour (0xff00ff00); }},
+        {"palette under a plate", [&] { Theme::panelTop = juce::Colour (0xff000000); }},
+        {"plate off", [&] { p.panel.hasPlate = false; }},
+        {"fifth item", [&] { p.panel.addItem (extra, 98); }},
+        {"size", [&] { p.panel.setSize (180, 430); }},
+    };
+    auto image = p.render();
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        const int redrawsBefore = p.panel.layerRedraws();
+        const auto again = p.render();
+        EXPECT_EQ (p.panel.layerRedraws(), redrawsBefore) << "an unchanged panel repaints from its cache";
+        EXPECT_EQ (drawtest::maxDifference (again, image), 0);
+
+        change.apply();
+        const auto changed = p.render();
+        // A panel that was never painted before, in the same state, is the reference.
+        PanelWithItems fresh (p.panel.title, true, {}, p.panel.getWidth(), h);
+        fresh.panel.subtitle = p.panel.subtitle;
+        fresh.panel.accent = p.panel.accent;
+        fresh.panel.hasPlate = p.panel.hasPlate;
+        fresh.panel.plateTop = p.panel.plateTop;
+        fresh.panel.plateBottom = p.panel.plateBottom;
+        fresh.panel.plateTextDark = p.panel.plateTextDark;
+        fresh.panel.plateTextMid = p.panel.plateTextMid;
+        fresh.panel.plateFinish = p.panel.plateFinish;
+        std::vector<juce::Component> stand (static_cast<std::size_t> (p.panel.items.size()));
+        for (auto& s : stand)
+            fresh.panel.addItem (s, 98);
+        fresh.panel.vertical = true;
+        const auto reference = fresh.render();
+        EXPECT_EQ (drawtest::maxDifference (changed, reference), 0);
+        if (std::string (change.name) != "palette under a plate")
+        {
+            EXPECT_GT (drawtest::maxDifference (changed, image), 0) << "the change shows";
+        }
+        else
+        {
+            EXPECT_EQ (drawtest::maxDifference (changed, image), 0) << "a plate hides the palette";
+        }
+        image = changed;
+    }
+}
+
+TEST (SectionPanelPaint, ScaledContextGetsAPictureAtItsPixelSize)
+{
+    ThemeGuard guard;
+    const int w = 174, h = 430;
+    for (float scale : {2.0f, 1.5f})
+    {
+        SCOPED_TRACE (scale);
+        PanelWithItems p ("LOW BAND", true, {98, 98, 32, 32}, w, h);
+        const int pw = juce::roundToInt (w * scale), ph = juce::roundToInt (h * scale);
+        auto scaled = [&] (const drawtest::DrawFn& draw)
+        {
+            return drawtest::render (pw, ph, juce::Colour (background),
+                                     [&] (juce::Graphics& g)
+                                     {
+                                         g.addTransform (juce::AffineTransform::scale (scale));
+                                         draw (g);
+                                     });
+        };
+        const auto image = scaled ([&] (juce::Graphics& g) { p.panel.paint (g); });
+        const auto bare = scaled (
+            [&] (juce::Graphics& g)
+            {
+                mirrak::juce_adapter::drawPanel (g, {1.0f, 1.0f, float (w - 2), float (h - 2)},
+                                                 Theme::panelTop, Theme::panelBottom, Theme::panelFinish);
+            });
+        // The body at the panel's middle, and the groove's dark row (46 .. 47 in panel units).
+        EXPECT_PIXEL (image, pw / 2, ph / 2, bare.getPixelAt (pw / 2, ph / 2).getARGB(), 1);
+        EXPECT_PIXEL (image, pw / 2, int (46.0f * scale + 0.5f), 0xff20292c, 2);
+        // The accent bar's middle (11.5, 17.5).
+        EXPECT_PIXEL (image, int (11.5f * scale), int (17.5f * scale),
+                      over (bare.getPixelAt (int (11.5f * scale), int (17.5f * scale)).getARGB(),
+                            argbWithAlpha (p.panel.accent, 0xd9)),
+                      3);
     }
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <utility>
+
+/**
+    A component's static layers kept in an image at the physical pixel scale of the context it is
+    drawn into, redrawn only when the key (everything the layers depend on) or the size or the
+    scale changes. The image is transparent where the layers leave it so, and drawn over whatever
+    lies below. Message thread only.
+*/
+template <typename Key>
+class CachedLayer
+{
+public:
+    /** Draws the layers of a w x h component into g, from the image when key, size and scale are
+        those of the last call; otherwise paintLayers (juce::Graphics&) first redraws the image. */
+    template <typename PaintLayers>
+    void draw (juce::Graphics& g, int w, int h, const Key& newKey, PaintLayers&& paintLayers)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int pw = juce::roundToInt (static_cast<float> (w) * scale);
+        const int ph = juce::roundToInt (static_cast<float> (h) * scale);
+        if (pw <= 0 || ph <= 0)
+            return;
+        if (!valid || image.getWidth() != pw || image.getHeight() != ph || imageScale != scale
+            || !(key == newKey))
+        {
+            image = juce::Image (juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
+            juce::Graphics layers (image);
+            layers.addTransform (juce::AffineTransform::scale (scale));
+            std::forward<PaintLayers> (paintLayers) (layers);
+            imageScale = scale;
+            key = newKey;
+            valid = true;
+            ++redraws;
+        }
+        if (scale == 1.0f)
+            g.drawImageAt (image, 0, 0);
+        else
+            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    /** Number of times the image was redrawn. */
+    int redrawCount() const noexcept { return redraws; }
+
+private:
+    juce::Image image;
+    float imageScale = 0.0f;
+    Key key{};
+    bool valid = false;
+    int redraws = 0;
+};
