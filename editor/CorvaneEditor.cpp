@@ -568,6 +568,46 @@ void CorvaneEditor::parameterChanged (const juce::String& parameterID, float)
 
 void CorvaneEditor::setUpLooks()
 {
+    // Each knob with the style its design row gave it.
+    for (auto* knob : {&lcFreqKnob, &lcQKnob, &hcFreqKnob, &hcQKnob, &lowFreqKnob, &lowGainKnob,
+                       &mid1FreqKnob, &mid1GainKnob, &mid1QKnob, &mid2FreqKnob, &mid2GainKnob, &mid2QKnob,
+                       &highFreqKnob, &highGainKnob, &preampGainKnob, &outputKnob})
+        knobList.push_back ({knob, knob->getDesign().style});
+    keyList = {&lcSlopeKey,   &lcModeKey,     &hcSlopeKey,  &hcModeKey,   &lowTypeKey,  &lowModeKey,
+               &mid1TypeKey,  &mid1ModeKey,   &mid2TypeKey, &mid2ModeKey, &highTypeKey, &highModeKey,
+               &preampPadKey, &preampTypeKey, &rateKey,     &filterKey};
+
+    const auto rule = [] (const char* parameter, std::vector<RotaryKnob*> knobs, SectionPanel& panel,
+                          BypassButton& bypass, std::vector<CycleButton*> keys)
+    {
+        Rule r;
+        r.parameter = parameter;
+        r.knobs = std::move (knobs);
+        r.panel = &panel;
+        r.bypass = &bypass;
+        r.keys = std::move (keys);
+        // The design accents as bound: the section's colours when no look row gives one.
+        for (auto* knob : r.knobs)
+            r.defaultColours.push_back (knob->getAccent());
+        return r;
+    };
+    rules = {
+        rule (paramIds::lcSlope, {&lcFreqKnob, &lcQKnob}, lowCutPanel, lcBypassButton,
+              {&lcSlopeKey, &lcModeKey}),
+        rule (paramIds::hcSlope, {&hcFreqKnob, &hcQKnob}, highCutPanel, hcBypassButton,
+              {&hcSlopeKey, &hcModeKey}),
+        rule (paramIds::lowType, {&lowFreqKnob, &lowGainKnob}, lowBandPanel, lowBypassButton,
+              {&lowTypeKey, &lowModeKey}),
+        rule (paramIds::mid1Type, {&mid1GainKnob, &mid1FreqKnob, &mid1QKnob}, mid1Panel, mid1BypassButton,
+              {&mid1TypeKey, &mid1ModeKey}),
+        rule (paramIds::mid2Type, {&mid2GainKnob, &mid2FreqKnob, &mid2QKnob}, mid2Panel, mid2BypassButton,
+              {&mid2TypeKey, &mid2ModeKey}),
+        rule (paramIds::highType, {&highFreqKnob, &highGainKnob}, highBandPanel, highBypassButton,
+              {&highTypeKey, &highModeKey}),
+        rule (paramIds::preampType, {&preampGainKnob}, preampPanel, preampBypassButton,
+              {&preampPadKey, &preampTypeKey}),
+    };
+
     paletteTo = LookLogic::currentPalette();
     paletteFrom = paletteTo;
 
@@ -749,7 +789,16 @@ void CorvaneEditor::stepLook (float t)
     repaint();
 }
 
-void CorvaneEditor::refreshHarmonicsColours() {}
+void CorvaneEditor::refreshHarmonicsColours()
+{
+    for (auto& row : harmonicsPanel.rows)
+    {
+        row.label.setColour (juce::Label::textColourId, Theme::textMid);
+        row.slider.setColour (juce::Slider::thumbColourId, Theme::textDark);
+    }
+    harmonicsPanel.title.setColour (juce::Label::textColourId, Theme::textDark);
+    harmonicsPanel.repaint();
+}
 
 void CorvaneEditor::refreshKnobStyles()
 {
@@ -772,4 +821,73 @@ void CorvaneEditor::refreshKnobStyles()
     }
 }
 
-void CorvaneEditor::refreshBypassStates() {}
+void CorvaneEditor::refreshBypassStates()
+{
+    // A section is active while its bypass parameter's raw value is at most 0.5. Only widgets whose
+    // flag changes are stored and redrawn.
+    const auto active = [this] (const char* bypassId)
+    {
+        const auto* raw = processorRef.apvts.getRawParameterValue (bypassId);
+        return raw == nullptr || raw->load() <= 0.5f;
+    };
+    const auto setKnob = [] (RotaryKnob& knob, bool on)
+    {
+        if (knob.active != on)
+        {
+            knob.active = on;
+            knob.repaint();
+        }
+    };
+    const auto setKey = [] (CycleButton& key, bool on)
+    {
+        if (key.active != on)
+        {
+            key.active = on;
+            key.refreshTheme();
+        }
+    };
+    struct Section
+    {
+        const char* bypass;
+        std::array<RotaryKnob*, 2> knobs;
+        std::array<CycleButton*, 2> keys;
+    };
+    const Section sections[] = {
+        {paramIds::lcBypass, {&lcFreqKnob, &lcQKnob}, {&lcSlopeKey, &lcModeKey}},
+        {paramIds::hcBypass, {&hcFreqKnob, &hcQKnob}, {&hcSlopeKey, &hcModeKey}},
+        {paramIds::lowBypass, {&lowFreqKnob, &lowGainKnob}, {&lowTypeKey, &lowModeKey}},
+        {paramIds::highBypass, {&highFreqKnob, &highGainKnob}, {&highTypeKey, &highModeKey}},
+        {paramIds::mid1Bypass, {&mid1FreqKnob, &mid1GainKnob}, {&mid1TypeKey, &mid1ModeKey}},
+        {paramIds::mid2Bypass, {&mid2FreqKnob, &mid2GainKnob}, {&mid2TypeKey, &mid2ModeKey}},
+    };
+    for (const auto& section : sections)
+    {
+        const bool on = active (section.bypass);
+        for (auto* knob : section.knobs)
+            setKnob (*knob, on);
+        for (auto* key : section.keys)
+            setKey (*key, on);
+    }
+
+    // A mid Q knob applies only while its type is not "A-Type" (choice index 2): inactive and
+    // closed to input otherwise, even in an active section.
+    const auto midQ = [&] (RotaryKnob& qKnob, const char* bypassId, const char* typeId)
+    {
+        const auto* type = processorRef.apvts.getRawParameterValue (typeId);
+        const bool applies = type == nullptr || type->load() < 1.5f;
+        setKnob (qKnob, active (bypassId) && applies);
+        qKnob.setEnabled (applies);
+    };
+    midQ (mid1QKnob, paramIds::mid1Bypass, paramIds::mid1Type);
+    midQ (mid2QKnob, paramIds::mid2Bypass, paramIds::mid2Type);
+
+    const bool preampOn = active (paramIds::preampBypass);
+    setKnob (preampGainKnob, preampOn);
+    setKey (preampPadKey, preampOn);
+    setKey (preampTypeKey, preampOn);
+    if (preampModeKey.active != preampOn)
+    {
+        preampModeKey.active = preampOn;
+        preampModeKey.repaint();
+    }
+}

@@ -106,6 +106,8 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
 
 TEST_F (EditorControls, KnobsStandOnTheirDesignRows)
 {
+    // No look rows: the accents and styles stay those of the construction and design steps.
+    state().setProperty ("lookTrigger", "off", nullptr);
     auto editor = makeEditor();
     auto& e = *editor;
     // Column panels: knob k of a band at (12, 52 + 100 k), 150 x 98 (panel width 174 less 24).
@@ -175,6 +177,8 @@ TEST_F (EditorControls, KnobsAreAttachedToTheirParameters)
 
 TEST_F (EditorControls, PanelsHoldTheirItemsPairsAndCornerKeys)
 {
+    // No look rows: the accents and styles stay those of the construction and design steps.
+    state().setProperty ("lookTrigger", "off", nullptr);
     auto editor = makeEditor();
     auto& e = *editor;
     struct PanelCase
