@@ -290,6 +290,55 @@ void harmonicsPanelPaint (benchmark::State& state)
     }
 }
 BENCHMARK (harmonicsPanelPaint)->DenseRange (0, 6, 1)->Unit (benchmark::kMicrosecond);
+
+// One frame of a look fade at 1180 x 880: stepLook (palette, sixteen knob accents, seven panel
+// plates, key and caption colours) and the editor painted with all its children. The fade runs
+// between Graphite and Silver with every section's plate changing (control mode, then "off").
+void lookFadeFrame (benchmark::State& state)
+{
+    auto& tree = processor().apvts.state;
+    tree.setProperty ("lookTrigger", "control", nullptr);
+    CorvaneEditor editor (processor());
+    editor.setSize (1180, 880);
+    tree.setProperty ("lookTrigger", "off", nullptr);
+    tree.setProperty ("lookFaceplate", "Silver", nullptr);
+    tree.setProperty ("lookPlate", "Steel", nullptr);
+    editor.applyLook (true);
+    juce::Image image (juce::Image::ARGB, 1180, 880, true, juce::SoftwareImageType());
+    int tick = 0;
+    for (auto _ : state)
+    {
+        // Ticks 1 to 14 of the fade, round and round: every frame shows new colours.
+        tick = tick % 14 + 1;
+        const float f = static_cast<float> (tick) / 15.0f;
+        editor.stepLook (f * f * (3.0f - 2.0f * f));
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (600, 500));
+    }
+    for (const char* key : {"lookTrigger", "lookFaceplate", "lookPlate"})
+        tree.removeProperty (key, nullptr);
+    CorvaneEditor reset (processor()); // back to the Graphite palette
+}
+BENCHMARK (lookFadeFrame)->Unit (benchmark::kMillisecond);
+
+// Building the editor (construction only) with a stored looks text of 0 or 10 000 rows that add
+// new pairs after the 25 embedded ones.
+void openWithStoredLooks (benchmark::State& state)
+{
+    auto& tree = processor().apvts.state;
+    juce::String text = "Mirrak looks version 1\nparameter,choice,colour,faceplate,style,plate\n";
+    for (int i = 0; i < state.range (0); ++i)
+        text << "\"lowType\",\"Choice " << i << "\",\"#12AB34\",\"\",\"Slv\",\"Neon\"\n";
+    tree.setProperty ("lookTable", text, nullptr);
+    for (auto _ : state)
+    {
+        CorvaneEditor editor (processor());
+        benchmark::DoNotOptimize (editor.lookTable.rows().size());
+    }
+    tree.removeProperty ("lookTable", nullptr);
+}
+BENCHMARK (openWithStoredLooks)->Arg (0)->Arg (10000)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)
