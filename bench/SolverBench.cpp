@@ -107,7 +107,7 @@ void stepCircuit (benchmark::State& state)
             block[(size_t)j] = amplitude * wave ((double)(phase++ % period) / (double)period);
         for (int j = 0; j < blockSize; ++j)
         {
-            t.solver.nodeVoltage[(size_t)t.input] = block[(size_t)j];
+            t.solver.setInputVoltage (t.input, block[(size_t)j]);
             t.solver.step();
         }
         sink += t.solver.x[0];

@@ -125,9 +125,9 @@ void ATypeCircuit::applyDrive (double drive) noexcept
     const double r = positionForGain (target, base);
 
     // 1 mOhm in series keeps each half's conductance finite at the ends of its travel.
-    solver.resistors[(size_t)gainResistorA].g = 1.0 / (r + 0.001);
-    solver.resistors[(size_t)gainResistorB].g = 1.0 / (10000.0 - r + 0.001);
-    solver.resistors[(size_t)rangeSwitch].g = high ? 100.0 : 1e-9;
+    solver.setConductance (gainResistorA, 1.0 / (r + 0.001));
+    solver.setConductance (gainResistorB, 1.0 / (10000.0 - r + 0.001));
+    solver.setConductance (rangeSwitch, high ? 100.0 : 1e-9);
 }
 
 double ATypeCircuit::processSample (double input) noexcept
@@ -140,12 +140,12 @@ double ATypeCircuit::processSample (double input) noexcept
 void ATypeCircuit::writeInput (double input) noexcept
 {
     const double v = input * 0.5 * inScale;
-    solver.nodeVoltage[(size_t)inP] = v;
-    solver.nodeVoltage[(size_t)inN] = -v;
+    solver.setInputVoltage (inP, v);
+    solver.setInputVoltage (inN, -v);
 }
 
 void ATypeCircuit::restart() noexcept
 {
-    restartFromOperatingPoint (solver);
+    solver.restartFromOperatingPoint();
     lastDrive = 0.0;
 }

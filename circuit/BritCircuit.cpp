@@ -174,8 +174,8 @@ void BritCircuit::applyDrive (double drive) noexcept
 {
     // 1 mOhm in series keeps the conductance finite at R = 0.
     const double g = 1.0 / (resistanceForDrive (drive) + 0.001);
-    solver.resistors[(size_t)gainResistorA].g = g;
-    solver.resistors[(size_t)gainResistorB].g = g;
+    solver.setConductance (gainResistorA, g);
+    solver.setConductance (gainResistorB, g);
 }
 
 double BritCircuit::processSample (double input) noexcept
@@ -188,12 +188,12 @@ double BritCircuit::processSample (double input) noexcept
 void BritCircuit::writeInput (double input) noexcept
 {
     const double v = input * 0.5 * inScale;
-    solver.nodeVoltage[(size_t)inP] = v;
-    solver.nodeVoltage[(size_t)inN] = -v;
+    solver.setInputVoltage (inP, v);
+    solver.setInputVoltage (inN, -v);
 }
 
 void BritCircuit::restart() noexcept
 {
-    restartFromOperatingPoint (solver);
+    solver.restartFromOperatingPoint();
     lastDrive = 0.0;
 }

@@ -10,16 +10,6 @@
     rate / preampCircuitRate. */
 inline constexpr double preampCircuitRate = 96000.0;
 
-/** Restarts a prepared solver from its stored operating point at its present rate: x = xDc, the
-    previous fixed-node voltages are the present ones, and the companion models start from x as
-    a steady state. Audio thread; allocates nothing. */
-inline void restartFromOperatingPoint (CircuitSolver& solver) noexcept
-{
-    std::copy (solver.xDc.begin(), solver.xDc.end(), solver.x.begin());
-    std::copy (solver.nodeVoltage.begin(), solver.nodeVoltage.end(), solver.prevFixed.begin());
-    solver.initHistory();
-}
-
 /**
     Runs a 1 kHz tone through a prepared solver and returns the output peak of its second half.
 
@@ -44,7 +34,7 @@ double measureTonePeak (CircuitSolver& solver, double seconds, WriteInput&& writ
             peak = std::max (peak, std::abs (readOutput()));
     }
 
-    restartFromOperatingPoint (solver);
+    solver.restartFromOperatingPoint();
     return peak;
 }
 
@@ -59,8 +49,8 @@ inline double measureBalancedTonePeak (CircuitSolver& solver, double seconds, in
         solver, seconds,
         [&] (double s)
         {
-            solver.nodeVoltage[(size_t)inP] = amplitude * s;
-            solver.nodeVoltage[(size_t)inN] = -amplitude * s;
+            solver.setInputVoltage (inP, amplitude * s);
+            solver.setInputVoltage (inN, -amplitude * s);
         },
         [&] { return solver.nodeValue (outP) - solver.nodeValue (outN); });
 }

@@ -189,6 +189,13 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
     return NewtonStep::going;
 }
 
+void CircuitSolver::restartFromOperatingPoint() noexcept
+{
+    std::copy (xDc.begin(), xDc.end(), x.begin());
+    std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
+    initHistory();
+}
+
 void CircuitSolver::restoreDc (double sampleRate) noexcept
 {
     setCompanionRate (sampleRate);

@@ -25,9 +25,8 @@
     and initHistory() run on the audio thread and only use storage reserved by prepare(). One
     thread at a time; no locks.
 
-    Members are public: circuits drive inputs through nodeVoltage, switch gain elements by writing
-    the g of a variable resistor, and restart from the operating point through x, xDc, prevFixed
-    and initHistory().
+    Circuits drive it through setInputVoltage(), setConductance() and restartFromOperatingPoint().
+    The remaining members are public for inspection by tests and benchmarks.
 */
 class CircuitSolver
 {
@@ -210,6 +209,25 @@ public:
 
     /** Starts the companion models from the present x as a steady state. */
     void initHistory() noexcept;
+
+    //==============================================================================
+    // Driving a prepared circuit from outside (audio thread, between steps; allocate nothing)
+
+    /** Sets the voltage of the fixed node `node` (an input) for the next step. */
+    void setInputVoltage (int node, double volts) noexcept { nodeVoltage[(size_t)node] = volts; }
+
+    /** Sets the conductance in siemens of the variable resistor `resistor` (the index addR
+        returned) for the next step. */
+    void setConductance (int resistor, double siemens) noexcept { resistors[(size_t)resistor].g = siemens; }
+
+    /** Declares the variable resistor `resistor` a switch, rewritten only now and then (before
+        prepare()). */
+    void markSwitched (int resistor) noexcept { resistors[(size_t)resistor].switched = true; }
+
+    /** Restarts from the stored operating point at the present rate: x = xDc, the previous
+        fixed-node voltages are the present ones, and the companion models start from x as a
+        steady state. */
+    void restartFromOperatingPoint() noexcept;
 
     /** Value of a node: its fixed voltage, or its unknown in x. */
     double nodeValue (int node) const noexcept

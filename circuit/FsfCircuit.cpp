@@ -75,7 +75,7 @@ void FsfCircuit::build()
         switches[(size_t)(6 + tap)] = s.addR (24 + tap, 19, 1e9, true);
     // They move only when the position does: the solver takes them into its linear part.
     for (const int k : switches)
-        s.resistors[(size_t)k].switched = true;
+        s.markSwitched (k);
 
     // Second op-amp stage.
     s.addC (20, 32, 0.0001);
@@ -135,7 +135,7 @@ bool FsfCircuit::switchClosed (int s, int p) noexcept
 void FsfCircuit::setPosition (int p) noexcept
 {
     for (int s = 0; s < 13; ++s)
-        solver.resistors[(size_t)switches[(size_t)s]].g = switchClosed (s, p) ? closedSwitch : openSwitch;
+        solver.setConductance (switches[(size_t)s], switchClosed (s, p) ? closedSwitch : openSwitch);
 }
 
 void FsfCircuit::calibratePositions()
@@ -146,7 +146,7 @@ void FsfCircuit::calibratePositions()
 
     for (int p = 1; p <= 12; ++p)
     {
-        restartFromOperatingPoint (solver);
+        solver.restartFromOperatingPoint();
         position = p;
         setPosition (p);
 
@@ -159,7 +159,7 @@ void FsfCircuit::calibratePositions()
     }
 
     outScale = std::pow (10.0, calGainDb[5] / -20.0);
-    restartFromOperatingPoint (solver);
+    solver.restartFromOperatingPoint();
     position = 6;
     setPosition (6);
 }
@@ -217,12 +217,12 @@ double FsfCircuit::processSample (double input) noexcept
 void FsfCircuit::writeInput (double input) noexcept
 {
     const double v = input * 0.5 * trim * inScale;
-    solver.nodeVoltage[(size_t)inP] = v;
-    solver.nodeVoltage[(size_t)inN] = -v;
+    solver.setInputVoltage (inP, v);
+    solver.setInputVoltage (inN, -v);
 }
 
 void FsfCircuit::restart() noexcept
 {
-    restartFromOperatingPoint (solver);
+    solver.restartFromOperatingPoint();
     setPosition (position);
 }

@@ -102,10 +102,10 @@ bool NTypeCircuit::prepare()
 void NTypeCircuit::calibrate()
 {
     outScale = 1.0;
-    solver.resistors[(size_t)gainResistor].g = 0.0005555555555555557; // 1/1800 Ohm
+    solver.setConductance (gainResistor, 0.0005555555555555557); // 1/1800 Ohm
 
     const double peak = measureTonePeak (
-        solver, 0.1, [this] (double s) { solver.nodeVoltage[(size_t)inputNode] = 0.001 * s; },
+        solver, 0.1, [this] (double s) { solver.setInputVoltage (inputNode, 0.001 * s); },
         [this] { return output(); });
 
     outScale = 0.001 / peak;
@@ -125,7 +125,7 @@ void NTypeCircuit::setDrive (double drive) noexcept
     const double e = 0.13820605412761194 / drive - 0.00627;
     const double g =
         e < 0.002 ? 0.23403839297956944 : (1.0 / e - 1.0) * 0.00047415329768270943 - 0.002564102564102564;
-    solver.resistors[(size_t)gainResistor].g = g > 5e-5 ? g : 5e-5;
+    solver.setConductance (gainResistor, g > 5e-5 ? g : 5e-5);
 }
 
 double NTypeCircuit::processSample (double input) noexcept
@@ -137,10 +137,10 @@ double NTypeCircuit::processSample (double input) noexcept
 
 void NTypeCircuit::writeInput (double input) noexcept
 {
-    solver.nodeVoltage[(size_t)inputNode] = input * inScale;
+    solver.setInputVoltage (inputNode, input * inScale);
 }
 
 void NTypeCircuit::restart() noexcept
 {
-    restartFromOperatingPoint (solver);
+    solver.restartFromOperatingPoint();
 }
