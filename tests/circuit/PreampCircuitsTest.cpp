@@ -331,7 +331,6 @@ TEST (PreampCircuits, NTypeGainLaw)
         EXPECT_NEAR (g (k.drive), k.siemens, k.tol);
     }
 
-    EXPECT_EQ (n.gainResistor, 13);
     EXPECT_EQ (n.solver.resistors.size(), 29u);
 }
 
@@ -339,8 +338,6 @@ TEST (PreampCircuits, BritGainLaw)
 {
     BritCircuit b;
     b.build();
-    EXPECT_EQ (b.gainResistorA, 15);
-    EXPECT_EQ (b.gainResistorB, 33);
 
     // Both halves get 1/(R + 1 mOhm) with G(R) = 3.63149203620434 D; D = 1 is R = 2200 Ohm.
     for (double drive : {1.0, 2.0, 10.0, 100.0, 1000.0})
@@ -368,9 +365,6 @@ TEST (PreampCircuits, ATypeGainLaw)
 {
     ATypeCircuit a;
     a.build();
-    EXPECT_EQ (a.gainResistorA, 11);
-    EXPECT_EQ (a.gainResistorB, 12);
-    EXPECT_EQ (a.rangeSwitch, 17);
 
     // (drive, range switch in S, base gain): network gain 2 D; high range above 31.968.
     const struct
@@ -395,14 +389,74 @@ TEST (PreampCircuits, ATypeGainLaw)
     EXPECT_EQ (ATypeCircuit::positionForGain (2.0, 2.0), 10000.0 * std::ldexp (1.0, -41));
 }
 
+// Every control handle of a circuit names the variable resistor its netlist puts there, by its
+// two nodes, and every variable resistor of the netlist has exactly one handle.
+TEST (PreampCircuits, ControlHandlesNameTheirVariableResistors)
+{
+    NTypeCircuit n;
+    BritCircuit b;
+    ATypeCircuit a;
+    FsfCircuit f;
+    n.build();
+    b.build();
+    a.build();
+    f.build();
+
+    struct Handle
+    {
+        const char* name;
+        int index, nodeA, nodeB;
+    };
+    struct Case
+    {
+        const char* circuit;
+        const CircuitSolver& solver;
+        std::vector<Handle> handles;
+    };
+    std::vector<Handle> fsfSwitches;
+    const int attenuatorTaps[6] = {16, 15, 14, 13, 12, 10}; // onto node 17, positions 1 ... 6 and up
+    for (int s = 0; s < 6; ++s)
+        fsfSwitches.push_back ({"attenuator tap switch", f.switches[(size_t)s], attenuatorTaps[s], 17});
+    for (int s = 6; s < 13; ++s) // ladder taps 24 ... 30 onto node 19
+        fsfSwitches.push_back ({"ladder tap switch", f.switches[(size_t)s], 24 + s - 6, 19});
+
+    const Case cases[] = {
+        {"N-Type", n.solver, {{"gain resistor, node 17 to ground", n.gainResistor, 17, 0}}},
+        {"Brit",
+         b.solver,
+         {{"gain half joining the emitter circuits", b.gainResistorA, 20, 19},
+          {"gain half in the third stage's feedback", b.gainResistorB, 33, 34}}},
+        {"A-Type",
+         a.solver,
+         {{"potentiometer half from the op-amp output", a.gainResistorA, 12, 13},
+          {"potentiometer half from the wiper", a.gainResistorB, 13, 14},
+          {"range switch", a.rangeSwitch, 16, 15}}},
+        {"FSF", f.solver, fsfSwitches},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.circuit);
+        std::vector<int> named;
+        for (const auto& h : c.handles)
+        {
+            SCOPED_TRACE (h.name);
+            ASSERT_GE (h.index, 0);
+            ASSERT_LT ((size_t)h.index, c.solver.resistors.size());
+            const auto& r = c.solver.resistors[(size_t)h.index];
+            EXPECT_TRUE (r.variable);
+            EXPECT_EQ (std::minmax (r.a, r.b), std::minmax (h.nodeA, h.nodeB));
+            named.push_back (h.index);
+        }
+        std::sort (named.begin(), named.end());
+        EXPECT_EQ (named, c.solver.variableResistors);
+    }
+}
+
 TEST (PreampCircuits, FsfSwitchTable)
 {
     FsfCircuit f;
     f.build();
-    const int expectedSwitches[13] = {14, 15, 16, 17, 18, 19, 33, 34, 35, 36, 37, 38, 39};
-
-    for (int s = 0; s < 13; ++s)
-        EXPECT_EQ (f.switches[(size_t)s], expectedSwitches[s]);
 
     // (position, closed switches): one attenuator tap (or none below 6) and one ladder tap.
     const std::vector<std::pair<int, std::vector<int>>> cases = {
