@@ -245,169 +245,225 @@ TEST (FixedPivotLU, PrecomputedUnchangingPartGivesTheSameSolutionsBitForBit)
         }
 }
 
+namespace
+{
+/** What a lane's solve must report in a twisted pair. */
+enum class Outcome
+{
+    solved,
+    rejected,
+    either
+};
+
+/** A change to a paired system that a lane must survive exactly as it does alone. */
+enum class Twist
+{
+    none,
+    rejectLane0,    ///< a tiny middle pivot in lane 0
+    rejectLane1,    ///< the same in lane 1
+    rejectBoth,     ///< in both lanes
+    zeroLead1,      ///< a changing entry below the middle pivot exactly zero in lane 1
+    nan0,           ///< a NaN middle pivot in lane 0
+    alwaysRejected1 ///< an unchanging middle pivot row whose pivot fails before any solve, lane 1
+};
+
+/**
+    Two lanes of one schedule over a random sparse system of n unknowns: each lane with its own
+    linear part (scaled by 1 + 0.1 l), its own changing values (share_l of the matrix) and its own
+    f, the twist applied where it belongs. Lane 1 is built apart (the same schedule, not a copy).
+*/
+struct TwistedPair
+{
+    static constexpr double share[2] = {0.5, 0.3};
+
+    SparseSystem s;
+    Twist twist;
+    std::size_t un, midStep, midPivot, zeroLeadPosition;
+    std::vector<std::uint8_t> changing;
+    std::vector<double> linear[2], f[2];
+    FixedPivotLU lanes[2];
+
+    TwistedPair (int n, unsigned seed, Twist t)
+        : s (n, seed + 3000u * (unsigned)n)
+        , twist (t)
+        , un ((std::size_t)n)
+        , midStep (un / 2)
+        , midPivot ((std::size_t)s.order[midStep] * un + midStep)
+        , zeroLeadPosition (un * un)
+    {
+        if (twist != Twist::none)
+        {
+            // Nothing reaches the middle pivot row before its step, so that a tiny pivot written
+            // there is the one tested, against a unit entry at its right.
+            const std::size_t row = (std::size_t)s.order[midStep];
+            for (std::size_t c = 0; c < midStep; ++c)
+                s.matrix[row * un + c] = 0.0;
+            s.pattern[row * un + un - 1] = 1;
+            s.matrix[row * un + un - 1] = 1.0;
+        }
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+        changing.assign (un * un, 0);
+        for (std::size_t i = 0; i < un * un; ++i)
+            changing[i] = s.pattern[i] != 0 && uniform (rng) > 0.4 ? 1 : 0;
+        // Every pivot changes, so that the twists can reach one in the middle.
+        for (std::size_t j = 0; j < un; ++j)
+            changing[(std::size_t)s.order[j] * un + j] = 1;
+
+        for (int l = 0; l < 2; ++l)
+        {
+            linear[l] = s.matrix;
+            for (std::size_t i = 0; i < un * un; ++i)
+                linear[l][i] *= changing[i] != 0 ? (1.0 - share[l]) : 1.0 + 0.1 * l;
+            f[l] = s.f;
+            for (auto& v : f[l])
+                v *= 1.0 + 0.2 * l;
+        }
+
+        for (std::size_t m = midStep + 1; m < un && zeroLeadPosition == un * un; ++m)
+            if (changing[(std::size_t)s.order[m] * un + midStep] != 0
+                && s.pattern[(std::size_t)s.order[m] * un + midStep] != 0)
+                zeroLeadPosition = (std::size_t)s.order[m] * un + midStep;
+    }
+
+    /** Builds both lanes; false when a build fails or the two do not pair. */
+    ::testing::AssertionResult build()
+    {
+        const int n = (int)un;
+        for (auto& lu : lanes)
+        {
+            lu.setChangingPositions (n, changing.data());
+            if (!lu.build (n, s.order.data(), s.pattern.data(), 0))
+                return ::testing::AssertionFailure() << "build failed";
+        }
+        if (lanes[0].scheduleId() == lanes[1].scheduleId())
+            return ::testing::AssertionFailure() << "lanes share a schedule identity";
+        if (!lanes[0].sameSchedule (lanes[1]))
+            return ::testing::AssertionFailure() << "lanes do not pair";
+
+        if (twist == Twist::alwaysRejected1 && n > 1)
+        {
+            // An unchanging row whose pivot fails the test before any solve.
+            changing[midPivot] = 0;
+            for (std::size_t c = 0; c < un; ++c)
+                changing[(std::size_t)s.order[midStep] * un + c] = 0;
+            for (auto& lu : lanes)
+            {
+                lu.setChangingPositions (n, changing.data());
+                if (!lu.build (n, s.order.data(), s.pattern.data(), 0))
+                    return ::testing::AssertionFailure() << "rebuild failed";
+            }
+            linear[1][midPivot] = 1e-14;
+        }
+        for (int l = 0; l < 2; ++l)
+            lanes[l].gatherLinear (linear[l].data());
+        return ::testing::AssertionSuccess();
+    }
+
+    /** The changing values of lane l written through `stride` into m, with the twist. */
+    void writeChanging (double* m, int stride, const int* slots, int l) const
+    {
+        for (std::size_t i = 0; i < un * un; ++i)
+            if (changing[i] != 0)
+                m[stride * slots[i]] += share[l] * s.matrix[i];
+        const bool reject = (twist == Twist::rejectLane0 && l == 0) || (twist == Twist::rejectLane1 && l == 1)
+                            || twist == Twist::rejectBoth;
+        if (reject)
+            m[stride * slots[midPivot]] = 1e-14;
+        if (twist == Twist::zeroLead1 && l == 1 && zeroLeadPosition < un * un)
+            m[stride * slots[zeroLeadPosition]] = 0.0;
+        if (twist == Twist::nan0 && l == 0)
+            m[stride * slots[midPivot]] = std::nan ("");
+    }
+
+    /** solve() of lane l alone into sol; its result. */
+    bool solveAlone (int l, std::vector<double>& sol)
+    {
+        lanes[l].refresh();
+        writeChanging (lanes[l].values(), 1, lanes[l].slots(), l);
+        sol.assign (un, 0.0);
+        return lanes[l].solve (f[l].data(), sol.data());
+    }
+
+    /** solvePair() with lane 0 taken from lane0 (lanes[0] or a copy of it). */
+    void solveAsPair (const FixedPivotLU& lane0, std::vector<double> (&sol)[2], bool (&ok)[2])
+    {
+        FixedPivotLU pairHolder = lane0;
+        pairHolder.refreshPair (lanes[1]);
+        for (int l = 0; l < 2; ++l)
+        {
+            writeChanging (pairHolder.pairValues() + l, 2, lanes[l].slots(), l);
+            sol[l].assign (un, -1.0);
+        }
+        pairHolder.solvePair (lanes[1], f[0].data(), sol[0].data(), ok[0], f[1].data(), sol[1].data(), ok[1]);
+    }
+};
+
+std::uint64_t bitsOf (double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+} // namespace
+
 TEST (FixedPivotLU, PairedSolveGivesEachLaneTheSolutionOfItsOwnSolveBitForBit)
 {
-    // Two lanes on one schedule, each with its own linear part and its own changing values:
-    // solvePair must give each lane exactly what solve() gives it, also when one lane's pivot is
-    // rejected (the other goes on alone), a lane's changing entry is exactly zero (its row is left
-    // alone in that lane only), a lane holds a NaN, or a lane is rejected before any step.
-    enum class Twist
+    // Two lanes on one schedule: solvePair must give each lane exactly what solve() gives it,
+    // also when one lane's pivot is rejected (the other goes on alone), a lane's changing entry
+    // is exactly zero (its row is left alone in that lane only), a lane holds a NaN, or a lane is
+    // rejected before any step. (twist, outcome of lane 0, outcome of lane 1) alone and paired.
+    const struct
     {
-        none,
-        rejectLane0,
-        rejectLane1,
-        rejectBoth,
-        zeroLead1,
-        nan0,
-        alwaysRejected1
-    };
-    const Twist twists[] = {Twist::none,      Twist::rejectLane0, Twist::rejectLane1,    Twist::rejectBoth,
-                            Twist::zeroLead1, Twist::nan0,        Twist::alwaysRejected1};
-
-    auto bits = [] (double v)
-    {
-        std::uint64_t b = 0;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
+        const char* name;
+        Twist twist;
+        Outcome lane0, lane1;
+    } twists[] = {
+        {"none", Twist::none, Outcome::solved, Outcome::solved},
+        {"lane 0 rejected", Twist::rejectLane0, Outcome::rejected, Outcome::solved},
+        {"lane 1 rejected", Twist::rejectLane1, Outcome::solved, Outcome::rejected},
+        {"both rejected", Twist::rejectBoth, Outcome::rejected, Outcome::rejected},
+        {"zero entry in lane 1", Twist::zeroLead1, Outcome::solved, Outcome::solved},
+        {"NaN in lane 0", Twist::nan0, Outcome::either, Outcome::either},
+        {"lane 1 rejected before any step", Twist::alwaysRejected1, Outcome::either, Outcome::rejected},
     };
 
     for (const int n : {3, 9, 16, 30})
         for (unsigned seed = 1; seed <= 6; ++seed)
-            for (const Twist twist : twists)
+            for (const auto& t : twists)
             {
-                SCOPED_TRACE ("n " + std::to_string (n) + ", seed " + std::to_string (seed) + ", twist "
-                              + std::to_string ((int)twist));
-                SparseSystem s (n, seed + 3000u * (unsigned)n);
-                const auto un = (size_t)n;
-                const size_t midStep = un / 2;
-                const size_t midPivot = (size_t)s.order[midStep] * un + midStep;
-                if (twist != Twist::none)
-                {
-                    // Nothing reaches the middle pivot row before its step, so that a tiny pivot
-                    // written there is the one tested, against a unit entry at its right.
-                    const size_t row = (size_t)s.order[midStep];
-                    for (size_t c = 0; c < midStep; ++c)
-                        s.matrix[row * un + c] = 0.0;
-                    s.pattern[row * un + un - 1] = 1;
-                    s.matrix[row * un + un - 1] = 1.0;
-                }
-                std::mt19937 rng (seed);
-                std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-                std::vector<std::uint8_t> changing (un * un, 0);
-                for (size_t i = 0; i < un * un; ++i)
-                    changing[i] = s.pattern[i] != 0 && uniform (rng) > 0.4 ? 1 : 0;
-                // Every pivot changes, so that the twists can reach one in the middle.
-                for (size_t j = 0; j < un; ++j)
-                    changing[(size_t)s.order[j] * un + j] = 1;
-
-                // Lane l: linear part scaled by (1 + 0.1 l), changing values share_l of the matrix.
-                std::vector<double> linear[2], f[2];
-                const double share[2] = {0.5, 0.3};
-                for (int l = 0; l < 2; ++l)
-                {
-                    linear[l] = s.matrix;
-                    for (size_t i = 0; i < un * un; ++i)
-                        linear[l][i] *= changing[i] != 0 ? (1.0 - share[l]) : 1.0 + 0.1 * l;
-                    f[l] = s.f;
-                    for (auto& v : f[l])
-                        v *= 1.0 + 0.2 * l;
-                }
-
-                // Lane 1 is built apart (the same schedule, not a copy); lane 0 is also copied.
-                FixedPivotLU lanes[2];
-                for (auto& lu : lanes)
-                {
-                    lu.setChangingPositions (n, changing.data());
-                    ASSERT_TRUE (lu.build (n, s.order.data(), s.pattern.data(), 0));
-                }
-                ASSERT_NE (lanes[0].scheduleId(), lanes[1].scheduleId());
-                ASSERT_TRUE (lanes[0].sameSchedule (lanes[1]));
-
-                if (twist == Twist::alwaysRejected1 && n > 1)
-                {
-                    // An unchanging row whose pivot fails the test before any solve.
-                    changing[midPivot] = 0;
-                    for (size_t c = 0; c < un; ++c)
-                        changing[(size_t)s.order[midStep] * un + c] = 0;
-                    for (auto& lu : lanes)
-                    {
-                        lu.setChangingPositions (n, changing.data());
-                        ASSERT_TRUE (lu.build (n, s.order.data(), s.pattern.data(), 0));
-                    }
-                    linear[1][midPivot] = 1e-14;
-                }
-                for (int l = 0; l < 2; ++l)
-                    lanes[l].gatherLinear (linear[l].data());
-                const FixedPivotLU copy = lanes[0];
-                EXPECT_TRUE (copy.sameSchedule (lanes[0]));
-
-                // The changing values of lane l written through `stride` into m.
-                size_t zeroLeadPosition = un * un;
-                for (size_t m = midStep + 1; m < un && zeroLeadPosition == un * un; ++m)
-                    if (changing[(size_t)s.order[m] * un + midStep] != 0
-                        && s.pattern[(size_t)s.order[m] * un + midStep] != 0)
-                        zeroLeadPosition = (size_t)s.order[m] * un + midStep;
-                auto writeChanging = [&] (double* m, int stride, const int* slots, int l)
-                {
-                    for (size_t i = 0; i < un * un; ++i)
-                        if (changing[i] != 0)
-                            m[stride * slots[i]] += share[l] * s.matrix[i];
-                    const bool reject = (twist == Twist::rejectLane0 && l == 0)
-                                        || (twist == Twist::rejectLane1 && l == 1)
-                                        || twist == Twist::rejectBoth;
-                    if (reject)
-                        m[stride * slots[midPivot]] = 1e-14;
-                    if (twist == Twist::zeroLead1 && l == 1 && zeroLeadPosition < un * un)
-                        m[stride * slots[zeroLeadPosition]] = 0.0;
-                    if (twist == Twist::nan0 && l == 0)
-                        m[stride * slots[midPivot]] = std::nan ("");
-                };
+                SCOPED_TRACE ("n " + std::to_string (n) + ", seed " + std::to_string (seed) + ", " + t.name);
+                TwistedPair pair (n, seed, t.twist);
+                ASSERT_TRUE (pair.build());
+                const FixedPivotLU copy = pair.lanes[0];
+                EXPECT_TRUE (copy.sameSchedule (pair.lanes[0]));
 
                 std::vector<double> expected[2];
                 bool expectedOk[2] = {};
                 for (int l = 0; l < 2; ++l)
                 {
-                    lanes[l].refresh();
-                    writeChanging (lanes[l].values(), 1, lanes[l].slots(), l);
-                    expected[l].assign (un, 0.0);
-                    expectedOk[l] = lanes[l].solve (f[l].data(), expected[l].data());
-                }
-                if (twist == Twist::none || twist == Twist::zeroLead1)
-                {
-                    EXPECT_TRUE (expectedOk[0] && expectedOk[1]);
-                }
-                if (twist == Twist::rejectBoth)
-                {
-                    EXPECT_FALSE (expectedOk[0] || expectedOk[1]);
-                }
-                if (twist == Twist::rejectLane0 || twist == Twist::rejectLane1)
-                {
-                    EXPECT_NE (expectedOk[0], expectedOk[1]);
-                }
-                if (twist == Twist::alwaysRejected1)
-                {
-                    EXPECT_FALSE (expectedOk[1]);
+                    expectedOk[l] = pair.solveAlone (l, expected[l]);
+                    const Outcome want = l == 0 ? t.lane0 : t.lane1;
+                    if (want != Outcome::either)
+                    {
+                        EXPECT_EQ (expectedOk[l], want == Outcome::solved) << "lane " << l << " alone";
+                    }
                 }
 
-                for (const FixedPivotLU* lane0 : {static_cast<const FixedPivotLU*> (&lanes[0]), &copy})
+                for (const FixedPivotLU* lane0 : {static_cast<const FixedPivotLU*> (&pair.lanes[0]), &copy})
                 {
-                    FixedPivotLU pairHolder = *lane0;
-                    pairHolder.refreshPair (lanes[1]);
-                    for (int l = 0; l < 2; ++l)
-                        writeChanging (pairHolder.pairValues() + l, 2, lanes[l].slots(), l);
-                    std::vector<double> got[2] = {std::vector<double> (un, -1.0),
-                                                  std::vector<double> (un, -1.0)};
+                    std::vector<double> got[2];
                     bool ok[2] = {};
-                    pairHolder.solvePair (lanes[1], f[0].data(), got[0].data(), ok[0], f[1].data(),
-                                          got[1].data(), ok[1]);
+                    pair.solveAsPair (*lane0, got, ok);
                     for (int l = 0; l < 2; ++l)
                     {
-                        SCOPED_TRACE ("lane " + std::to_string (l));
+                        SCOPED_TRACE ("lane " + std::to_string (l)
+                                      + (lane0 == &copy ? ", lane 0 copied" : ""));
                         EXPECT_EQ (ok[l], expectedOk[l]);
                         if (!expectedOk[l])
                             continue;
-                        for (size_t c = 0; c < un; ++c)
-                            EXPECT_EQ (bits (got[l][c]), bits (expected[l][c])) << "column " << c;
+                        for (std::size_t c = 0; c < pair.un; ++c)
+                            EXPECT_EQ (bitsOf (got[l][c]), bitsOf (expected[l][c])) << "column " << c;
                     }
                 }
             }
