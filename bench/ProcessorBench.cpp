@@ -280,8 +280,15 @@ void BM_CircuitDriven (benchmark::State& state)
 }
 BENCHMARK (BM_CircuitDriven)
     ->ArgNames ({"preamp", "gainDb"})
-    ->ArgsProduct ({{9, 10, 11, 12}, {12, 34}})
+    ->ArgsProduct ({{9, 10, 11, 12}, {12}})
     ->Iterations (kTimedBlocks / 8)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+// At +34 dB a block costs up to about twenty times its real time: fewer blocks.
+BENCHMARK (BM_CircuitDriven)
+    ->ArgNames ({"preamp", "gainDb"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {34}})
+    ->Iterations (kTimedBlocks / 40)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
