@@ -1,7 +1,10 @@
 #pragma once
 
-#include "AdaaStageState.h"
+#include "ATypeStaticModel.h"
 #include "BiquadSection.h"
+#include "BritStaticModel.h"
+#include "FsfStaticModel.h"
+#include "NTypeStaticModel.h"
 #include "PreampType.h"
 #include "SubRateFilter.h"
 
@@ -66,16 +69,11 @@ public:
     //==============================================================================================
     // Static-model state.
 
-    std::array<double, 2> prevGain{-1.0, -1.0};                ///< g of the previous sample; -1 after a reset
-    std::array<std::array<AdaaStageState, 3>, 2> britStages{}; ///< leg pair, first rail, second rail
-    std::array<std::array<AdaaStageState, 4>, 2> nTypeStages{}; ///< input limiter, rails, output limiter
-    std::array<std::array<AdaaStageState, 2>, 2> fsfStages{};   ///< first and second shaper
-    std::array<std::array<AdaaStageState, 1>, 2> aTypeStages{}; ///< shaper
-    std::array<std::array<double, 2>, 2> nTypeLoop{};     ///< last solutions of loops 1 and 2 (Newton starts)
-    std::array<std::array<double, 2>, 2> nTypeCoupling{}; ///< low-pass states of the two coupling high-passes
-    double nTypeCouplingCoef = 0.0;                       ///< 1 - exp(-3 pi / rate): one-pole at 1.5 Hz
-    std::array<double, 3> britDcCoef{};                 ///< 1 - exp(-2 pi f / rate), f = 0.72, 0.36, 0.16 Hz
-    std::array<std::array<double, 3>, 2> britDcState{}; ///< low-pass states of the three DC blockers
+    std::array<double, 2> prevGain{-1.0, -1.0}; ///< g of the previous sample; -1 after a reset
+    BritStaticModel brit;
+    NTypeStaticModel nType;
+    FsfStaticModel fsf;
+    ATypeStaticModel aType;
 
     //==============================================================================================
     /**
@@ -110,7 +108,7 @@ public:
 
     /**
         Sets the processing rate and what depends on it: the 40 ms gain smoothing coefficient and
-        the 1.5 Hz coupling coefficient; sets lastType = -1 so the change actions run next.
+        the N-Type coupling coefficient; sets lastType = -1 so the change actions run next.
     */
     void setProcessingRate (double newRate) noexcept;
 
@@ -294,7 +292,5 @@ private:
     }
 
     bool steadyGain (int c, float g) noexcept;
-    double britAfterLegs (int c, double u1, double Lp, double Lm, double gainAfter, double beta, bool steady,
-                          bool dcBlockers) noexcept;
 };
 } // namespace dsp

@@ -324,7 +324,7 @@ TEST (PreampStatic, PreparationSetsTheRateDependentCoefficients)
     // 1 - exp(-1 / 1764) = 0.000566733; e is rounded to single precision first, which costs up
     // to one float step near 1 (6e-8).
     EXPECT_NEAR (e.gainCoef, 0.000566733, 6e-8);
-    EXPECT_NEAR (e.nTypeCouplingCoef, 1.0 - std::exp (-2.0 * std::numbers::pi * 1.5 / 44100.0), 1e-18);
+    EXPECT_NEAR (e.nType.couplingCoef, 1.0 - std::exp (-2.0 * std::numbers::pi * 1.5 / 44100.0), 1e-18);
     EXPECT_EQ (e.gainSmoothed, 1.0f);
     EXPECT_EQ (e.lastType, -1);
     EXPECT_FALSE (e.lastHq);
@@ -335,7 +335,7 @@ TEST (PreampStatic, PreparationSetsTheRateDependentCoefficients)
     e.setProcessingRate (352800.0);
     e.type = PreampEngine::typeBrit;
     e.runStaticChangeActions();
-    EXPECT_NEAR (e.britDcCoef[1], 1.0 - std::exp (-2.0 * std::numbers::pi * 0.36 / 352800.0), 1e-18);
+    EXPECT_NEAR (e.brit.dcCoef[1], 1.0 - std::exp (-2.0 * std::numbers::pi * 0.36 / 352800.0), 1e-18);
     EXPECT_EQ (e.subRate, 4);
     EXPECT_EQ (e.prevGain[0], -1.0);
 }
