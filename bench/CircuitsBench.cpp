@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -39,6 +40,71 @@ const Circuit& calibrated()
     return circuit;
 }
 
+// Stage law: drive = min (maxDrive, max (1, gain)); the rest of the gain at the input.
+struct StageDrive
+{
+    double drive, inputFactor;
+};
+
+template <typename Circuit>
+StageDrive stageDrive (double gain)
+{
+    const double g1 = std::max (1.0, gain);
+    const double drive = std::min (Circuit::maxDrive, g1);
+    return {drive, (g1 / drive) * std::min (gain, 1.0)};
+}
+
+// Left and right twins at the stage's drive for a linear preamp gain, stepped as a pair; input (j)
+// gives the two inputs of frame j (inputFactor applied). settle() runs the first 50 ms so that the
+// figures describe the steady state; time() runs blockSize frames per benchmark iteration.
+template <typename Circuit>
+struct Twins
+{
+    Circuit left = calibrated<Circuit>(), right = calibrated<Circuit>();
+    double inputFactor;
+    long j = 0;
+    double sink = 0.0;
+
+    explicit Twins (double gain)
+    {
+        const auto stage = stageDrive<Circuit> (gain);
+        inputFactor = stage.inputFactor;
+        for (Circuit* c : {&left, &right})
+        {
+            c->restoreDc (circuitRate);
+            c->setDrive (stage.drive);
+        }
+    }
+
+    template <typename Input>
+    void frame (const Input& input)
+    {
+        const auto [inL, inR] = input (j);
+        double outL = 0.0, outR = 0.0;
+        processSamplePair (left, right, inL, inR, outL, outR);
+        sink += outL + outR;
+        ++j;
+    }
+
+    template <typename Input>
+    void settle (const Input& input)
+    {
+        while (j < 4800)
+            frame (input);
+    }
+
+    template <typename Input>
+    void time (benchmark::State& state, const Input& input)
+    {
+        for (auto _ : state)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                frame (input);
+            benchmark::DoNotOptimize (sink);
+        }
+    }
+};
+
 template <typename Circuit>
 void circuitSine (benchmark::State& state)
 {
@@ -48,10 +114,7 @@ void circuitSine (benchmark::State& state)
     Circuit circuit = calibrated<Circuit>();
     circuit.restoreDc (circuitRate);
 
-    // Stage law: drive = min (maxDrive, max (1, gain)); the rest of the gain at the input.
-    const double g1 = std::max (1.0, gain);
-    const double drive = std::min (Circuit::maxDrive, g1);
-    const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
+    const auto [drive, inputFactor] = stageDrive<Circuit> (gain);
     circuit.setDrive (drive);
 
     const double w = 6283.18530717958 / circuitRate;
@@ -97,40 +160,22 @@ void circuitSinePair (benchmark::State& state)
     const double level = std::pow (10.0, (double)state.range (0) / 20.0);
     const double gain = std::pow (10.0, (double)state.range (1) / 20.0);
 
-    Circuit left = calibrated<Circuit>(), right = calibrated<Circuit>();
-    const double g1 = std::max (1.0, gain);
-    const double drive = std::min (Circuit::maxDrive, g1);
-    const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
-    for (Circuit* c : {&left, &right})
-    {
-        c->restoreDc (circuitRate);
-        c->setDrive (drive);
-    }
-
+    Twins<Circuit> twins (gain);
+    const auto& left = twins.left;
+    const auto& right = twins.right;
     const double w = 6283.18530717958 / circuitRate;
     const double quarter = 0.25 * circuitRate / 1000.0;
-    long j = 0;
-    double sink = 0.0;
-    auto frame = [&]
+    const double amplitude = twins.inputFactor * level;
+    const auto input = [&] (long j)
     {
         const double t = (double)(j % 96000);
-        double outL = 0.0, outR = 0.0;
-        processSamplePair (left, right, inputFactor * level * std::sin (w * t),
-                           inputFactor * level * std::sin (w * (t - quarter)), outL, outR);
-        sink += outL + outR;
-        ++j;
+        return std::pair (amplitude * std::sin (w * t), amplitude * std::sin (w * (t - quarter)));
     };
-    while (j < 4800)
-        frame();
+    twins.settle (input);
 
     const auto newton0 = left.solver.newtonIterations + right.solver.newtonIterations;
     const auto paired0 = left.solver.pairedIterations + right.solver.pairedIterations;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            frame();
-        benchmark::DoNotOptimize (sink);
-    }
+    twins.time (state, input);
 
     const double frames = (double)state.iterations() * blockSize;
     const auto newton = left.solver.newtonIterations + right.solver.newtonIterations - newton0;
@@ -153,15 +198,10 @@ void circuitNoisePair (benchmark::State& state)
     const double gain = std::pow (10.0, (double)gainDb / 20.0);
     const double peak = gainDb > 24 ? 1.0 : std::sqrt (3.0) * std::pow (10.0, -13.0 / 20.0);
 
-    Circuit left = calibrated<Circuit>(), right = calibrated<Circuit>();
-    const double g1 = std::max (1.0, gain);
-    const double drive = std::min (Circuit::maxDrive, g1);
-    const double inputFactor = (g1 / drive) * std::min (gain, 1.0);
-    for (Circuit* c : {&left, &right})
-    {
-        c->restoreDc (circuitRate);
-        c->setDrive (drive);
-    }
+    Twins<Circuit> twins (gain);
+    const auto& left = twins.left;
+    const auto& right = twins.right;
+    const double inputFactor = twins.inputFactor;
 
     // 2 s of noise at 48 kHz per channel, looped.
     constexpr int noiseLength = 96000;
@@ -181,27 +221,13 @@ void circuitNoisePair (benchmark::State& state)
         return (j % 2) == 0 ? n[(size_t)k] : 0.5 * (n[(size_t)k] + n[(size_t)((k + 1) % noiseLength)]);
     };
 
-    long j = 0;
-    double sink = 0.0;
-    auto frame = [&]
-    {
-        double outL = 0.0, outR = 0.0;
-        processSamplePair (left, right, at (0, j), at (1, j), outL, outR);
-        sink += outL + outR;
-        ++j;
-    };
-    while (j < 4800)
-        frame();
+    const auto input = [&] (long j) { return std::pair (at (0, j), at (1, j)); };
+    twins.settle (input);
 
     const auto newton0 = left.solver.newtonIterations + right.solver.newtonIterations;
     const auto retries0 = left.solver.stepRetries + right.solver.stepRetries;
     const auto holds0 = left.solver.stepFailures + right.solver.stepFailures;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            frame();
-        benchmark::DoNotOptimize (sink);
-    }
+    twins.time (state, input);
 
     const double frames = (double)state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t)frames);

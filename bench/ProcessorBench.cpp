@@ -158,6 +158,31 @@ struct Rig
 
     double lastCpuSeconds = 0.0;
 
+    /** Runs kWarmupBlocks blocks untimed. */
+    void warmUp()
+    {
+        for (int i = 0; i < kWarmupBlocks; ++i)
+            run();
+    }
+
+    /** One timed block per benchmark iteration (manual time); sets the items processed (input
+        sample frames) and "rt_factor", block duration / processing time. Returns the total
+        processing time in seconds. */
+    double timeBlocks (benchmark::State& state)
+    {
+        double total = 0.0;
+        for (auto _ : state)
+        {
+            const double seconds = timed();
+            total += seconds;
+            state.SetIterationTime (seconds);
+        }
+        const double blocks = (double)state.iterations();
+        state.SetItemsProcessed (state.iterations() * kBlock);
+        state.counters["rt_factor"] = blocks * kBlock / kRate / total;
+        return total;
+    }
+
     static double threadCpuSeconds() noexcept
     {
         timespec t{};
@@ -182,21 +207,10 @@ void BM_ProcessBlock (benchmark::State& state)
 
     Rig rig;
     rig.configure (mode, fir, preampKind);
-    for (int i = 0; i < kWarmupBlocks; ++i)
-        rig.run();
-
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double seconds = rig.timed();
-        total += seconds;
-        state.SetIterationTime (seconds);
-    }
-
+    rig.warmUp();
+    const double total = rig.timeBlocks (state);
     const double blocks = (double)state.iterations();
-    state.SetItemsProcessed (state.iterations() * kBlock);
     state.counters["ns_per_sample"] = 1.0e9 * total / (blocks * kBlock);
-    state.counters["rt_factor"] = blocks * kBlock / kRate / total;
     state.counters["latency"] = rig.proc->getLatencySamples();
     state.counters["factor"] = rig.proc->effectiveFactor.load();
     state.counters["reduced"] = rig.proc->reduced.active ? 1.0 : 0.0;
@@ -243,8 +257,7 @@ void BM_CircuitDriven (benchmark::State& state)
     rig.set ("preampPad", hot ? 2.0f : 1.0f);
     rig.set ("preampGain", hot ? (float)gainDb - 10.0f : (float)gainDb);
     rig.input = TestSignal::whiteNoise (hot ? 1.0f : std::sqrt (3.0f) * std::pow (10.0f, -13.0f / 20.0f));
-    for (int i = 0; i < kWarmupBlocks; ++i)
-        rig.run();
+    rig.warmUp();
 
     auto newtonIterations = [&rig]
     {
@@ -260,19 +273,10 @@ void BM_CircuitDriven (benchmark::State& state)
     };
     const std::uint64_t newtonBefore = newtonIterations();
 
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double seconds = rig.timed();
-        total += seconds;
-        state.SetIterationTime (seconds);
-    }
-
+    const double total = rig.timeBlocks (state);
     const double blocks = (double)state.iterations();
     const double circuitSamples = blocks * kBlock * rig.proc->effectiveFactor.load() * kChannels;
-    state.SetItemsProcessed (state.iterations() * kBlock);
     state.counters["ns_per_sample"] = 1.0e9 * total / (blocks * kBlock);
-    state.counters["rt_factor"] = blocks * kBlock / kRate / total;
     state.counters["factor"] = rig.proc->effectiveFactor.load();
     state.counters["newton"] = (double)(newtonIterations() - newtonBefore) / circuitSamples;
     state.SetLabel (std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4] + " +"
@@ -315,20 +319,10 @@ void BM_EqualiserPath (benchmark::State& state)
         rig.set (id, value);
     rig.proc->setPlayConfigDetails (kChannels, kChannels, kRate, kBlock);
     rig.proc->prepareToPlay (kRate, kBlock);
-    for (int i = 0; i < kWarmupBlocks; ++i)
-        rig.run();
-
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double seconds = rig.timed();
-        total += seconds;
-        state.SetIterationTime (seconds);
-    }
+    rig.warmUp();
+    const double total = rig.timeBlocks (state);
     const double blocks = (double)state.iterations();
-    state.SetItemsProcessed (state.iterations() * kBlock);
     state.counters["ns_per_frame"] = 1.0e9 * total / (blocks * kBlock);
-    state.counters["rt_factor"] = blocks * kBlock / kRate / total;
     int sections = 0;
     for (size_t b = 0; b < dsp::AnalogEQ::numBands; ++b)
         sections += rig.proc->eq.bypass[b] ? 0 : rig.proc->eq.bands[b].numStages;
@@ -399,8 +393,7 @@ void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<
     rig.configure (0, 0, 1);
     setUp (rig);
     rig.set (sweep.id, sweep.from);
-    for (int i = 0; i < kWarmupBlocks; ++i)
-        rig.run();
+    rig.warmUp();
 
     // The same blocks with the control still (no fit), for comparison.
     double stillWorst = 0.0, stillTotal = 0.0;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 namespace layerprobe
@@ -107,6 +109,19 @@ inline bool nearSegment (juce::Point<float> p, juce::Point<float> centre, double
 {
     return distanceToSegment (p, knobtest::pointOn (centre, d1, a), knobtest::pointOn (centre, d2, a))
            <= margin;
+}
+
+/** Whether p lies on the pointer of (family, id) in table, widened by half its pixel line width and
+    1.5 px of anti-aliasing, for a knob of radius R about centre at angle theta; false when the
+    table has no such pointer. */
+template <std::size_t n>
+bool nearTabledPointer (const PointerCase (&table)[n], Family family, int id, juce::Point<float> p,
+                        juce::Point<float> centre, double R, double theta)
+{
+    for (const auto& c : table)
+        if (c.id == id && c.family == family)
+            return nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
+    return false;
 }
 
 /** Whether p lies within margin of any of n dots of diameter d at distance k R across the sweep. */
@@ -299,5 +314,16 @@ inline void expectMatchesGolden (Family family, int id, const char* code)
         }
     EXPECT_LE (worst, 48);
     EXPECT_LE (beyondSmall, stored.getWidth() * stored.getHeight() / 200);
+}
+
+/** expectMatchesGolden for ids firstId, firstId + 1, ... named by codes, in both families. */
+inline void expectMatchGoldens (int firstId, std::initializer_list<const char*> codes)
+{
+    for (const auto family : {Family::shaded, Family::flat})
+    {
+        int id = firstId;
+        for (const char* code : codes)
+            expectMatchesGolden (family, id++, code);
+    }
 }
 } // namespace layerprobe

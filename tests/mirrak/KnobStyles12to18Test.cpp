@@ -71,10 +71,7 @@ const juce::Colour grey (knobtest::inactiveGrey);
 template <int id, Family family>
 bool nearPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
 {
-    for (const auto& c : pointers)
-        if (c.id == id && c.family == family)
-            return layerprobe::nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
-    return false;
+    return layerprobe::nearTabledPointer (pointers, family, id, p, centre, R, theta);
 }
 
 // "Dm": the dome and its edge (r1 = 0.8 R), except under the cream dot, which covers it whole.
@@ -294,10 +291,7 @@ TEST (KnobStyles12to18, ShadedKeycapTurnsAllButItsShadow)
 // Regression check only (stored images, see expectMatchesGolden).
 TEST (KnobStyles12to18, MatchStoredImages)
 {
-    const char* codes[] = {"Dm", "Sq", "Seg", "Vfd", "Cyb", "Fat", "Pag"};
-    for (const auto family : {Family::shaded, Family::flat})
-        for (int id = Dm; id <= Pag; ++id)
-            layerprobe::expectMatchesGolden (family, id, codes[id - Dm]);
+    layerprobe::expectMatchGoldens (Dm, {"Dm", "Sq", "Seg", "Vfd", "Cyb", "Fat", "Pag"});
 }
 
 TEST (KnobStyles12to18, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)

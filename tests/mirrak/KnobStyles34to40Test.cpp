@@ -55,10 +55,7 @@ const juce::Colour grey (knobtest::inactiveGrey);
 template <int id, Family family>
 bool nearPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
 {
-    for (const auto& c : pointers)
-        if (c.id == id && c.family == family)
-            return layerprobe::nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
-    return false;
+    return layerprobe::nearTabledPointer (pointers, family, id, p, centre, R, theta);
 }
 
 // "Led": the 15 LEDs at 0.86 R, lit with a halo of radius 0.1 R.
@@ -169,10 +166,7 @@ TEST (KnobStyles34to40, NeonValueGlowOnlyPastTheStart)
 // Regression check only (stored images, see expectMatchesGolden).
 TEST (KnobStyles34to40, MatchStoredImages)
 {
-    const char* codes[] = {"Ivr", "Mpl", "Led", "Dbl", "Mini", "Tl", "Glw"};
-    for (const auto family : {Family::shaded, Family::flat})
-        for (int id = Ivr; id <= Glw; ++id)
-            layerprobe::expectMatchesGolden (family, id, codes[id - Ivr]);
+    layerprobe::expectMatchGoldens (Ivr, {"Ivr", "Mpl", "Led", "Dbl", "Mini", "Tl", "Glw"});
 }
 
 TEST (KnobStyles34to40, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)

@@ -47,10 +47,7 @@ const layerprobe::PointerCase pointers[] = {
 template <int id, Family family>
 bool nearPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
 {
-    for (const auto& c : pointers)
-        if (c.id == id && c.family == family)
-            return layerprobe::nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
-    return false;
+    return layerprobe::nearTabledPointer (pointers, family, id, p, centre, R, theta);
 }
 
 // "Grd": the dots, and the face with its grid, glow, rim and pointer.
@@ -250,8 +247,5 @@ TEST (KnobStyles41to46, EbnCapCoversTheInnerPointer)
 // Regression check only (stored images, see expectMatchesGolden).
 TEST (KnobStyles41to46, MatchStoredImages)
 {
-    const char* codes[] = {"Grd", "Dsh", "Mic", "Ebn", "Wnt", "Rck"};
-    for (const auto family : {Family::shaded, Family::flat})
-        for (int id = Grd; id <= Rck; ++id)
-            layerprobe::expectMatchesGolden (family, id, codes[id - Grd]);
+    layerprobe::expectMatchGoldens (Grd, {"Grd", "Dsh", "Mic", "Ebn", "Wnt", "Rck"});
 }

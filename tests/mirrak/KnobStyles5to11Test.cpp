@@ -48,10 +48,7 @@ const layerprobe::PointerCase pointers[] = {
 template <int id, Family family>
 bool nearPointer (juce::Point<float> p, juce::Point<float> centre, double R, double theta)
 {
-    for (const auto& c : pointers)
-        if (c.id == id && c.family == family)
-            return layerprobe::nearSegment (p, centre, c.d1 * R, c.d2 * R, theta, 0.5 * c.width * R + 1.5);
-    return false;
+    return layerprobe::nearTabledPointer (pointers, family, id, p, centre, R, theta);
 }
 
 bool rdDotsOrCap (juce::Point<float> p, juce::Point<float> centre, double R, double)
@@ -145,8 +142,5 @@ TEST (KnobStyles5to11, ShadedPtrBodyIsSolidWhereCircleAndPlateOverlap)
 // Regression check only (stored images, see expectMatchesGolden).
 TEST (KnobStyles5to11, MatchStoredImages)
 {
-    const char* codes[] = {"Wd", "Bk", "Pie", "Snk", "Slv", "Rd", "Ptr"};
-    for (const auto family : {Family::shaded, Family::flat})
-        for (int id = Wd; id <= Ptr; ++id)
-            layerprobe::expectMatchesGolden (family, id, codes[id - Wd]);
+    layerprobe::expectMatchGoldens (Wd, {"Wd", "Bk", "Pie", "Snk", "Slv", "Rd", "Ptr"});
 }
