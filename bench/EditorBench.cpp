@@ -11,6 +11,7 @@
 #include <PreampModeKey.h>
 #include <RotaryKnob.h>
 #include <SectionPanel.h>
+#include <SpectrumOverlay.h>
 #include <Theme.h>
 
 #include <mirrak/juce_adapter/DrawingSwitches.h>
@@ -339,6 +340,45 @@ void openWithStoredLooks (benchmark::State& state)
     tree.removeProperty ("lookTable", nullptr);
 }
 BENCHMARK (openWithStoredLooks)->Arg (0)->Arg (10000)->Unit (benchmark::kMillisecond);
+
+// The spectrum page at 1180 x 880 with its overlay EQ display, after a few ticks of a tone in the
+// output ring: argument 1 the spectrogram view, 0 the spectrum view (band-coloured curve).
+void spectrumPagePaint (benchmark::State& state)
+{
+    auto& proc = processor();
+    SpectrumOverlay page (proc.inputRing, proc.outputRing, [&proc] { return proc.sampleRate.load(); });
+    page.settings.mode = 1;
+    page.showGram = state.range (0) != 0;
+    page.apply();
+    EQDisplay overlay (proc.apvts, proc.eq);
+    overlay.overlayMode = true;
+    page.eqOverlay = &overlay;
+    page.addAndMakeVisible (overlay);
+    page.setSize (1180, 880);
+    page.setVisible (true);
+    std::vector<float> tone (4096);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * std::sin (0.1309f * static_cast<float> (i));
+    const float* channels[] = {tone.data()};
+    juce::Image image (juce::Image::ARGB, 1180, 880, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        page.paintEntireComponent (g, true);
+    }
+    for (int t = 0; t < 30; ++t)
+    {
+        proc.outputRing.push (channels, 1, 1600);
+        page.tick();
+    }
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        page.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+    page.setVisible (false);
+}
+BENCHMARK (spectrumPagePaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -12,6 +12,7 @@
 #include <mirrak/juce_adapter/DrawingSwitches.h>
 #include <mirrak/juce_adapter/JuceCompat.h>
 #include <mirrak/juce_adapter/Screw.h>
+#include <mirrak/juce_adapter/SpectrumSettings.h>
 
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +31,7 @@ const juce::Identifier lookTriggerKey{"lookTrigger"};
 const juce::Identifier lookFaceplateKey{"lookFaceplate"};
 const juce::Identifier lookPlateKey{"lookPlate"};
 const juce::Identifier lookTableKey{"lookTable"};
+const juce::Identifier spectrumKey{"spectrum"};
 
 const char* const filterTooltip =
     "Anti-aliasing filter type: IIR (Minimum Phase, zero latency) or FIR (Linear "
@@ -103,6 +105,8 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
 
         fillMissingPreferences();
 
+        createDisplays();
+
         fillPanels();
 
         for (std::size_t i = 0; i < knobParameterIds().size(); ++i)
@@ -121,6 +125,7 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
         setSize (size.x, size.y);
         sizeApplied = true;
 
+        canvas.addAndMakeVisible (*eqDisplay);
         for (auto* panel : {&lowCutPanel, &highCutPanel, &lowBandPanel, &mid1Panel, &mid2Panel,
                             &highBandPanel, &preampPanel, &globalPanel})
             canvas.addAndMakeVisible (*panel);
@@ -137,7 +142,13 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
                                   Theme::textMid.withAlpha (static_cast<juce::uint8> (0x73)));
         spectrumButton.repaint();
         spectrumButton.setTooltip ("Full-window spectrum / spectrogram");
+        spectrumButton.onClick = [this] { toggleSpectrumPage(); };
 
+        // Last child of the canvas, so above everything when shown.
+        canvas.addChildComponent (*spectrumOverlay);
+
+        // A zero-width main display makes the next resize lay the canvas children out once.
+        eqDisplay->setSize (0, 0);
         resized();
 
         bindDesignRows();
@@ -318,6 +329,50 @@ void CorvaneEditor::refreshOversamplingKeys()
     }
 }
 
+std::function<double()> CorvaneEditor::sampleRateSource() const
+{
+    auto& proc = processorRef;
+    return [&proc] { return proc.sampleRate.load (std::memory_order_relaxed); };
+}
+
+void CorvaneEditor::createDisplays()
+{
+    auto& proc = processorRef;
+    spectrumRenderer = std::make_unique<mirrak::juce_adapter::SpectrumRenderer> (
+        proc.inputRing, proc.outputRing, sampleRateSource());
+    const auto settings =
+        mirrak::juce_adapter::parseSpectrumSettings (state().getProperty (spectrumKey).toString());
+    spectrumRenderer->settings = settings;
+    spectrumRenderer->apply (settings);
+
+    // The main display's rate is decided here, once: 30 Hz while the analyser runs behind it.
+    eqDisplay = std::make_unique<EQDisplay> (proc.apvts, proc.eq);
+    eqDisplay->renderer = spectrumRenderer.get();
+    eqDisplay->startTimerHz (spectrumRenderer->settings.enabled ? 30 : 20);
+
+    spectrumOverlay = std::make_unique<SpectrumOverlay> (proc.inputRing, proc.outputRing, sampleRateSource());
+    spectrumOverlay->settings = spectrumRenderer->settings;
+    spectrumOverlay->apply();
+    overlayEqDisplay = std::make_unique<EQDisplay> (proc.apvts, proc.eq);
+    overlayEqDisplay->overlayMode = true;
+    overlayEqDisplay->repaint();
+    spectrumOverlay->eqOverlay = overlayEqDisplay.get();
+    spectrumOverlay->addAndMakeVisible (*overlayEqDisplay);
+    spectrumOverlay->resized();
+}
+
+void CorvaneEditor::toggleSpectrumPage()
+{
+    auto& page = *spectrumOverlay;
+    if (page.isVisible())
+    {
+        page.setVisible (false);
+        return;
+    }
+    page.setVisible (true);
+    page.toFront (true);
+}
+
 void CorvaneEditor::registerParameterListeners()
 {
     for (const auto* id : lookParameterIds())
@@ -397,7 +452,15 @@ void CorvaneEditor::resized()
     if (sizeApplied)
         writeSize();
 
+    // The canvas children are placed once, on the first resize that finds the main display
+    // without a width; later resizes only change the canvas transform.
+    if (eqDisplay != nullptr && eqDisplay->getWidth() > 0)
+        return;
+    if (eqDisplay != nullptr)
+        eqDisplay->setBounds (38, 88, 1104, 166);
     spectrumButton.setBounds (690, 22, 90, 24);
+    if (spectrumOverlay != nullptr)
+        spectrumOverlay->setBounds (0, 0, canvasWidth, canvasHeight);
     lowCutPanel.setBounds (38, 282, 174, 430);
     lowBandPanel.setBounds (224, 282, 174, 430);
     mid1Panel.setBounds (410, 282, 174, 430);

@@ -2,6 +2,7 @@
 
 #include "BypassButton.h"
 #include "CycleButton.h"
+#include "EQDisplay.h"
 #include "HarmonicsPanel.h"
 #include "LookLogic.h"
 #include "LookTriggers.h"
@@ -9,6 +10,7 @@
 #include "PreampModeKey.h"
 #include "RotaryKnob.h"
 #include "SectionPanel.h"
+#include "SpectrumOverlay.h"
 #include "Theme.h"
 #include "VerticalPair.h"
 
@@ -21,6 +23,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,7 +146,15 @@ public:
 
     CorvaneProcessor& processorRef;
     juce::Component canvas;
+    /** The editor's analyser, drawn behind the main EQ curve. */
+    std::unique_ptr<mirrak::juce_adapter::SpectrumRenderer> spectrumRenderer;
+    /** The full-window spectrum page, a hidden child of the canvas until SPECTRUM is pressed. */
+    std::unique_ptr<SpectrumOverlay> spectrumOverlay;
     juce::TextButton spectrumButton{"SPECTRUM"};
+    /** The main EQ curve display. */
+    std::unique_ptr<EQDisplay> eqDisplay;
+    /** The overlay-mode EQ curve display, a child of the spectrum page. */
+    std::unique_ptr<EQDisplay> overlayEqDisplay;
 
 private:
     juce::AudioProcessorValueTreeState& tree() const { return processorRef.apvts; }
@@ -259,6 +270,13 @@ private:
                             RotaryKnob& knob);
     /** Reads designText (once more after a failed read) and binds the sixteen knobs. */
     void bindDesignRows();
+    /** The processor's current device sample rate, for the spectrum renderers (message thread). */
+    std::function<double()> sampleRateSource() const;
+    /** Creates the editor's renderer from the "spectrum" preference, the main EQ display on it,
+        the spectrum page with a copy of its settings and the overlay EQ display. */
+    void createDisplays();
+    /** Shows the spectrum page (to the front, focused) when hidden, hides it when shown. */
+    void toggleSpectrumPage();
     void registerParameterListeners();
     void removeParameterListeners();
     /** Paints the faceplate frame (everything under the children) into g. */

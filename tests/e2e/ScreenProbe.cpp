@@ -4,6 +4,15 @@
 //                                         scale 1 and prints "X Y" (exit 1 when it is not there);
 //                                         the frame colours (aarrggbb) default to the Graphite palette
 //   screen_probe SHOT.png pixel X Y       prints the pixel at (X, Y) as aarrggbb
+//   screen_probe SHOT.png brightest X0 X1 Y
+//                                         prints the mean x of the brightest pixels (largest
+//                                         red + green + blue) of row Y between X0 and X1
+//   screen_probe SHOT.png topmost X0 X1 Y0 Y1 T [green]
+//                                         per column X0..X1, the first row from Y0 to Y1 whose
+//                                         red + green + blue exceeds T (with "green": whose green
+//                                         exceeds both red and blue by more than T); prints "X Y":
+//                                         the highest such row and the mean x of the columns that
+//                                         reach it
 #include <juce_graphics/juce_graphics.h>
 
 #include <iostream>
@@ -13,6 +22,18 @@ namespace
 juce::uint32 at (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB();
+}
+
+int brightness (const juce::Image& image, int x, int y)
+{
+    const auto c = image.getPixelAt (x, y);
+    return c.getRed() + c.getGreen() + c.getBlue();
+}
+
+int greenness (const juce::Image& image, int x, int y)
+{
+    const auto c = image.getPixelAt (x, y);
+    return c.getGreen() - std::max (c.getRed(), c.getBlue());
 }
 
 // The frame's fixed colours at canvas points that no widget covers: window fill outside the
@@ -34,7 +55,10 @@ bool frameAt (const juce::Image& image, int ox, int oy, const FrameColours& c)
     for (const auto& p : probes)
         if (at (image, ox + p.x, oy + p.y) != p.argb)
             return false;
-    return true;
+    // The face's border is centred on x = 4 and y = 4, so canvas column 3 and row 3 are partly
+    // covered: this pins the origin to the pixel (the uniform probes above would also match an
+    // origin one pixel up or left).
+    return at (image, ox + 3, oy + 400) != c.fill && at (image, ox + 400, oy + 3) != c.fill;
 }
 } // namespace
 
@@ -73,6 +97,60 @@ int main (int argc, char** argv)
     {
         const auto argb = at (image, std::atoi (argv[3]), std::atoi (argv[4]));
         std::cout << juce::String::toHexString (static_cast<juce::int64> (argb)).paddedLeft ('0', 8) << "\n";
+        return 0;
+    }
+    if (command == "brightest" && argc >= 6)
+    {
+        const int x0 = std::atoi (argv[3]), x1 = std::atoi (argv[4]), y = std::atoi (argv[5]);
+        int best = -1;
+        double sumX = 0.0;
+        int count = 0;
+        for (int x = x0; x <= x1; ++x)
+        {
+            const int b = brightness (image, x, y);
+            if (b > best)
+            {
+                best = b;
+                sumX = 0.0;
+                count = 0;
+            }
+            if (b == best)
+            {
+                sumX += x;
+                ++count;
+            }
+        }
+        std::cout << sumX / std::max (1, count) << "\n";
+        return 0;
+    }
+    if (command == "topmost" && argc >= 8)
+    {
+        const int x0 = std::atoi (argv[3]), x1 = std::atoi (argv[4]);
+        const int y0 = std::atoi (argv[5]), y1 = std::atoi (argv[6]), threshold = std::atoi (argv[7]);
+        const bool green = argc >= 9 && juce::String (argv[8]) == "green";
+        int top = y1 + 1;
+        double sumX = 0.0;
+        int count = 0;
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= std::min (y1, top); ++y)
+                if ((green ? greenness (image, x, y) : brightness (image, x, y)) > threshold)
+                {
+                    if (y < top)
+                    {
+                        top = y;
+                        sumX = 0.0;
+                        count = 0;
+                    }
+                    sumX += x;
+                    ++count;
+                    break;
+                }
+        if (count == 0)
+        {
+            std::cerr << "screen_probe: nothing above the threshold\n";
+            return 1;
+        }
+        std::cout << sumX / count << " " << top << "\n";
         return 0;
     }
     std::cerr << "screen_probe: unknown command\n";

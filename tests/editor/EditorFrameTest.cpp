@@ -125,11 +125,11 @@ TEST_F (EditorFrame, FaceplateMatchesTheFrameGeometry)
     const auto image = snapshot (*editor);
     drawtest::writePng (image, "editor-frame.png");
 
-    EXPECT_PIXEL (image, 1, 1, 0xff10171b, 0);      // outside the rounded face
-    EXPECT_PIXEL (image, 15, 400, 0xff0c1114, 0);   // left rail (11..21)
-    EXPECT_PIXEL (image, 1163, 400, 0xff0c1114, 0); // right rail (1159..1169)
-    EXPECT_PIXEL (image, 600, 55, 0xff121b20, 0);   // title band (30, 12, 1120, 50)
-    EXPECT_PIXEL (image, 600, 200, gradientAt (600.5f, 200.5f).getARGB(), 2);
+    EXPECT_PIXEL (image, 1, 1, 0xff10171b, 0);                                // outside the rounded face
+    EXPECT_PIXEL (image, 15, 400, 0xff0c1114, 0);                             // left rail (11..21)
+    EXPECT_PIXEL (image, 1163, 400, 0xff0c1114, 0);                           // right rail (1159..1169)
+    EXPECT_PIXEL (image, 600, 55, 0xff121b20, 0);                             // title band (30, 12, 1120, 50)
+    EXPECT_PIXEL (image, 600, 265, gradientAt (600.5f, 265.5f).getARGB(), 2); // between EQ display and panels
     // The border is a 1-pixel line centred on x = 4: half over the window fill, half over the face.
     EXPECT_PIXEL (image, 3, 400, over (Theme::border, 0.5f, Theme::bgFill).getARGB(), 3);
     EXPECT_PIXEL (image, 4, 400, over (Theme::border, 0.5f, gradientAt (4.5f, 400.5f)).getARGB(), 3);
@@ -288,14 +288,18 @@ TEST_F (EditorFrame, CanvasChildrenStandInTheirOrder)
     // The children built so far, in the order the canvas stacks them (later ones above).
     auto editor = makeEditor();
     const juce::Array<juce::Component*> expected{
-        &editor->lowCutPanel,    &editor->highCutPanel,  &editor->lowBandPanel,  &editor->mid1Panel,
-        &editor->mid2Panel,      &editor->highBandPanel, &editor->preampPanel,   &editor->globalPanel,
-        &editor->harmonicsPanel, &editor->meterPanel,    &editor->spectrumButton};
+        editor->eqDisplay.get(),      &editor->lowCutPanel, &editor->highCutPanel,
+        &editor->lowBandPanel,        &editor->mid1Panel,   &editor->mid2Panel,
+        &editor->highBandPanel,       &editor->preampPanel, &editor->globalPanel,
+        &editor->harmonicsPanel,      &editor->meterPanel,  &editor->spectrumButton,
+        editor->spectrumOverlay.get()};
     ASSERT_EQ (editor->canvas.getNumChildComponents(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ (editor->canvas.getChildComponent (i), expected[i]) << i;
     EXPECT_EQ (editor->canvas.getParentComponent(), editor.get());
     EXPECT_TRUE (editor->meterPanel.isVisible());
+    EXPECT_TRUE (editor->eqDisplay->isVisible());
+    EXPECT_FALSE (editor->spectrumOverlay->isVisible());
     EXPECT_EQ (editor->spectrumButton.getTooltip(), "Full-window spectrum / spectrogram");
 }
 

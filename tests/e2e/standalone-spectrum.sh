@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# End to end: the EQ curve and the spectrum page in the real application, driven by the mouse
+# through X. A JACK client plays 1 kHz with the preamp bypassed, the bands flat and mid band 1 at
+# 1 kHz. Dragging the M1 node up to a chosen row raises the recorded level by the gain that row
+# maps to; SPECTRUM opens the page, whose spectrogram is brightest at the 1 kHz column of its axis;
+# the view button shows the spectrum with its peak there; CLOSE returns to the console.
+# Arguments: APP X11_CLOSE_TOOL STATE_TOOL SCREEN_PROBE JACK_PROBE
+app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
+source "$(dirname "$0")/e2e-lib.sh"
+e2e_require xdotool import
+
+within() { awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'; }
+calc() { awk "BEGIN { printf \"%.4f\", $1 }"; }
+
+e2e_start_xvfb
+"$closer" --intern
+e2e_start_jack
+e2e_prepare_home
+settings=$E2E_SETTINGS
+"$statetool" setpref "$settings" consoleEditorWidth 1180
+"$statetool" setpref "$settings" consoleEditorHeight 880
+"$statetool" set "$settings" preampBypass 1
+"$statetool" set "$settings" mid1Freq 1000
+
+e2e_start_app "$app"
+e2e_wait_ports
+"$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
+shot="$E2E_TMP/shot.png"
+found=""
+for _ in $(seq 100); do
+    import -window root "$shot" 2>/dev/null && found=$("$probe" "$shot" origin 2>/dev/null) && break
+    sleep 0.2
+done
+[ -n "$found" ] || e2e_fail "the editor's frame did not appear in the screenshot"
+read -r ox oy <<<"$found"
+take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
+pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
+
+sleep 1
+"$jackprobe" 1000 0.25 3 >"$E2E_TMP/levels" || e2e_fail "the probe failed"
+read -r flatL flatR <"$E2E_TMP/levels"
+echo "flat: $flatL $flatR dB"
+
+# The main display stands at (38, 88) on the canvas, its plot inset by 6 (1092 x 142): 1 kHz at
+# x = 6 + 1092 (log10 1000 - 1.30103) / 3.1760912, 0 dB at y 77. Drag M1 straight up to canvas
+# row 130, which maps to (148 - 42) / 142 x 48 - 24 dB.
+nodeX=$(awk 'BEGIN { printf "%d", 38 + 6 + 1092 * (3 - 1.30103) / 3.1760912 }')
+targetRow=130
+expectedRise=$(calc "(148 - ($targetRow - 88)) / 142 * 48 - 24")
+xdotool mousemove $((ox + nodeX)) $((oy + 88 + 77))
+sleep 0.2
+xdotool mousedown 1
+for y in $(seq $((88 + 77)) -5 $targetRow) $targetRow; do
+    xdotool mousemove $((ox + nodeX)) $((oy + y))
+    sleep 0.02
+done
+xdotool mouseup 1
+sleep 0.5
+"$jackprobe" 1000 0.25 3 >"$E2E_TMP/levels" || e2e_fail "the probe failed"
+read -r boostL boostR <"$E2E_TMP/levels"
+riseL=$(calc "$boostL - $flatL")
+riseR=$(calc "$boostR - $flatR")
+echo "after the drag to row $targetRow: rise $riseL $riseR dB, expected $expectedRise"
+within "$riseL" "$expectedRise" 0.3 && within "$riseR" "$expectedRise" 0.3 \
+    || e2e_fail "expected a rise of $expectedRise dB (+-0.3), measured $riseL $riseR"
+
+# The page's plot is (18, 48, 1144, 806); 1 kHz lies at 18 + 1144 log10 (1000 / 20) / log10 1500.
+pageX=$(calc "18 + 1144 * log(1000 / 20) / log(1500)")
+"$jackprobe" 1000 0.1 8 >/dev/null 2>&1 &
+tone=$!
+E2E_PIDS+=($tone)
+sleep 1
+take
+[ "$(pixel 600 20)" = ff121b20 ] || e2e_fail "the console's title band is not showing before SPECTRUM"
+click 735 34
+sleep 1.5
+take
+cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrogram.png" 2>/dev/null || true
+[ "$(pixel 600 20)" = ff10171b ] || e2e_fail "the spectrum page did not open (pixel $(pixel 600 20))"
+# The newest lines (rows 49 to 51; row 48 carries the overlay's +24 dB dashes).
+for row in 49 50 51; do
+    x=$("$probe" "$shot" brightest $((ox + 19)) $((ox + 1160)) $((oy + row)))
+    x=$(calc "$x - $ox")
+    echo "spectrogram row $row: brightest at x $x, 1 kHz at $pageX"
+    within "$x" "$pageX" 3 || e2e_fail "the spectrogram's row $row is brightest at $x, not at 1 kHz ($pageX)"
+done
+
+# Spectrum view: the analyser's band-coloured curve is green around 1 kHz (the EQ curve, its
+# nodes and pills are not); its highest point is at the 1 kHz column.
+click 1013 23
+sleep 1.5
+take
+cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null || true
+read -r peakX peakY < <("$probe" "$shot" topmost $((ox + 60)) $((ox + 1060)) $((oy + 48)) $((oy + 850)) 80 green) \
+    || e2e_fail "no analyser curve in the spectrum view"
+peakX=$(calc "$peakX - $ox")
+peakY=$((peakY - oy))
+echo "spectrum: peak at x $peakX, y $peakY"
+within "$peakX" "$pageX" 4 || e2e_fail "the spectrum's peak is at x $peakX, not at 1 kHz ($pageX)"
+
+# CLOSE returns to the console.
+click 1126 23
+sleep 0.5
+take
+[ "$(pixel 600 20)" = ff121b20 ] || e2e_fail "CLOSE did not return to the console (pixel $(pixel 600 20))"
+wait "$tone" 2>/dev/null || true
+e2e_close_app "$closer"
+echo "PASS: node drag raises the level, spectrogram and spectrum peak at 1 kHz, CLOSE returns"
