@@ -53,6 +53,12 @@ e2e_start_jack() {
     e2e_require jackd jack_lsp
     export JACK_DEFAULT_SERVER="corvane-e2e-$$"
     export JACK_NO_AUDIO_RESERVATION=1
+    # JACK keeps a registry of at most eight servers in shared memory, and a server killed
+    # without its shutdown keeps its entry for good ("Too many servers already active"). With
+    # no JACK server running at all, every entry is stale: start from an empty registry.
+    if ! pgrep -x 'jackd|jackdbus' >/dev/null; then
+        rm -f /dev/shm/jack-shm-registry 2>/dev/null || true
+    fi
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -C 2 -P 2 >"$E2E_TMP/jackd.log" 2>&1 &
     E2E_PIDS+=($!)
     for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && return 0; sleep 0.1; done
