@@ -1,5 +1,7 @@
-// Editor benchmarks: construction to first paint, and a full repaint of the editor with its
-// children into a software image at the canvas size and at the largest window size.
+// Editor benchmarks: construction to first paint, a full repaint of the editor with its children
+// into a software image at the canvas size and at the largest window size, and the paint or update
+// cost of single widgets (level panel and one tick of its meter maths, EQ curve and display, knob
+// faces, keys, section panels).
 
 #include <BypassButton.h>
 #include <CorvaneEditor.h>
@@ -65,16 +67,33 @@ void openToFirstPaint (benchmark::State& state)
 }
 BENCHMARK (openToFirstPaint)->Unit (benchmark::kMillisecond);
 
+// Fills both meter records of the processor as one tick's worth of a sine of the given peak would:
+// per channel the peak, a sum of squares of 1600 samples at peak^2 / 2 and the count 1600.
+void fillMeterRecords (CorvaneProcessor& p, float peak)
+{
+    for (auto* meter : {&p.inputMeter, &p.outputMeter})
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            meter->peak[c].store (peak);
+            meter->sumSquares[c].store (1600.0 * 0.5 * static_cast<double> (peak) * peak);
+            meter->count[c].store (1600);
+        }
+}
+
 // The level panel at its layout width 290 on each face (argument 0: row of the faces table),
-// glow on or off (argument 1), after a few ticks of a moderate level.
+// glow on or off (argument 1), after 100 ticks of a -12 dB sine (the history full, the needle
+// settled).
 void meterPanelPaint (benchmark::State& state)
 {
     mirrak::juce_adapter::retro::glowEnabled = state.range (1) != 0;
     MeterPanel panel (processor());
     panel.setSize (290, 132);
     panel.faceId = MeterPanel::faces[static_cast<std::size_t> (state.range (0))].id;
-    for (int t = 0; t < 20; ++t)
+    for (int t = 0; t < 100; ++t)
+    {
+        fillMeterRecords (processor(), 0.25f);
         panel.tick();
+    }
     juce::Image image (juce::Image::ARGB, 290, 132, true, juce::SoftwareImageType());
     for (auto _ : state)
     {
@@ -379,6 +398,37 @@ void spectrumPagePaint (benchmark::State& state)
     page.setVisible (false);
 }
 BENCHMARK (spectrumPagePaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// One tick of the level panel's meter maths (take both records, ballistics, clip latch, hold, RMS,
+// needle spring, history of 90, repaint decision), with both records refilled before each tick:
+// argument 0 selects a steady -6 dB sine, which asks for no repaint, or a peak alternating between
+// -6 and -30 dB, which asks for one on every tick. The panel is not showing, so a repaint request
+// costs only its bookkeeping.
+void meterPanelTick (benchmark::State& state)
+{
+    auto& p = processor();
+    MeterPanel panel (p);
+    panel.setSize (290, 132);
+    const bool moving = state.range (0) != 0;
+    int n = 0;
+    const auto fill = [&] { fillMeterRecords (p, moving && (n++ & 1) != 0 ? 0.0316f : 0.5f); };
+    for (int t = 0; t < 100; ++t)
+    {
+        fill();
+        panel.tick();
+    }
+    const int repaintsBefore = panel.tickRepaints();
+    for (auto _ : state)
+    {
+        fill();
+        panel.tick();
+        benchmark::ClobberMemory();
+    }
+    state.counters["repaints/tick"] = static_cast<double> (panel.tickRepaints() - repaintsBefore)
+                                      / static_cast<double> (state.iterations());
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (meterPanelTick)->Arg (0)->Arg (1)->Unit (benchmark::kNanosecond);
 } // namespace
 
 int main (int argc, char** argv)
