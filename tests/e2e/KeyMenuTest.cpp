@@ -199,6 +199,17 @@ struct KeyMenuTest : ::testing::Test
     }
 
     static bool menuClosed() { return openMenu() == nullptr; }
+
+    /** Points at the open menu's first row, lets it highlight, and clicks it. */
+    void chooseFirstRow()
+    {
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr);
+        const auto target = rows (*menu)[0]->getScreenBounds().getCentre();
+        input.moveTo (target);
+        pumpFor (150);
+        input.click (target, 1);
+    }
 };
 } // namespace
 
@@ -227,12 +238,7 @@ TEST_F (KeyMenuTest, ChoosingAnItemWritesItInsideOneGesture)
     GestureLog log (slope());
     input.click (keyCentre(), 3);
     expectMenuWithTick (2);
-    auto* menu = openMenu();
-    ASSERT_NE (menu, nullptr);
-    const auto target = rows (*menu)[0]->getScreenBounds().getCentre();
-    input.moveTo (target);
-    pumpFor (150);
-    input.click (target, 1);
+    ASSERT_NO_FATAL_FAILURE (chooseFirstRow());
     ASSERT_TRUE (pumpUntil ([&] { return slope().getIndex() == 0; })) << "the choice was not written";
     EXPECT_TRUE (pumpUntil (menuClosed));
     EXPECT_TRUE (log.wroteInGestures (1));
@@ -277,12 +283,7 @@ TEST_F (KeyMenuTest, PlainClickStepsUnlessMenuOnClickIsSet)
     input.click (keyCentre(), 1);
     expectMenuWithTick (0);
     EXPECT_EQ (slope().getIndex(), 0);
-    auto* menu = openMenu();
-    ASSERT_NE (menu, nullptr);
-    const auto target = rows (*menu)[0]->getScreenBounds().getCentre();
-    input.moveTo (target);
-    pumpFor (150);
-    input.click (target, 1);
+    ASSERT_NO_FATAL_FAILURE (chooseFirstRow());
     ASSERT_TRUE (pumpUntil ([&] { return !log.writes.empty(); })) << "the choice was not written";
     EXPECT_TRUE (pumpUntil (menuClosed));
     EXPECT_TRUE (log.wroteInGestures (1));

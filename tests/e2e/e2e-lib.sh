@@ -129,3 +129,24 @@ e2e_close_app() {
     done
     e2e_fail "the application did not quit after WM_DELETE_WINDOW"
 }
+
+# Whether two aarrggbb colours differ by at most $3 in every channel.
+e2e_colour_near() {
+    local a=$1 b=$2 t=$3 i
+    for i in 0 2 4 6; do
+        local d=$(( 16#${a:i:2} - 16#${b:i:2} ))
+        [ "${d#-}" -le "$t" ] || return 1
+    done
+}
+
+# Waits until a window titled Corvane exists (X11_CLOSE_TOOL $1) and the editor's frame shows in a
+# screenshot (SCREEN_PROBE $2 finds its origin), then leaves that screenshot in $3.
+e2e_screenshot_when_painted() {
+    local closer=$1 probe=$2 shot=$3
+    "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
+    for _ in $(seq 100); do
+        import -window root "$shot" 2>/dev/null && "$probe" "$shot" origin >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    e2e_fail "the editor's frame did not appear in the screenshot"
+}

@@ -11,24 +11,6 @@ e2e_require xdotool import
 
 within() { awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'; }
 
-# Whether two aarrggbb colours differ by at most $3 in every channel.
-colour_near() {
-    local a=$1 b=$2 t=$3 i
-    for i in 0 2 4 6; do
-        local d=$(( 16#${a:i:2} - 16#${b:i:2} ))
-        [ "${d#-}" -le "$t" ] || return 1
-    done
-}
-
-screenshot_when_painted() {
-    "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
-    for _ in $(seq 100); do
-        import -window root "$1" 2>/dev/null && "$probe" "$1" origin >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    e2e_fail "the editor's frame did not appear in the screenshot"
-}
-
 level() { # prints the left channel's level of a short recording, in dB re the played sine
     "$jackprobe" 1000 0.25 2 >"$E2E_TMP/levels" || e2e_fail "the probe failed"
     awk '{ print $1 }' "$E2E_TMP/levels"
@@ -49,7 +31,7 @@ settings=$E2E_SETTINGS
 e2e_start_app "$app"
 e2e_wait_ports
 shot="$E2E_TMP/controls.png"
-screenshot_when_painted "$shot"
+e2e_screenshot_when_painted "$closer" "$probe" "$shot"
 read -r ox oy < <("$probe" "$shot" origin)
 sleep 1
 before=$(level)
@@ -84,7 +66,7 @@ check_pointer() { # name, x, y (canvas), expected: yes or no
     for dy in -1 0 1; do
         for dx in -1 0 1; do
             got=$("$probe" "$shot" pixel $((ox + $2 + dx)) $((oy + $3 + dy)))
-            colour_near "$got" "$pointer" 8 && found=yes
+            e2e_colour_near "$got" "$pointer" 8 && found=yes
         done
     done
     [ "$found" = "$4" ] || e2e_fail "$1: pointer colour near ($2, $3): $found, expected $4"

@@ -17,22 +17,12 @@ window_size() {
     xdotool search --name '^Corvane$' getwindowgeometry 2>/dev/null | awk '/Geometry/ { print $2; exit }'
 }
 
-# Waits until the window exists and has been painted, then takes a screenshot into $1.
-screenshot_when_painted() {
-    "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
-    for _ in $(seq 100); do
-        import -window root "$1" 2>/dev/null && "$probe" "$1" origin >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    e2e_fail "the editor's frame did not appear in the screenshot"
-}
-
 "$statetool" setpref "$settings" consoleEditorWidth 1180
 "$statetool" setpref "$settings" consoleEditorHeight 880
 e2e_start_app "$app"
 e2e_wait_ports
 shot="$E2E_TMP/frame.png"
-screenshot_when_painted "$shot"
+e2e_screenshot_when_painted "$closer" "$probe" "$shot"
 read -r ox oy < <("$probe" "$shot" origin)
 expect_pixel() { # canvas x, y, aarrggbb
     local got
