@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -187,9 +188,17 @@ constexpr int sweepSteps =
     375; // one control sweep over one second: one redesign per 128-sample block at 48 kHz
 constexpr double blockPeriodUs = 128.0 / 48000.0 * 1e6;
 
+/** CPU time of the calling thread in us: what preemption by other processes does not inflate. */
+double threadCpuUs()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e6 * (double)t.tv_sec + 1e-3 * (double)t.tv_nsec;
+}
+
 /** One full sweep of the high-cut frequency from 1 kHz to 30 kHz through the equaliser's
     high-cut design: cookbook sections below 0.1 rate, a warm-started cascade fit above. */
-double sweepHighCut (double rate, int n, double q, double& worstStepUs, int& fits)
+double sweepHighCut (double rate, int n, double q, double& worstStepUs, double& worstCpuUs, int& fits)
 {
     using clock = std::chrono::steady_clock;
     auto eq = std::make_unique<dsp::AnalogEQ>();
@@ -198,15 +207,18 @@ double sweepHighCut (double rate, int n, double q, double& worstStepUs, int& fit
     settings.q = q;
     settings.slope = n - 1;
     worstStepUs = 0.0;
+    worstCpuUs = 0.0;
     fits = 0;
     double checksum = 0.0;
     for (int i = 0; i < sweepSteps; ++i)
     {
         const auto t0 = clock::now();
+        const double cpu0 = threadCpuUs();
         settings.freqHz = 1000.0 * std::pow (30.0, (double)i / (sweepSteps - 1));
         fits += settings.freqHz >= dsp::AnalogEQ::fitFromRate * rate ? 1 : 0;
         eq->designHighCut (settings);
         checksum += eq->bands[dsp::AnalogEQ::highCut].stages[0][0].coeffs.b0;
+        worstCpuUs = std::max (worstCpuUs, threadCpuUs() - cpu0);
         worstStepUs =
             std::max (worstStepUs, std::chrono::duration<double, std::micro> (clock::now() - t0).count());
     }
@@ -214,7 +226,7 @@ double sweepHighCut (double rate, int n, double q, double& worstStepUs, int& fit
 }
 
 /** One full sweep of a mid band from 200 Hz to 6 kHz through designBell, as the mapping calls it. */
-double sweepMid (double rate, double& worstStepUs, int& fits)
+double sweepMid (double rate, double& worstStepUs, double& worstCpuUs, int& fits)
 {
     using clock = std::chrono::steady_clock;
     auto eq = std::make_unique<dsp::AnalogEQ>();
@@ -222,15 +234,18 @@ double sweepMid (double rate, double& worstStepUs, int& fits)
     dsp::BiquadCoeffs current;
     bool fitted = false;
     worstStepUs = 0.0;
+    worstCpuUs = 0.0;
     fits = 0;
     double checksum = 0.0;
     for (int i = 0; i < sweepSteps; ++i)
     {
         const auto t0 = clock::now();
+        const double cpu0 = threadCpuUs();
         const double f = 200.0 * std::pow (30.0, (double)i / (sweepSteps - 1));
         fits += f >= 0.1 * rate ? 1 : 0;
         current = eq->designBell (f, 12.0, 2.0, dsp::MidBandType::nEq, current, fitted);
         checksum += current.b0;
+        worstCpuUs = std::max (worstCpuUs, threadCpuUs() - cpu0);
         worstStepUs =
             std::max (worstStepUs, std::chrono::duration<double, std::micro> (clock::now() - t0).count());
     }
@@ -238,21 +253,24 @@ double sweepMid (double rate, double& worstStepUs, int& fits)
 }
 
 // Sweeps at 48 kHz times 1, 2, 4 and 8. Time per iteration is one whole sweep of 375 steps;
-// worstStepUs is the dearest single redesign, to hold against the 2667 us of a 128-sample block.
+// worstStepUs is the dearest single redesign in wall-clock time, worstStepCpuUs in the thread's CPU
+// time, to hold against the 2667 us of a 128-sample block.
 void BM_SweepHighCut (benchmark::State& state)
 {
     const double rate = 48000.0 * (double)state.range (0);
     const int n = (int)state.range (1);
     const double q = state.range (2) == 0 ? 0.707 : 10.0;
-    double worst = 0.0, worstOverall = 0.0;
+    double worst = 0.0, worstOverall = 0.0, worstCpu = 0.0, worstCpuOverall = 0.0;
     int fits = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (sweepHighCut (rate, n, q, worst, fits));
+        benchmark::DoNotOptimize (sweepHighCut (rate, n, q, worst, worstCpu, fits));
         worstOverall = std::max (worstOverall, worst);
+        worstCpuOverall = std::max (worstCpuOverall, worstCpu);
     }
     state.counters["fits"] = fits;
     state.counters["worstStepUs"] = worstOverall;
+    state.counters["worstStepCpuUs"] = worstCpuOverall;
     state.counters["blockPeriodUs"] = blockPeriodUs;
 }
 BENCHMARK (BM_SweepHighCut)
@@ -263,15 +281,17 @@ BENCHMARK (BM_SweepHighCut)
 void BM_SweepMid (benchmark::State& state)
 {
     const double rate = 48000.0 * (double)state.range (0);
-    double worst = 0.0, worstOverall = 0.0;
+    double worst = 0.0, worstOverall = 0.0, worstCpu = 0.0, worstCpuOverall = 0.0;
     int fits = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (sweepMid (rate, worst, fits));
+        benchmark::DoNotOptimize (sweepMid (rate, worst, worstCpu, fits));
         worstOverall = std::max (worstOverall, worst);
+        worstCpuOverall = std::max (worstCpuOverall, worstCpu);
     }
     state.counters["fits"] = fits;
     state.counters["worstStepUs"] = worstOverall;
+    state.counters["worstStepCpuUs"] = worstCpuOverall;
     state.counters["blockPeriodUs"] = blockPeriodUs;
 }
 BENCHMARK (BM_SweepMid)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Unit (benchmark::kMillisecond)->Iterations (5);

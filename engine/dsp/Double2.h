@@ -5,7 +5,11 @@
 #define CORVANE_DOUBLE2_SSE2 1
 #else
 #define CORVANE_DOUBLE2_SSE2 0
+#include <bit>
+#include <cmath>
 #endif
+
+#include <limits>
 
 namespace dsp
 {
@@ -50,6 +54,17 @@ struct Double2
         return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
     }
 
+    /** Lane 0 from p[0], lane 1 from p[1]; p need not be aligned. */
+    static Double2 load (const double* p) noexcept
+    {
+        return {_mm_loadu_pd (p)};
+    }
+    /** Writes lane 0 to p[0] and lane 1 to p[1]; p need not be aligned. */
+    void store (double* p) const noexcept
+    {
+        _mm_storeu_pd (p, v);
+    }
+
     /** Both lanes rounded to single precision and widened again. */
     Double2 roundedToFloat() const noexcept
     {
@@ -71,6 +86,72 @@ struct Double2
     friend Double2 operator/ (Double2 a, Double2 b) noexcept
     {
         return {_mm_div_pd (a.v, b.v)};
+    }
+    /** Flips the sign bit of each lane (exact, -0 for +0). */
+    friend Double2 operator- (Double2 a) noexcept
+    {
+        return {_mm_xor_pd (a.v, _mm_set1_pd (-0.0))};
+    }
+    /** (a lane 0, b lane 0) and (a lane 1, b lane 1). */
+    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_unpacklo_pd (a.v, b.v)};
+    }
+    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_unpackhi_pd (a.v, b.v)};
+    }
+
+    /** Correctly rounded square root of each lane. */
+    friend Double2 sqrt (Double2 a) noexcept
+    {
+        return {_mm_sqrt_pd (a.v)};
+    }
+
+    /** Lane masks: all bits set where the comparison holds, none where it fails or a lane is
+        NaN. */
+    friend Double2 lessThan (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_cmplt_pd (a.v, b.v)};
+    }
+    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_cmple_pd (a.v, b.v)};
+    }
+    friend Double2 equalTo (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_cmpeq_pd (a.v, b.v)};
+    }
+    /** Lane by lane `mask ? a : b` for a mask made by the comparisons. */
+    friend Double2 select (Double2 mask, Double2 a, Double2 b) noexcept
+    {
+        return {_mm_or_pd (_mm_and_pd (mask.v, a.v), _mm_andnot_pd (mask.v, b.v))};
+    }
+    /** True when every bit of both lanes of a comparison mask is set. */
+    friend bool allLanes (Double2 mask) noexcept
+    {
+        return _mm_movemask_pd (mask.v) == 3;
+    }
+    /** Bitwise and, or of the two lanes' bit patterns. */
+    friend Double2 bitAnd (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_and_pd (a.v, b.v)};
+    }
+    friend Double2 bitOr (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_or_pd (a.v, b.v)};
+    }
+    /** The biased exponent field (bits 52 to 62) of each lane as a double, 0 to 2047. */
+    friend Double2 exponentField (Double2 a) noexcept
+    {
+        const __m128i e =
+            _mm_and_si128 (_mm_srli_epi64 (_mm_castpd_si128 (a.v), 52), _mm_set1_epi64x (0x7ff));
+        return {_mm_cvtepi32_pd (_mm_shuffle_epi32 (e, _MM_SHUFFLE (3, 1, 2, 0)))};
+    }
+    /** A lane pattern from its 64 bits. */
+    static Double2 fromBits (long long bits) noexcept
+    {
+        return {_mm_castsi128_pd (_mm_set1_epi64x (bits))};
     }
 #else
     double l0, l1;
@@ -100,6 +181,19 @@ struct Double2
     {
         return l1;
     }
+    static Double2 load (const double* p) noexcept
+    {
+        return {p[0], p[1]};
+    }
+    void store (double* p) const noexcept
+    {
+        p[0] = l0;
+        p[1] = l1;
+    }
+    static Double2 mask (bool lane0, bool lane1) noexcept
+    {
+        return {std::bit_cast<double> (lane0 ? ~0ull : 0ull), std::bit_cast<double> (lane1 ? ~0ull : 0ull)};
+    }
     Double2 roundedToFloat() const noexcept
     {
         return {(double)(float)l0, (double)(float)l1};
@@ -121,7 +215,146 @@ struct Double2
     {
         return {a.l0 / b.l0, a.l1 / b.l1};
     }
+    friend Double2 operator- (Double2 a) noexcept
+    {
+        return {-a.l0, -a.l1};
+    }
+    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept
+    {
+        return {a.l0, b.l0};
+    }
+    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept
+    {
+        return {a.l1, b.l1};
+    }
+
+    friend Double2 sqrt (Double2 a) noexcept
+    {
+        return {std::sqrt (a.l0), std::sqrt (a.l1)};
+    }
+    friend Double2 lessThan (Double2 a, Double2 b) noexcept
+    {
+        return mask (a.l0 < b.l0, a.l1 < b.l1);
+    }
+    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept
+    {
+        return mask (a.l0 <= b.l0, a.l1 <= b.l1);
+    }
+    friend Double2 equalTo (Double2 a, Double2 b) noexcept
+    {
+        return mask (a.l0 == b.l0, a.l1 == b.l1);
+    }
+    friend Double2 select (Double2 mask, Double2 a, Double2 b) noexcept
+    {
+        return bitOr (bitAnd (mask, a), andNot (mask, b));
+    }
+    friend bool allLanes (Double2 mask) noexcept
+    {
+        return (bits (mask.l0) >> 63) != 0 && (bits (mask.l1) >> 63) != 0;
+    }
+    friend Double2 bitAnd (Double2 a, Double2 b) noexcept
+    {
+        return {bits (bits (a.l0) & bits (b.l0)), bits (bits (a.l1) & bits (b.l1))};
+    }
+    friend Double2 bitOr (Double2 a, Double2 b) noexcept
+    {
+        return {bits (bits (a.l0) | bits (b.l0)), bits (bits (a.l1) | bits (b.l1))};
+    }
+    friend Double2 exponentField (Double2 a) noexcept
+    {
+        return {(double)((bits (a.l0) >> 52) & 0x7ff), (double)((bits (a.l1) >> 52) & 0x7ff)};
+    }
+    static Double2 fromBits (long long b) noexcept
+    {
+        return {bits ((unsigned long long)b), bits ((unsigned long long)b)};
+    }
+
+private:
+    static unsigned long long bits (double x) noexcept
+    {
+        return std::bit_cast<unsigned long long> (x);
+    }
+    static double bits (unsigned long long x) noexcept
+    {
+        return std::bit_cast<double> (x);
+    }
+    static Double2 andNot (Double2 m, Double2 b) noexcept
+    {
+        return {bits (~bits (m.l0) & bits (b.l0)), bits (~bits (m.l1) & bits (b.l1))};
+    }
 #endif
 };
+
+namespace double2detail
+{
+
+/** ln x for lanes in [2^-1022, 2^1024) once scaled: `scaled` = x 2^(kBias - 1023). */
+inline Double2 logOfNormal (Double2 scaled, Double2 kBias) noexcept
+{
+    const auto c = [] (double v) { return Double2::broadcast (v); };
+    const Double2 one = c (1.0);
+
+    // Mantissa 1 + m in [1, 2), halved when at or above 1 + 0x6a09c / 2^20 (about sqrt 2).
+    const Double2 mantissa = bitOr (bitAnd (scaled, Double2::fromBits (0x000fffffffffffffLL)),
+                                    Double2::fromBits (0x3ff0000000000000LL));
+    const Double2 upper = lessOrEqual (c (1.0 + 0x6a09c * 0x1p-20), mantissa);
+    const Double2 f = select (upper, mantissa * c (0.5), mantissa) - one;
+    const Double2 k = exponentField (scaled) - kBias + bitAnd (upper, one);
+
+    const Double2 s = f / (c (2.0) + f);
+    const Double2 z = s * s;
+    const Double2 w = z * z;
+    const Double2 lg1 = c (6.666666666666735130e-01), lg2 = c (3.999999999940941908e-01),
+                  lg3 = c (2.857142874366239149e-01), lg4 = c (2.222219843214978396e-01),
+                  lg5 = c (1.818357216161805012e-01), lg6 = c (1.531383769920937332e-01),
+                  lg7 = c (1.479819860511658591e-01);
+    // R = t2 + t1 with the odd and even powers of w = s^4 evaluated apart.
+    const Double2 t1 = w * (lg2 + w * (lg4 + w * lg6));
+    const Double2 t2 = z * (lg1 + w * (lg3 + w * (lg5 + w * lg7)));
+    const Double2 r = t2 + t1;
+
+    const Double2 kHi = k * c (6.93147180369123816490e-01);
+    const Double2 kLo = k * c (1.90821492927058770002e-10);
+    // With 1 + m in [1 + 0x6147a / 2^20, 1 + 0x6b852 / 2^20) (f near 0.4 or -0.3) the form with
+    // f^2 / 2 is the more accurate, elsewhere the form with s (f - R).
+    const Double2 halfFSquared = c (0.5) * f * f;
+    const Double2 nearEdge = bitAnd (lessOrEqual (c (1.0 + 0x6147a * 0x1p-20), mantissa),
+                                     lessThan (mantissa, c (1.0 + 0x6b852 * 0x1p-20)));
+    const Double2 withHalfSquare = kHi - ((halfFSquared - (s * (halfFSquared + r) + kLo)) - f);
+    const Double2 withS = kHi - ((s * (f - r) - kLo) - f);
+    return select (nearEdge, withHalfSquare, withS);
+}
+
+} // namespace double2detail
+
+/**
+    Natural logarithm of each lane, within 1 ulp of the exact value: the argument reduction and
+    polynomial of fdlibm's log (Sun Microsystems, freely distributable), both lanes at once; one
+    test sends a pair with a lane outside [2^-1022, +inf) to the slower general path.
+
+    x = 2^k (1 + f) with 1 + f in [sqrt(1/2), sqrt(2)); with s = f / (2 + f),
+    ln (1 + f) = 2s + s R, R = Lg1 s^2 + ... + Lg7 s^14 a minimax fit (|error| < 2^-58.45), so
+    ln x = k ln2_hi - ((s (f - R) - k ln2_lo) - f); ln2_hi carries 32 bits, so k ln2_hi is exact.
+    Subnormal lanes are scaled by 2^54 first. ln 1 = +0, ln +-0 = -inf, ln of a negative lane =
+    NaN, ln +inf = +inf, NaN stays NaN.
+*/
+inline Double2 log (Double2 x) noexcept
+{
+    const auto c = [] (double v) { return Double2::broadcast (v); };
+    const Double2 inf = c (std::numeric_limits<double>::infinity());
+    // Both lanes normal and finite: the common case, one test.
+    if (allLanes (bitAnd (lessOrEqual (c (0x1p-1022), x), lessThan (x, inf))))
+        return double2detail::logOfNormal (x, c (1023.0));
+
+    // Subnormal lanes scaled by 2^54; -inf for +-0, NaN below 0, the lane itself for +inf and NaN.
+    const Double2 zero = c (0.0);
+    const Double2 tiny = lessThan (x, c (0x1p-1022));
+    const Double2 finite = double2detail::logOfNormal (select (tiny, x * c (0x1p54), x),
+                                                       select (tiny, c (1023.0 + 54.0), c (1023.0)));
+    const Double2 special =
+        select (equalTo (x, zero), -inf,
+                select (lessThan (x, zero), c (std::numeric_limits<double>::quiet_NaN()), x + x));
+    return select (bitAnd (lessThan (zero, x), lessThan (x, inf)), finite, special);
+}
 
 } // namespace dsp

@@ -1,5 +1,7 @@
 #include "FilterFit.h"
 
+#include "Double2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -60,14 +62,63 @@ struct Prototype
     }
 };
 
-/** |N|^2 / |D|^2 of a section at z = e^(-jw), z2 = z^2. */
-inline double magnitudeSquared (const Coeffs& c, std::complex<double> z, std::complex<double> z2) noexcept
+static_assert (detail::gridSize % 2 == 0, "grid points are taken in pairs");
+
+/** z and z^2 of grid points i and i + 1 side by side, lane 0 holding point i. */
+struct PointPair
 {
-    const double nr = c.b0 + c.b1 * z.real() + c.b2 * z2.real();
-    const double ni = c.b1 * z.imag() + c.b2 * z2.imag();
-    const double dr = 1.0 + c.a1 * z.real() + c.a2 * z2.real();
-    const double di = c.a1 * z.imag() + c.a2 * z2.imag();
+    Double2 zr, zi, z2r, z2i;
+
+    PointPair (const detail::Grid& grid, int i) noexcept
+        : zr (Double2::load (&grid.zRe[(size_t)i]))
+        , zi (Double2::load (&grid.zIm[(size_t)i]))
+        , z2r (Double2::load (&grid.z2Re[(size_t)i]))
+        , z2i (Double2::load (&grid.z2Im[(size_t)i]))
+    {
+    }
+};
+
+/** |N|^2 / |D|^2 of a section at two grid points. */
+inline Double2 magnitudeSquared (const Coeffs& c, const PointPair& z) noexcept
+{
+    const Double2 b0 = Double2::broadcast (c.b0), b1 = Double2::broadcast (c.b1),
+                  b2 = Double2::broadcast (c.b2);
+    const Double2 a1 = Double2::broadcast (c.a1), a2 = Double2::broadcast (c.a2);
+    const Double2 nr = b0 + b1 * z.zr + b2 * z.z2r;
+    const Double2 ni = b1 * z.zi + b2 * z.z2i;
+    const Double2 dr = Double2::broadcast (1.0) + a1 * z.zr + a2 * z.z2r;
+    const Double2 di = a1 * z.zi + a2 * z.z2i;
     return (nr * nr + ni * ni) / (dr * dr + di * di);
+}
+
+/** e = 20 log10((m + 0.001) / (t + 0.001)) at grid points i and i + 1, with ln (t + 0.001) from
+    the grid. */
+inline Double2 residualPair (const double* logTarget, int i, Double2 m) noexcept
+{
+    return Double2::broadcast (dbPerNeper)
+           * (log (m + Double2::broadcast (magFloor)) - Double2::load (&logTarget[i]));
+}
+
+/** The largest |e| over the grid of the magnitudes that magnitudeOf (PointPair) returns, each
+    against logTarget; NaN propagates. */
+template <typename MagnitudeOf>
+double maxAbsErrorDb (const detail::Grid& grid, const double* logTarget, MagnitudeOf magnitudeOf) noexcept
+{
+    double worst = 0.0;
+    bool nan = false;
+    for (int i = 0; i < detail::gridSize; i += 2)
+    {
+        const Double2 e = residualPair (logTarget, i, magnitudeOf (PointPair (grid, i)));
+        for (const double lane : {e.lane0(), e.lane1()})
+        {
+            const double magnitude = std::abs (lane);
+            if (magnitude > worst)
+                worst = magnitude;
+            else if (std::isnan (magnitude))
+                nan = true;
+        }
+    }
+    return nan ? std::numeric_limits<double>::quiet_NaN() : worst;
 }
 
 bool inputValid (const Spec& spec, double sampleRate) noexcept
@@ -235,9 +286,15 @@ void finishGrid (Grid& grid) noexcept
 {
     for (int i = 0; i < gridSize; ++i)
     {
-        grid.z2[i] = grid.z[i] * grid.z[i];
-        grid.logTarget[i] = std::log (grid.target[i] + magFloor);
+        const std::complex<double> z2 = grid.z[(size_t)i] * grid.z[(size_t)i];
+        grid.zRe[(size_t)i] = grid.z[(size_t)i].real();
+        grid.zIm[(size_t)i] = grid.z[(size_t)i].imag();
+        grid.z2Re[(size_t)i] = z2.real();
+        grid.z2Im[(size_t)i] = z2.imag();
     }
+    for (int i = 0; i < gridSize; i += 2)
+        log (Double2::load (&grid.target[(size_t)i]) + Double2::broadcast (magFloor))
+            .store (&grid.logTarget[(size_t)i]);
 }
 
 void buildGrid (Grid& grid, const Spec& spec, double sampleRate) noexcept
@@ -280,169 +337,243 @@ Coeffs toCoeffs (const Params& p) noexcept
 
 double maxErrorDb (const Grid& grid, const Coeffs& c) noexcept
 {
-    double worst = 0.0;
-    bool nan = false;
-    for (int i = 0; i < gridSize; ++i)
-    {
-        const double m = std::sqrt (magnitudeSquared (c, grid.z[i], grid.z2[i]));
-        const double e = std::abs (dbPerNeper * (std::log (m + magFloor) - grid.logTarget[i]));
-        if (e > worst)
-            worst = e;
-        else if (std::isnan (e))
-            nan = true;
-    }
-    return nan ? std::numeric_limits<double>::quiet_NaN() : worst;
+    return maxAbsErrorDb (grid, grid.logTarget.data(),
+                          [&c] (const PointPair& z) noexcept { return sqrt (magnitudeSquared (c, z)); });
 }
 
 namespace
 {
 
-/** The denominator and chain-rule factors of a parameter vector, worked out once per evaluation. */
-struct Denominator
+/** The parameters as lanes, with the denominator and the chain-rule factors worked out once per
+    evaluation. */
+struct Section2
 {
-    double k1, a1, a2;
-    double dA1dTheta1; // (1 - k1^2)(1 + a2)
-    double dA2dTheta2; // 1 - a2^2
+    Double2 b0, b1, b2;
+    Double2 k1, a1, a2;
+    Double2 dA1dTheta1; // (1 - k1^2)(1 + a2)
+    Double2 dA2dTheta2; // 1 - a2^2
 
-    explicit Denominator (const Params& p) noexcept
+    explicit Section2 (const Params& p) noexcept
     {
-        k1 = std::tanh (p.theta1);
-        a2 = std::tanh (p.theta2);
-        a1 = (1.0 + a2) * k1;
-        dA1dTheta1 = (1.0 - k1 * k1) * (1.0 + a2);
-        dA2dTheta2 = 1.0 - a2 * a2;
+        const double k = std::tanh (p.theta1);
+        const double a2Value = std::tanh (p.theta2);
+        const double a1Value = (1.0 + a2Value) * k;
+        b0 = Double2::broadcast (p.b0);
+        b1 = Double2::broadcast (p.b1);
+        b2 = Double2::broadcast (p.b2);
+        k1 = Double2::broadcast (k);
+        a1 = Double2::broadcast (a1Value);
+        a2 = Double2::broadcast (a2Value);
+        dA1dTheta1 = Double2::broadcast ((1.0 - k * k) * (1.0 + a2Value));
+        dA2dTheta2 = Double2::broadcast (1.0 - a2Value * a2Value);
     }
 };
 
-/** N and D at one grid point, their squared magnitudes and m = |N| / |D|. */
-struct PointValues
+/** N and D at two grid points, their squared magnitudes and m = |N| / |D|. */
+struct PairValues
 {
-    double nr, ni, dr, di, nn, invD, m;
+    Double2 nr, ni, dr, di, nn, invD, m;
+
+    PairValues (const PointPair& z, const Section2& s) noexcept
+    {
+        nr = s.b0 + s.b1 * z.zr + s.b2 * z.z2r;
+        ni = s.b1 * z.zi + s.b2 * z.z2i;
+        dr = Double2::broadcast (1.0) + s.a1 * z.zr + s.a2 * z.z2r;
+        di = s.a1 * z.zi + s.a2 * z.z2i;
+        nn = nr * nr + ni * ni;
+        invD = Double2::broadcast (1.0) / (dr * dr + di * di);
+        m = sqrt (nn * invD);
+    }
+
+    /** The same values with 1/|D|^2 and m, the dear part, taken from Magnitudes of the same
+        parameters. */
+    PairValues (const PointPair& z, const Section2& s, Double2 knownInvD, Double2 knownM) noexcept
+    {
+        nr = s.b0 + s.b1 * z.zr + s.b2 * z.z2r;
+        ni = s.b1 * z.zi + s.b2 * z.z2i;
+        dr = Double2::broadcast (1.0) + s.a1 * z.zr + s.a2 * z.z2r;
+        di = s.a1 * z.zi + s.a2 * z.z2i;
+        nn = nr * nr + ni * ni;
+        invD = knownInvD;
+        m = knownM;
+    }
 };
 
-inline PointValues pointValues (const Grid& grid, int i, const Params& p, const Denominator& d) noexcept
+/** m = |N| / |D| and 1/|D|^2 of one parameter vector at every grid point. */
+struct Magnitudes
 {
-    const double zr = grid.z[i].real(), zi = grid.z[i].imag();
-    const double z2r = grid.z2[i].real(), z2i = grid.z2[i].imag();
-    PointValues v;
-    v.nr = p.b0 + p.b1 * zr + p.b2 * z2r;
-    v.ni = p.b1 * zi + p.b2 * z2i;
-    v.dr = 1.0 + d.a1 * zr + d.a2 * z2r;
-    v.di = d.a1 * zi + d.a2 * z2i;
-    v.nn = v.nr * v.nr + v.ni * v.ni;
-    v.invD = 1.0 / (v.dr * v.dr + v.di * v.di);
-    v.m = std::sqrt (v.nn * v.invD);
-    return v;
-}
-
-/** Residual e = 20 log10((m + 0.001) / (t + 0.001)), with ln (t + 0.001) from the grid. */
-inline double residual (const Grid& grid, int i, double m) noexcept
-{
-    return dbPerNeper * (std::log (m + magFloor) - grid.logTarget[i]);
-}
-
-/** Jacobian row: K = 20/ln10 m/(m + 0.001); Re(x/N) = Re(x conj N)/|N|^2, likewise for D. */
-inline void jacobianRow (const Grid& grid, int i, const Denominator& d, const PointValues& v,
-                         double* row) noexcept
-{
-    const double zr = grid.z[i].real(), zi = grid.z[i].imag();
-    const double z2r = grid.z2[i].real(), z2i = grid.z2[i].imag();
-    const double k = dbPerNeper * v.m / (v.m + magFloor);
-    const double invN = v.nn > 0.0 ? 1.0 / v.nn : 0.0;
-    const double reZD = (zr * v.dr + zi * v.di) * v.invD;
-    const double reZ2D = (z2r * v.dr + z2i * v.di) * v.invD;
-    row[0] = k * (v.nr * invN);
-    row[1] = k * ((zr * v.nr + zi * v.ni) * invN);
-    row[2] = k * ((z2r * v.nr + z2i * v.ni) * invN);
-    row[3] = -k * d.dA1dTheta1 * reZD;
-    row[4] = -k * d.dA2dTheta2 * (d.k1 * reZD + reZ2D);
-}
-
-/** Fills the Jacobian alone (no logarithm): used after a step whose residuals are known. */
-void jacobianOnly (const Grid& grid, const Params& params, double (*jacobian)[5]) noexcept
-{
-    const Denominator d (params);
-    for (int i = 0; i < gridSize; ++i)
-        jacobianRow (grid, i, d, pointValues (grid, i, params, d), jacobian[i]);
-}
-
-/** The cost of a trial, stopping early once the partial sum reaches `bound`: the remaining
-    terms are not negative, so such a trial could not be accepted anyway and the value returned
-    (at least `bound`) leads to the same decision as the full sum. */
-double trialCost (const Grid& grid, const Params& params, double* residuals, double bound) noexcept
-{
-    // Magnitudes first, then the logarithms, the dearest part, which the early exit saves.
-    const Denominator d (params);
     double m[gridSize];
-    for (int i = 0; i < gridSize; ++i)
-        m[i] = pointValues (grid, i, params, d).m;
-    double cost = 0.0;
-    for (int i = 0; i < gridSize; ++i)
+    double invD[gridSize];
+
+    Magnitudes (const Grid& grid, const Section2& s) noexcept { fill (grid, s); }
+
+    void fill (const Grid& grid, const Section2& s) noexcept
     {
-        const double e = residual (grid, i, m[i]);
-        residuals[i] = e;
-        cost += e * e;
-        if (cost >= bound)
+        for (int i = 0; i < gridSize; i += 2)
+        {
+            const PairValues v (PointPair (grid, i), s);
+            v.m.store (m + i);
+            v.invD.store (invD + i);
+        }
+    }
+};
+
+/** Residuals from the magnitudes and their sum of squares, over the points in order. With
+    `earlyExit` the sum stops once it reaches `bound`: the remaining terms are not negative, so
+    such a trial could not be accepted anyway and the value returned (at least `bound`) leads to
+    the same decision as the full sum. */
+template <bool earlyExit>
+double costOf (const Grid& grid, const Magnitudes& mags, double* residuals, double bound) noexcept
+{
+    double cost = 0.0;
+    for (int i = 0; i < gridSize; i += 2)
+    {
+        const Double2 e = residualPair (grid.logTarget.data(), i, Double2::load (mags.m + i));
+        e.store (residuals + i);
+        const Double2 squares = e * e;
+        cost += squares.lane0();
+        if (earlyExit && cost >= bound)
+            return cost;
+        cost += squares.lane1();
+        if (earlyExit && cost >= bound)
             return cost;
     }
     return cost;
+}
+
+/** Jacobian rows of two grid points, row[p] holding d e / d parameter p of both points:
+    K = 20/ln10 m/(m + 0.001); Re(x/N) = Re(x conj N)/|N|^2, likewise for D. */
+inline void jacobianPair (const PointPair& z, const Section2& s, const PairValues& v,
+                          Double2 (&row)[5]) noexcept
+{
+    const Double2 zero = Double2::broadcast (0.0);
+    const Double2 k = Double2::broadcast (dbPerNeper) * v.m / (v.m + Double2::broadcast (magFloor));
+    const Double2 invN = select (lessThan (zero, v.nn), Double2::broadcast (1.0) / v.nn, zero);
+    const Double2 reZD = (z.zr * v.dr + z.zi * v.di) * v.invD;
+    const Double2 reZ2D = (z.z2r * v.dr + z.z2i * v.di) * v.invD;
+    row[0] = k * (v.nr * invN);
+    row[1] = k * ((z.zr * v.nr + z.zi * v.ni) * invN);
+    row[2] = k * ((z.z2r * v.nr + z.z2i * v.ni) * invN);
+    row[3] = -k * s.dA1dTheta1 * reZD;
+    row[4] = -k * s.dA2dTheta2 * (s.k1 * reZD + reZ2D);
+}
+
+/** A = J^T J and g = -J^T r at `params` for known residuals r. Every sum runs over the points in
+    order; one register holds two of the 20 sums, so a point adds its products in 11 steps:
+    (A00 A01) (A02 A03) (A04 g0) (- A11) (A12 A13) (A14 g1) (A22 A23) (A24 g2) (- A33) (A34 g3)
+    (A44 g4), a lane marked - being a spare copy of A01 or A23. */
+void normalEquations (const Grid& grid, const Params& params, const Magnitudes& mags, const double* residuals,
+                      double (&a)[5][5], double (&g)[5]) noexcept
+{
+    const Section2 s (params);
+    Double2 sum[11];
+    for (Double2& x : sum)
+        x = Double2::broadcast (0.0);
+
+    const auto addPoint = [&sum] (Double2 r01, Double2 r23, Double2 r4e, Double2 b0, Double2 b1, Double2 b2,
+                                  Double2 b3, Double2 b4) noexcept
+    {
+        sum[0] = sum[0] + b0 * r01;
+        sum[1] = sum[1] + b0 * r23;
+        sum[2] = sum[2] + b0 * r4e;
+        sum[3] = sum[3] + b1 * r01;
+        sum[4] = sum[4] + b1 * r23;
+        sum[5] = sum[5] + b1 * r4e;
+        sum[6] = sum[6] + b2 * r23;
+        sum[7] = sum[7] + b2 * r4e;
+        sum[8] = sum[8] + b3 * r23;
+        sum[9] = sum[9] + b3 * r4e;
+        sum[10] = sum[10] + b4 * r4e;
+    };
+
+    for (int i = 0; i < gridSize; i += 2)
+    {
+        const PointPair z (grid, i);
+        const PairValues v (z, s, Double2::load (mags.invD + i), Double2::load (mags.m + i));
+        Double2 j[5];
+        jacobianPair (z, s, v, j);
+        const Double2 e = Double2::load (residuals + i);
+        addPoint (interleaveLow (j[0], j[1]), interleaveLow (j[2], j[3]), interleaveLow (j[4], e),
+                  interleaveLow (j[0], j[0]), interleaveLow (j[1], j[1]), interleaveLow (j[2], j[2]),
+                  interleaveLow (j[3], j[3]), interleaveLow (j[4], j[4]));
+        addPoint (interleaveHigh (j[0], j[1]), interleaveHigh (j[2], j[3]), interleaveHigh (j[4], e),
+                  interleaveHigh (j[0], j[0]), interleaveHigh (j[1], j[1]), interleaveHigh (j[2], j[2]),
+                  interleaveHigh (j[3], j[3]), interleaveHigh (j[4], j[4]));
+    }
+
+    const auto set = [&a] (int p, int q, double value) noexcept { a[p][q] = a[q][p] = value; };
+    set (0, 0, sum[0].lane0());
+    set (0, 1, sum[0].lane1());
+    set (0, 2, sum[1].lane0());
+    set (0, 3, sum[1].lane1());
+    set (0, 4, sum[2].lane0());
+    set (1, 1, sum[3].lane1());
+    set (1, 2, sum[4].lane0());
+    set (1, 3, sum[4].lane1());
+    set (1, 4, sum[5].lane0());
+    set (2, 2, sum[6].lane0());
+    set (2, 3, sum[6].lane1());
+    set (2, 4, sum[7].lane0());
+    set (3, 3, sum[8].lane1());
+    set (3, 4, sum[9].lane0());
+    set (4, 4, sum[10].lane0());
+    g[0] = -sum[2].lane1();
+    g[1] = -sum[5].lane1();
+    g[2] = -sum[7].lane1();
+    g[3] = -sum[9].lane1();
+    g[4] = -sum[10].lane1();
 }
 
 } // namespace
 
 double evaluate (const Grid& grid, const Params& params, double* residuals, double (*jacobian)[5]) noexcept
 {
-    const Denominator d (params);
+    const Section2 s (params);
+    if (jacobian == nullptr)
+        return costOf<false> (grid, Magnitudes (grid, s), residuals, 0.0);
     double cost = 0.0;
-    for (int i = 0; i < gridSize; ++i)
+    for (int i = 0; i < gridSize; i += 2)
     {
-        const PointValues v = pointValues (grid, i, params, d);
-        const double e = residual (grid, i, v.m);
-        residuals[i] = e;
-        cost += e * e;
+        const PointPair z (grid, i);
+        const PairValues v (z, s);
+        const Double2 e = residualPair (grid.logTarget.data(), i, v.m);
+        e.store (residuals + i);
+        const Double2 squares = e * e;
+        cost += squares.lane0();
+        cost += squares.lane1();
         if (jacobian != nullptr)
-            jacobianRow (grid, i, d, v, jacobian[i]);
+        {
+            Double2 row[5];
+            jacobianPair (z, s, v, row);
+            for (int p = 0; p < 5; ++p)
+            {
+                jacobian[i][p] = row[p].lane0();
+                jacobian[i + 1][p] = row[p].lane1();
+            }
+        }
     }
     return cost;
 }
 
 void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) noexcept
 {
-    // Trials are evaluated for their residuals only (into the spare buffer); the Jacobian, which
-    // needs no logarithm, is formed only for an accepted step.
+    // Trials are evaluated for their residuals only (into the spare buffer); the normal
+    // equations, which need no logarithm, are formed only for an accepted step that another
+    // iteration will use, from the magnitudes its trial left.
     double residualsA[gridSize], residualsB[gridSize];
-    double jac[gridSize][5];
     double* r = residualsA;
     double* rTrial = residualsB;
 
-    double best = evaluate (grid, params, r, jac);
+    Magnitudes mags (grid, Section2 (params));
+    double best = costOf<false> (grid, mags, r, 0.0);
     double lambda = 0.001;
+    double a[5][5];
+    double g[5];
+    if (maxIterations > 0)
+        normalEquations (grid, params, mags, r, a, g);
 
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
-        // A = J^T J and g = -J^T r in one pass over the points; every sum still runs over the
-        // points in order.
-        double sums[15] = {};
-        double g[5] = {};
-        for (int i = 0; i < gridSize; ++i)
-        {
-            const double* row = jac[i];
-            int n = 0;
-            for (int p = 0; p < 5; ++p)
-            {
-                for (int q = p; q < 5; ++q)
-                    sums[n++] += row[p] * row[q];
-                g[p] += row[p] * r[i];
-            }
-        }
-        double a[5][5];
-        for (int p = 0, n = 0; p < 5; ++p)
-        {
-            for (int q = p; q < 5; ++q, ++n)
-                a[p][q] = a[q][p] = sums[n];
-            g[p] = -g[p];
-        }
-
         bool accepted = false;
         for (int attempt = 0; attempt < 8; ++attempt)
         {
@@ -468,7 +599,8 @@ void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) no
             trial.b2 = params.b2 + step[2];
             trial.theta1 = std::clamp (params.theta1 + step[3], -6.0, 6.0);
             trial.theta2 = std::clamp (params.theta2 + step[4], -6.0, 6.0);
-            const double cost = trialCost (grid, trial, rTrial, best);
+            mags.fill (grid, Section2 (trial));
+            const double cost = costOf<true> (grid, mags, rTrial, best);
 
             if (std::isfinite (cost) && cost < best)
             {
@@ -478,7 +610,8 @@ void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) no
                 if (rho < 1e-7)
                     return;
                 std::swap (r, rTrial);
-                jacobianOnly (grid, params, jac);
+                if (iteration + 1 < maxIterations)
+                    normalEquations (grid, params, mags, r, a, g);
                 lambda = std::max (lambda, 1e-9);
                 best = cost;
                 accepted = true;
@@ -623,32 +756,22 @@ double designCascade (const Spec* specs, int count, double sampleRate, const Coe
         for (int i = 0; i < gridSize; ++i)
             target[i] *= std::abs (proto (grid.freqHz[i]));
     }
-    for (int i = 0; i < gridSize; ++i)
-        logTarget[i] = std::log (target[i] + magFloor);
+    for (int i = 0; i < gridSize; i += 2)
+        log (Double2::load (&target[i]) + Double2::broadcast (magFloor)).store (&logTarget[i]);
 
-    // Magnitude of the product of all sections except `skip` (-1: none) at grid point i.
-    const auto productMagnitude = [&] (int i, int skip) noexcept
+    // Magnitude of the product of all sections except `skip` (-1: none) at two grid points.
+    const auto productMagnitude = [&] (const PointPair& z, int skip) noexcept
     {
-        double p2 = 1.0;
+        Double2 p2 = Double2::broadcast (1.0);
         for (int k = 0; k < count; ++k)
             if (k != skip)
-                p2 *= magnitudeSquared (out[k], grid.z[i], grid.z2[i]);
-        return std::sqrt (p2);
+                p2 = p2 * magnitudeSquared (out[k], z);
+        return sqrt (p2);
     };
     const auto cascadeError = [&]() noexcept
     {
-        double worst = 0.0;
-        bool nan = false;
-        for (int i = 0; i < gridSize; ++i)
-        {
-            const double e =
-                std::abs (dbPerNeper * (std::log (productMagnitude (i, -1) + magFloor) - logTarget[i]));
-            if (e > worst)
-                worst = e;
-            else if (std::isnan (e))
-                nan = true;
-        }
-        return nan ? std::numeric_limits<double>::quiet_NaN() : worst;
+        return maxAbsErrorDb (grid, logTarget,
+                              [&] (const PointPair& z) noexcept { return productMagnitude (z, -1); });
     };
 
     double error = cascadeError();
@@ -660,9 +783,15 @@ double designCascade (const Spec* specs, int count, double sampleRate, const Coe
         for (int section = 0; section < count; ++section)
         {
             detail::Grid local = grid;
-            for (int i = 0; i < gridSize; ++i)
-                local.target[i] =
-                    std::min (1000.0, target[i] / std::max (1e-9, productMagnitude (i, section)));
+            // min (1000, T / max (1e-9, P)); a NaN product gives 1000.
+            const Double2 floor = Double2::broadcast (1e-9), ceiling = Double2::broadcast (1000.0);
+            for (int i = 0; i < gridSize; i += 2)
+            {
+                const Double2 others = productMagnitude (PointPair (grid, i), section);
+                const Double2 ratio =
+                    Double2::load (&target[i]) / select (lessThan (floor, others), others, floor);
+                select (lessThan (ratio, ceiling), ratio, ceiling).store (&local.target[(size_t)i]);
+            }
             detail::finishGrid (local);
 
             detail::Params p = detail::toParams (out[section]);

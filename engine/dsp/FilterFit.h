@@ -97,9 +97,10 @@ namespace detail
 
 constexpr int gridSize = 120;
 
-/** The fitting grid. The first three arrays are the grid proper; `z2` and `logTarget` are
-    derived from `z` and `target` once per grid (see finishGrid) so that an evaluation needs no
-    transcendental function besides one logarithm and one square root per point. */
+/** The fitting grid. The first three arrays are the grid proper; the others are derived from
+    `z` and `target` once per grid (see finishGrid) so that an evaluation needs no transcendental
+    function besides one logarithm and one square root per point, and so that two neighbouring
+    points load side by side into one register. */
 struct Grid
 {
     std::array<double, gridSize> freqHz{};
@@ -107,8 +108,8 @@ struct Grid
     std::array<std::complex<double>, gridSize> z{};
     /** Linear magnitude that the fit must reach at each point. */
     std::array<double, gridSize> target{};
-    /** z^2 = e^(-2 j w). */
-    std::array<std::complex<double>, gridSize> z2{};
+    /** Real and imaginary parts of z and of z^2 = e^(-2 j w). */
+    std::array<double, gridSize> zRe{}, zIm{}, z2Re{}, z2Im{};
     /** ln (target + 0.001). */
     std::array<double, gridSize> logTarget{};
 };
@@ -128,7 +129,8 @@ struct Params
     32 linear points from 0.1 fs to 0.499 fs and 24 points around the prototype's frequency. */
 void buildGrid (Grid& grid, const Spec& spec, double sampleRate) noexcept;
 
-/** Recomputes z2 from z and logTarget from target; call after changing `target`. */
+/** Recomputes the parts of z and z^2 from z and logTarget from target; call after changing
+    `target`. */
 void finishGrid (Grid& grid) noexcept;
 
 /** Converts coefficients to parameters (a2 and a1/(1 + a2) clamped to [-0.999, 0.999]). */
