@@ -1,5 +1,5 @@
-#include <CorvaneEditor.h>
-#include <CorvaneProcessor.h>
+#include "editor/CorvaneEditor.h"
+#include "engine/CorvaneProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -6,12 +6,12 @@
 // orders built; "rtf" is the real-time factor of two such circuits (48 kHz stereo run at 2x).
 // The pairs also run on white noise with the preamp driven (+12 dB, +34 dB).
 
-#include "ATypeCircuit.h"
-#include "BritCircuit.h"
-#include "CircuitCommon.h"
-#include "CircuitPreparation.h"
-#include "FsfCircuit.h"
-#include "NTypeCircuit.h"
+#include "circuit/ATypeCircuit.h"
+#include "circuit/BritCircuit.h"
+#include "circuit/CircuitCommon.h"
+#include "circuit/CircuitPreparation.h"
+#include "circuit/FsfCircuit.h"
+#include "circuit/NTypeCircuit.h"
 
 #include <benchmark/benchmark.h>
 

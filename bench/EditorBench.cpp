@@ -3,20 +3,20 @@
 // cost of single widgets (level panel and one tick of its meter maths, EQ curve and display, knob
 // faces, keys, section panels).
 
-#include <BypassButton.h>
-#include <CorvaneEditor.h>
-#include <CorvaneProcessor.h>
-#include <CycleButton.h>
-#include <EQDisplay.h>
-#include <HarmonicsPanel.h>
-#include <MeterPanel.h>
-#include <PreampModeKey.h>
-#include <RotaryKnob.h>
-#include <SectionPanel.h>
-#include <SpectrumOverlay.h>
-#include <Theme.h>
+#include "editor/BypassButton.h"
+#include "editor/CorvaneEditor.h"
+#include "editor/CycleButton.h"
+#include "editor/EQDisplay.h"
+#include "editor/HarmonicsPanel.h"
+#include "editor/MeterPanel.h"
+#include "editor/PreampModeKey.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SectionPanel.h"
+#include "editor/SpectrumOverlay.h"
+#include "editor/Theme.h"
+#include "engine/CorvaneProcessor.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
 #include <juce_events/juce_events.h>
 

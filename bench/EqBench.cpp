@@ -1,8 +1,8 @@
 // Costs of the equaliser: the analogue-matched fits that run on the audio thread while a control
 // moves, and the per-sample filtering.
 
-#include "dsp/AnalogEQ.h"
-#include "dsp/FilterFit.h"
+#include "engine/dsp/AnalogEQ.h"
+#include "engine/dsp/FilterFit.h"
 
 #include <benchmark/benchmark.h>
 

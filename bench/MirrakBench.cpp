@@ -1,12 +1,12 @@
 // Toolkit benchmarks: drawing routines into software images, table readers, the analyser.
 // Baseline: filling the whole 1180 x 880 canvas once, the floor under any full repaint.
 
-#include <mirrak/KnobStyles.h>
-#include <mirrak/juce_adapter/Panels.h>
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
-#include <mirrak/juce_adapter/retro/Glow.h>
-#include <mirrak/knobs/KnobContext.h>
-#include <mirrak/knobs_flat/KnobContext.h>
+#include "mirrak/KnobStyles.h"
+#include "mirrak/juce_adapter/Panels.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
+#include "mirrak/juce_adapter/retro/Glow.h"
+#include "mirrak/knobs/KnobContext.h"
+#include "mirrak/knobs_flat/KnobContext.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

@@ -1,8 +1,8 @@
 // Table readers: a looks text of 10 000 rows (a "lookTable" preference in a loaded state may be
 // that large) merged into the editor's table, and searches of the merged table.
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/LookTable.h>
-#include <mirrak/SettingsTable.h>
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/LookTable.h"
+#include "mirrak/SettingsTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // model's coefficient tables. Flush-to-zero and denormals-are-zero are set as the block path sets
 // them (MXCSR |= 0x8040).
 
-#include <dsp/PreampEngine.h>
-#include <dsp/RailTable.h>
-#include <dsp/ReducedCircuitModel.h>
+#include "engine/dsp/PreampEngine.h"
+#include "engine/dsp/RailTable.h"
+#include "engine/dsp/ReducedCircuitModel.h"
 
 #include <benchmark/benchmark.h>
 

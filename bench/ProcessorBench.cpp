@@ -6,7 +6,7 @@
 // into the buffer is not. One benchmark iteration is one block. processBlock sets flush-to-zero
 // itself (juce::ScopedNoDenormals).
 
-#include <CorvaneProcessor.h>
+#include "engine/CorvaneProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,8 +1,8 @@
 // Retro horizontal sliders per style and the slot fader at the harmonics faders' 182 x 15, each
 // into a software image the size of the fader.
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/meters/SlotFader.h>
-#include <mirrak/juce_adapter/retro/RetroSlider.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/meters/SlotFader.h"
+#include "mirrak/juce_adapter/retro/RetroSlider.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -2,7 +2,7 @@
 // 512 samples of a 1 kHz sine (a square wave for the stiff RC), with the Newton iterations,
 // retries, sub-step retries and held samples per sample as counters.
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -2,9 +2,9 @@
 // must stay well under 1 ms), the column reduction with smoothing and the renderer's paint per
 // mode at the canvas size, the spectrogram also at its largest (2048 x 1400).
 
-#include <mirrak/juce_adapter/SpectrumRenderer.h>
-#include <mirrak/spectrum/Analyser.h>
-#include <mirrak/spectrum/SampleRing.h>
+#include "mirrak/juce_adapter/SpectrumRenderer.h"
+#include "mirrak/spectrum/Analyser.h"
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <juce_graphics/juce_graphics.h>
 

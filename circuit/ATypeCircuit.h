@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 /**
     Component-level model of the "A-Type" preamp: an input transformer (ratio 8, saturating), one

@@ -1,8 +1,8 @@
-#include "BritCircuit.h"
+#include "circuit/BritCircuit.h"
 
-#include "CircuitCommon.h"
-#include "NetlistNodes.h"
-#include "OpAmpMacro.h"
+#include "circuit/CircuitCommon.h"
+#include "circuit/NetlistNodes.h"
+#include "circuit/OpAmpMacro.h"
 
 #include <cmath>
 

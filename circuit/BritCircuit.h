@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 /**
     Component-level model of the "Brit" preamp: a balanced transistor pair (model B1) whose

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "CircuitSolver.h"
-#include "NewtonSettings.h"
+#include "circuit/CircuitSolver.h"
+#include "circuit/NewtonSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "CircuitSolver.h"
-#include "CircuitStamper.h"
-#include "NewtonSettings.h"
+#include "circuit/CircuitSolver.h"
+#include "circuit/CircuitStamper.h"
+#include "circuit/NewtonSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FsfCircuit.h"
+#include "circuit/FsfCircuit.h"
 
 /** Calibrates one prepared circuit on its own: calibrate(); the FSF measures its positions. */
 template <typename Circuit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FixedPivotLU.h"
-#include "NewtonSettings.h"
+#include "circuit/FixedPivotLU.h"
+#include "circuit/NewtonSettings.h"
 
 #include <cstddef>
 #include <cstdint>

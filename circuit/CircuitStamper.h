@@ -4,7 +4,7 @@
 // their derivatives into a matrix (the dense jac, or compact slots). Not part of the solver's
 // interface.
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 #include <cmath>
 #include <cstddef>

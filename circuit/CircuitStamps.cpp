@@ -1,5 +1,5 @@
-#include "CircuitSolver.h"
-#include "CircuitStamper.h"
+#include "circuit/CircuitSolver.h"
+#include "circuit/CircuitStamper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FixedPivotLU.h"
+#include "circuit/FixedPivotLU.h"
 
 #include <algorithm>
 #include <atomic>

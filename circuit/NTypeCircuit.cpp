@@ -1,7 +1,7 @@
-#include "NTypeCircuit.h"
+#include "circuit/NTypeCircuit.h"
 
-#include "CircuitCommon.h"
-#include "NetlistNodes.h"
+#include "circuit/CircuitCommon.h"
+#include "circuit/NetlistNodes.h"
 
 #include <cmath>
 

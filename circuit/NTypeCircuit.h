@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 /**
     Component-level model of the "N-Type" preamp: an input transformer (ratio 0.25, saturating

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 /**
     Parameter set of the op-amp macro model used by the preamp circuits.

@@ -1,6 +1,6 @@
-#include "BypassButton.h"
+#include "editor/BypassButton.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ClickableKeyButton.h"
+#include "editor/ClickableKeyButton.h"
 
 void ClickableKeyButton::clicked (const juce::ModifierKeys& modifiers)
 {

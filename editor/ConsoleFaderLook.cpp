@@ -1,9 +1,9 @@
-#include "ConsoleFaderLook.h"
+#include "editor/ConsoleFaderLook.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/meters/SlotFader.h>
-#include <mirrak/juce_adapter/retro/RetroSlider.h>
+#include "mirrak/juce_adapter/meters/SlotFader.h"
+#include "mirrak/juce_adapter/retro/RetroSlider.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // a 13-mark scale, shaded or flat. Plain ellipses, lines and two-stop linear gradients, all in
 // single precision, nothing rounded to pixels. Geometry in units of the face radius r around M.
 
-#include "RotaryKnob.h"
+#include "editor/RotaryKnob.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,18 @@
-#include "CorvaneEditor.h"
+#include "editor/CorvaneEditor.h"
 
-#include "BypassButton.h"
-#include "CycleButton.h"
-#include "RotaryKnob.h"
-#include "SectionPanel.h"
-#include "Theme.h"
+#include "editor/BypassButton.h"
+#include "editor/CycleButton.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SectionPanel.h"
+#include "editor/Theme.h"
 
-#include <mirrak/DesignTable.h>
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/SettingsTable.h>
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Screw.h>
-#include <mirrak/juce_adapter/SpectrumSettings.h>
+#include "mirrak/DesignTable.h"
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/SettingsTable.h"
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Screw.h"
+#include "mirrak/juce_adapter/SpectrumSettings.h"
 
 #include <sstream>
 #include <stdexcept>

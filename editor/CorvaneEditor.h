@@ -1,24 +1,24 @@
 #pragma once
 
-#include "BypassButton.h"
-#include "CycleButton.h"
-#include "EQDisplay.h"
-#include "HarmonicsPanel.h"
-#include "LookLogic.h"
-#include "LookTriggers.h"
-#include "MeterPanel.h"
-#include "PreampModeKey.h"
-#include "RotaryKnob.h"
-#include "SectionPanel.h"
-#include "SpectrumOverlay.h"
-#include "Theme.h"
-#include "VerticalPair.h"
+#include "editor/BypassButton.h"
+#include "editor/CycleButton.h"
+#include "editor/EQDisplay.h"
+#include "editor/HarmonicsPanel.h"
+#include "editor/LookLogic.h"
+#include "editor/LookTriggers.h"
+#include "editor/MeterPanel.h"
+#include "editor/PreampModeKey.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SectionPanel.h"
+#include "editor/SpectrumOverlay.h"
+#include "editor/Theme.h"
+#include "editor/VerticalPair.h"
 
-#include <CorvaneProcessor.h>
+#include "engine/CorvaneProcessor.h"
 
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/Item.h>
-#include <mirrak/LookTable.h>
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/Item.h"
+#include "mirrak/LookTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
-#include "CycleButton.h"
+#include "editor/CycleButton.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClickableKeyButton.h"
-#include "CycleButtonLNF.h"
+#include "editor/ClickableKeyButton.h"
+#include "editor/CycleButtonLNF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
-#include "CycleButtonLNF.h"
+#include "editor/CycleButtonLNF.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
 
 #include <algorithm>
 

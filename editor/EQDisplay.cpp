@@ -1,10 +1,10 @@
-#include "EQDisplay.h"
+#include "editor/EQDisplay.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
-#include <ParameterIds.h>
+#include "engine/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>

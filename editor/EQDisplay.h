@@ -1,8 +1,8 @@
 #pragma once
 
-#include <dsp/AnalogEQ.h>
+#include "engine/dsp/AnalogEQ.h"
 
-#include <mirrak/juce_adapter/SpectrumRenderer.h>
+#include "mirrak/juce_adapter/SpectrumRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

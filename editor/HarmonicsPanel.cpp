@@ -1,9 +1,9 @@
-#include "HarmonicsPanel.h"
+#include "editor/HarmonicsPanel.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CachedLayer.h"
-#include "ConsoleFaderLook.h"
+#include "editor/CachedLayer.h"
+#include "editor/ConsoleFaderLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "LookLogic.h"
+#include "editor/LookLogic.h"
 
 namespace LookLogic
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/Faceplates.h>
-#include <mirrak/Look.h>
+#include "mirrak/Faceplates.h"
+#include "mirrak/Look.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "LookTriggers.h"
+#include "editor/LookTriggers.h"
 
 // Cells left null carry no value of their own; the row leaves that aspect to the other rules.
 const std::array<LookTriggers::Entry, 25> LookTriggers::entries{{

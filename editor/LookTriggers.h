@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mirrak/Look.h>
+#include "mirrak/Look.h"
 
 #include <array>
 #include <vector>

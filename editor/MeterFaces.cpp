@@ -1,10 +1,10 @@
 // The classic and digital meter faces of the level panel, drawn into the face rectangle
 // (12, 44, F, 80) with F = max(W - 140, 120).
 
-#include "MeterPanel.h"
+#include "editor/MeterPanel.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
 #include <cmath>
 

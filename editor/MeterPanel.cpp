@@ -1,10 +1,10 @@
-#include "MeterPanel.h"
+#include "editor/MeterPanel.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <CorvaneProcessor.h>
+#include "engine/CorvaneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

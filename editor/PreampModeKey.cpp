@@ -1,11 +1,11 @@
-#include "PreampModeKey.h"
+#include "editor/PreampModeKey.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
 
-#include <ParameterIds.h>
+#include "engine/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>

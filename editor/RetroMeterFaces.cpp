@@ -2,12 +2,12 @@
 // rectangle (12, 44, F, 80). Halos, flicker and the CRT overlay (scan rows every 2.5 px and a sweep
 // band moving with the panel clock) are drawn only while retro::glowEnabled is set.
 
-#include "MeterPanel.h"
+#include "editor/MeterPanel.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
-#include <mirrak/juce_adapter/retro/Glow.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
+#include "mirrak/juce_adapter/retro/Glow.h"
 
 #include <cmath>
 

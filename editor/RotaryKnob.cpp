@@ -1,12 +1,12 @@
-#include "RotaryKnob.h"
+#include "editor/RotaryKnob.h"
 
-#include "SectionPanel.h"
-#include "Theme.h"
+#include "editor/SectionPanel.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/Colour.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/KnobDispatch.h>
-#include <mirrak/knobs_flat/KnobContext.h>
+#include "mirrak/juce_adapter/Colour.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/KnobDispatch.h"
+#include "mirrak/knobs_flat/KnobContext.h"
 
 #include <cmath>
 #include <iomanip>

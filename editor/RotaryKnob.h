@@ -1,7 +1,7 @@
 #pragma once
 
-#include <mirrak/Item.h>
-#include <mirrak/knobs/KnobContext.h>
+#include "mirrak/Item.h"
+#include "mirrak/knobs/KnobContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

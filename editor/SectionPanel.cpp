@@ -1,7 +1,7 @@
-#include "SectionPanel.h"
+#include "editor/SectionPanel.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CachedLayer.h"
-#include "Theme.h"
+#include "editor/CachedLayer.h"
+#include "editor/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
-#include "SpectrumOverlay.h"
+#include "editor/SpectrumOverlay.h"
 
-#include "Theme.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <array>
 #include <cmath>

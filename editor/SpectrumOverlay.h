@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EQDisplay.h"
+#include "editor/EQDisplay.h"
 
-#include <mirrak/juce_adapter/SpectrumRenderer.h>
-#include <mirrak/juce_adapter/SpectrumSettings.h>
-#include <mirrak/spectrum/SampleRing.h>
+#include "mirrak/juce_adapter/SpectrumRenderer.h"
+#include "mirrak/juce_adapter/SpectrumSettings.h"
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

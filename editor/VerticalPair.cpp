@@ -1,4 +1,4 @@
-#include "VerticalPair.h"
+#include "editor/VerticalPair.h"
 
 VerticalPair::VerticalPair() = default;
 

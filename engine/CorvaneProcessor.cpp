@@ -1,8 +1,8 @@
-#include "CorvaneProcessor.h"
+#include "engine/CorvaneProcessor.h"
 
-#include "FloatCompare.h"
-#include "PluginState.h"
-#include "dsp/RailTable.h"
+#include "engine/FloatCompare.h"
+#include "engine/PluginState.h"
+#include "engine/dsp/RailTable.h"
 
 #include <cmath>
 #include <string_view>

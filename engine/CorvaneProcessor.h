@@ -1,13 +1,13 @@
 #pragma once
 
-#include "MeterAccumulator.h"
-#include "MultirateEngine.h"
-#include "ParameterIds.h"
-#include "dsp/AnalogEQ.h"
-#include "dsp/PreampEngine.h"
-#include "dsp/ReducedCircuitModel.h"
+#include "engine/MeterAccumulator.h"
+#include "engine/MultirateEngine.h"
+#include "engine/ParameterIds.h"
+#include "engine/dsp/AnalogEQ.h"
+#include "engine/dsp/PreampEngine.h"
+#include "engine/dsp/ReducedCircuitModel.h"
 
-#include <mirrak/spectrum/SampleRing.h>
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "MeterAccumulator.h"
+#include "engine/MeterAccumulator.h"
 
 #include <algorithm>
 #include <cmath>

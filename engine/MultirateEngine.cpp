@@ -1,4 +1,4 @@
-#include "MultirateEngine.h"
+#include "engine/MultirateEngine.h"
 
 #include <cmath>
 

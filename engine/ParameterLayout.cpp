@@ -1,7 +1,7 @@
-#include "ParameterLayout.h"
+#include "engine/ParameterLayout.h"
 
-#include "CorvaneProcessor.h"
-#include "ParameterIds.h"
+#include "engine/CorvaneProcessor.h"
+#include "engine/ParameterIds.h"
 
 #include <cmath>
 

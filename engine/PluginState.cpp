@@ -1,4 +1,4 @@
-#include "PluginState.h"
+#include "engine/PluginState.h"
 
 #include <charconv>
 #include <cmath>

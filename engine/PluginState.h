@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StateXmlReader.h"
+#include "engine/StateXmlReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

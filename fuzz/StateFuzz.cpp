@@ -12,10 +12,10 @@
 // Built with clang and -fsanitize=fuzzer this is a libFuzzer target; otherwise StateReplay.cpp
 // supplies a main that runs the same checks over the files and folders given to it.
 
-#include "StateFuzz.h"
+#include "fuzz/StateFuzz.h"
 
-#include <CorvaneProcessor.h>
-#include <PluginState.h>
+#include "engine/CorvaneProcessor.h"
+#include "engine/PluginState.h"
 
 #include <cmath>
 #include <cstdio>

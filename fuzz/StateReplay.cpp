@@ -4,7 +4,7 @@
 //   state_fuzz_replay PATH...
 //   state_fuzz_replay --write-seeds FOLDER
 
-#include "StateFuzz.h"
+#include "fuzz/StateFuzz.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Csv.h"
+#include "mirrak/Csv.h"
 
 #include <istream>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "DesignTable.h"
+#include "mirrak/DesignTable.h"
 
-#include "ColourText.h"
-#include "Csv.h"
-#include "KnobStyles.h"
+#include "mirrak/ColourText.h"
+#include "mirrak/Csv.h"
+#include "mirrak/KnobStyles.h"
 
 #include <cmath>
 #include <istream>

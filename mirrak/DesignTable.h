@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Item.h"
+#include "mirrak/Item.h"
 
 #include <iosfwd>
 #include <vector>

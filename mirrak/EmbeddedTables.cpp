@@ -1,4 +1,4 @@
-#include "EmbeddedTables.h"
+#include "mirrak/EmbeddedTables.h"
 
 namespace mirrak::embedded
 {

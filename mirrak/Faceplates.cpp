@@ -1,4 +1,4 @@
-#include "Faceplates.h"
+#include "mirrak/Faceplates.h"
 
 namespace mirrak
 {

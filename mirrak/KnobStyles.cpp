@@ -1,4 +1,4 @@
-#include "KnobStyles.h"
+#include "mirrak/KnobStyles.h"
 
 namespace mirrak
 {

@@ -1,8 +1,8 @@
-#include "Look.h"
+#include "mirrak/Look.h"
 
-#include "ColourText.h"
-#include "Faceplates.h"
-#include "KnobStyles.h"
+#include "mirrak/ColourText.h"
+#include "mirrak/Faceplates.h"
+#include "mirrak/KnobStyles.h"
 
 namespace mirrak
 {

@@ -1,6 +1,6 @@
-#include "LookTable.h"
+#include "mirrak/LookTable.h"
 
-#include "Csv.h"
+#include "mirrak/Csv.h"
 
 #include <algorithm>
 #include <sstream>
@@ -55,7 +55,7 @@ void LookTable::fromCsv (std::string_view csv) noexcept
     try
     {
         std::vector<Look> pending;
-        pending.reserve ((std::size_t) std::count (csv.begin(), csv.end(), '\n'));
+        pending.reserve ((std::size_t)std::count (csv.begin(), csv.end(), '\n'));
         if (!readLooks (csv, pending) || pending.empty())
             return;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Look.h"
+#include "mirrak/Look.h"
 
 #include <string_view>
 #include <vector>

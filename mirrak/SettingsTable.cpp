@@ -1,6 +1,6 @@
-#include "SettingsTable.h"
+#include "mirrak/SettingsTable.h"
 
-#include "Csv.h"
+#include "mirrak/Csv.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a format check of the engine and circuit sources, the Release build
+# Builds and runs every test: a format and include style check of all sources, the Release build
 # with the end-to-end tests, one brief run of the benchmarks, the unit tests once more under
 # AddressSanitizer + UndefinedBehaviorSanitizer (with the state fuzz corpus replayed), the
 # lock-free tests under ThreadSanitizer, and, where clang's libFuzzer is installed, one minute of
@@ -18,10 +18,28 @@ run_ctest() {
     (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") || status=1
 }
 
-stage "Format check (clang-format) of the engine and circuit sources"
-if ! find engine circuit bench tests/engine tests/circuit tests/support -name '*.cpp' -o -name '*.h' \
-    | xargs -r clang-format --dry-run -Werror; then
+# Our C++ sources, every folder.
+cxx_sources() { find app bench circuit editor engine fuzz mirrak tests -name '*.cpp' -o -name '*.h'; }
+
+stage "Format check (clang-format) of all sources"
+if ! cxx_sources | xargs -r clang-format --dry-run -Werror; then
     echo "clang-format: the files above do not follow .clang-format (clang-format -i <file>)"
+    status=1
+fi
+
+stage "Include style: project headers as \"path/from/the/repository/root.h\", others in <>"
+# A quoted include must name a file from the repository root; an angle include must not name one
+# of our folders.
+bad_includes=$(
+    cxx_sources | xargs -r grep -HnE '^\s*#\s*include\s*"' | while IFS= read -r hit; do
+        header=$(sed -E 's/^[^:]*:[0-9]+:\s*#\s*include\s*"([^"]*)".*/\1/' <<<"$hit")
+        [ -f "$header" ] || echo "$hit"
+    done
+    cxx_sources | xargs -r grep -HnE '^\s*#\s*include\s*<(app|bench|circuit|editor|engine|fuzz|mirrak|tests)/'
+)
+if [ -n "$bad_includes" ]; then
+    echo "$bad_includes"
+    echo "include style: write project headers as #include \"engine/CorvaneProcessor.h\" (path from the root)"
     status=1
 fi
 

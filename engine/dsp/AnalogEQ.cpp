@@ -1,7 +1,7 @@
-#include "AnalogEQ.h"
+#include "engine/dsp/AnalogEQ.h"
 
-#include "Double2.h"
-#include "FilterFit.h"
+#include "engine/dsp/Double2.h"
+#include "engine/dsp/FilterFit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BiquadCoeffs.h"
-#include "CascadedFilter.h"
-#include "EqSettings.h"
-#include "EqSnapshot.h"
-#include "EqSnapshotExchange.h"
+#include "engine/dsp/BiquadCoeffs.h"
+#include "engine/dsp/CascadedFilter.h"
+#include "engine/dsp/EqSettings.h"
+#include "engine/dsp/EqSnapshot.h"
+#include "engine/dsp/EqSnapshotExchange.h"
 
 #include <array>
 #include <complex>

@@ -1,4 +1,4 @@
-#include "BiquadCoeffs.h"
+#include "engine/dsp/BiquadCoeffs.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BiquadCoeffs.h"
+#include "engine/dsp/BiquadCoeffs.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdaaStageState.h"
-#include "StaticStages.h"
+#include "engine/dsp/AdaaStageState.h"
+#include "engine/dsp/StaticStages.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BiquadSection.h"
+#include "engine/dsp/BiquadSection.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "CurveADAA.h"
+#include "engine/dsp/CurveADAA.h"
 
 #include <algorithm>
 #include <cmath>

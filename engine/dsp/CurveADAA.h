@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IntegratedCurve.h"
+#include "engine/dsp/IntegratedCurve.h"
 
 namespace dsp
 {

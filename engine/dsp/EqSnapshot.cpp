@@ -1,4 +1,4 @@
-#include "EqSnapshot.h"
+#include "engine/dsp/EqSnapshot.h"
 
 #include <algorithm>
 

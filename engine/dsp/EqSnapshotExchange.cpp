@@ -1,4 +1,4 @@
-#include "EqSnapshotExchange.h"
+#include "engine/dsp/EqSnapshotExchange.h"
 
 namespace dsp
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqSnapshot.h"
+#include "engine/dsp/EqSnapshot.h"
 
 #include <array>
 #include <atomic>

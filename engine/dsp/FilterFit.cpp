@@ -1,4 +1,4 @@
-#include "FilterFit.h"
+#include "engine/dsp/FilterFit.h"
 
 #include "Double2.h"
 

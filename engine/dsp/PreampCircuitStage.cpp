@@ -1,8 +1,8 @@
 // The circuit grade of the preamp engine: preparation of the eight circuits, the per-type
 // preparation run by the change actions, and the per-sample path with its sub-rate resampling.
-#include "PreampEngine.h"
+#include "engine/dsp/PreampEngine.h"
 
-#include <circuit/CircuitPreparation.h>
+#include "circuit/CircuitPreparation.h"
 
 #include <algorithm>
 #include <cmath>

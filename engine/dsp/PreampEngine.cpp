@@ -1,7 +1,7 @@
-#include "PreampEngine.h"
+#include "engine/dsp/PreampEngine.h"
 
-#include "FilterFit.h"
-#include "RailTable.h"
+#include "engine/dsp/FilterFit.h"
+#include "engine/dsp/RailTable.h"
 
 #include <algorithm>
 #include <cmath>

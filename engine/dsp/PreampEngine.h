@@ -1,18 +1,18 @@
 #pragma once
 
-#include "ATypeStaticModel.h"
-#include "BiquadSection.h"
-#include "BritStaticModel.h"
-#include "FsfStaticModel.h"
-#include "NTypeStaticModel.h"
-#include "PreampType.h"
-#include "SubRateFilter.h"
+#include "engine/dsp/ATypeStaticModel.h"
+#include "engine/dsp/BiquadSection.h"
+#include "engine/dsp/BritStaticModel.h"
+#include "engine/dsp/FsfStaticModel.h"
+#include "engine/dsp/NTypeStaticModel.h"
+#include "engine/dsp/PreampType.h"
+#include "engine/dsp/SubRateFilter.h"
 
-#include <circuit/ATypeCircuit.h>
-#include <circuit/BritCircuit.h>
-#include <circuit/CircuitCommon.h>
-#include <circuit/FsfCircuit.h>
-#include <circuit/NTypeCircuit.h>
+#include "circuit/ATypeCircuit.h"
+#include "circuit/BritCircuit.h"
+#include "circuit/CircuitCommon.h"
+#include "circuit/FsfCircuit.h"
+#include "circuit/NTypeCircuit.h"
 
 #include <algorithm>
 #include <array>

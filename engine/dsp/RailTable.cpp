@@ -1,4 +1,4 @@
-#include "RailTable.h"
+#include "engine/dsp/RailTable.h"
 
 #include <algorithm>
 #include <cmath>

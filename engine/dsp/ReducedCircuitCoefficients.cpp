@@ -1,4 +1,4 @@
-#include "ReducedCircuitCoefficients.h"
+#include "engine/dsp/ReducedCircuitCoefficients.h"
 
 #include <cmath>
 #include <numbers>

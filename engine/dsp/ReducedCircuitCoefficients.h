@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReducedCircuitSpec.h"
-#include "ReducedClip.h"
-#include "ReducedTransformer.h"
+#include "engine/dsp/ReducedCircuitSpec.h"
+#include "engine/dsp/ReducedClip.h"
+#include "engine/dsp/ReducedTransformer.h"
 
 #include <array>
 

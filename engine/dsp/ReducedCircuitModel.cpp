@@ -1,6 +1,6 @@
-#include "ReducedCircuitModel.h"
+#include "engine/dsp/ReducedCircuitModel.h"
 
-#include "PreampType.h"
+#include "engine/dsp/PreampType.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CurveADAA.h"
-#include "ReducedCircuitCoefficients.h"
+#include "engine/dsp/CurveADAA.h"
+#include "engine/dsp/ReducedCircuitCoefficients.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ReducedCircuitSpec.h"
+#include "engine/dsp/ReducedCircuitSpec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ReducedClip.h"
+#include "engine/dsp/ReducedClip.h"
 
 #include <cmath>
 

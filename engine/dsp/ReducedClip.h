@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CompressedTable.h"
-#include "IntegratedCurve.h"
+#include "engine/dsp/CompressedTable.h"
+#include "engine/dsp/IntegratedCurve.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ReducedTransformer.h"
+#include "engine/dsp/ReducedTransformer.h"
 
 #include <algorithm>
 #include <cmath>

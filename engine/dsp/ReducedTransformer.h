@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CompressedTable.h"
+#include "engine/dsp/CompressedTable.h"
 
 #include <array>
 

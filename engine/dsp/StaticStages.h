@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdaaStageState.h"
-#include "RailTable.h"
+#include "engine/dsp/AdaaStageState.h"
+#include "engine/dsp/RailTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BiquadSection.h"
-#include "FilterFit.h"
+#include "engine/dsp/BiquadSection.h"
+#include "engine/dsp/FilterFit.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Colour.h"
+#include "mirrak/juce_adapter/Colour.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "DrawingSwitches.h"
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
 namespace mirrak::juce_adapter
 {

@@ -1,10 +1,10 @@
-#include "KnobDispatch.h"
+#include "mirrak/juce_adapter/KnobDispatch.h"
 
-#include "DrawingSwitches.h"
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
-#include <mirrak/KnobStyles.h>
-#include <mirrak/knobs/KnobContext.h>
-#include <mirrak/knobs_flat/KnobContext.h>
+#include "mirrak/KnobStyles.h"
+#include "mirrak/knobs/KnobContext.h"
+#include "mirrak/knobs_flat/KnobContext.h"
 
 #include <string>
 

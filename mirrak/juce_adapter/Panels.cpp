@@ -1,4 +1,4 @@
-#include "Panels.h"
+#include "mirrak/juce_adapter/Panels.h"
 
 #include <cmath>
 #include <cstdint>

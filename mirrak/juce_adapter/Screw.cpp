@@ -1,4 +1,4 @@
-#include "Screw.h"
+#include "mirrak/juce_adapter/Screw.h"
 
 namespace mirrak::juce_adapter
 {

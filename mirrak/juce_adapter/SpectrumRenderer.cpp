@@ -1,9 +1,9 @@
-#include "SpectrumRenderer.h"
+#include "mirrak/juce_adapter/SpectrumRenderer.h"
 
-#include "JuceCompat.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
 
-#include <mirrak/spectrum/HeatColour.h>
-#include <mirrak/spectrum/SpectrumColumns.h>
+#include "mirrak/spectrum/HeatColour.h"
+#include "mirrak/spectrum/SpectrumColumns.h"
 
 #include <algorithm>
 #include <array>

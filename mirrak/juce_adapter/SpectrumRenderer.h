@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SpectrumSettings.h"
+#include "mirrak/juce_adapter/SpectrumSettings.h"
 
-#include <mirrak/spectrum/Analyser.h>
-#include <mirrak/spectrum/SampleRing.h>
+#include "mirrak/spectrum/Analyser.h"
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,4 +1,4 @@
-#include "SpectrumSettings.h"
+#include "mirrak/juce_adapter/SpectrumSettings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,10 +2,10 @@
 // round side lobes) under a large flat cap in the knob colour, a cream pointer, and a dotted
 // scale in a light tint of the knob colour.
 
-#include "Crown.h"
-#include "Drawers.h"
-#include "KnobGeometry.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs/Crown.h"
+#include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
 {

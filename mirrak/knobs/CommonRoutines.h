@@ -3,7 +3,7 @@
 // The routines both knob families draw identically: the dotted scale ring and the arc stroke.
 // knobs::dots / knobs_flat::dots and knobs::arcStroke / knobs_flat::arcStroke forward here.
 
-#include "KnobGeometry.h"
+#include "mirrak/knobs/KnobGeometry.h"
 
 #include <cmath>
 

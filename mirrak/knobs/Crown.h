@@ -3,7 +3,7 @@
 // The flared crown of style "A", turning with the knob: a blade towards the pointer and two round
 // side lobes, around a body disc of radius r1 = 0.74 R.
 
-#include "KnobGeometry.h"
+#include "mirrak/knobs/KnobGeometry.h"
 
 namespace mirrak::juce_adapter::knobs
 {

@@ -1,4 +1,4 @@
-#include "Drawers.h"
+#include "mirrak/knobs/Drawers.h"
 
 namespace mirrak::juce_adapter::knobs
 {

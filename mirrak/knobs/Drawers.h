@@ -2,7 +2,7 @@
 
 // The shaded knob drawers, one per knob style 1 to 46, named after the style's code.
 
-#include "KnobContext.h"
+#include "mirrak/knobs/KnobContext.h"
 
 namespace mirrak::juce_adapter::knobs
 {

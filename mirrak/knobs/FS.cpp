@@ -1,9 +1,9 @@
 // Style "FS": a pale grey skirt with a dark step, a coloured cap and a black pointer line running
 // from the centre almost to the skirt's edge, over a sparse dotted scale.
 
-#include "Drawers.h"
-#include "KnobGeometry.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
 {

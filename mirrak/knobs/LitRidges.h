@@ -4,7 +4,7 @@
 // ridge i at a = angle + i 2 pi / count has the light L = clamp (0.5 + gain (cos a - sin a), 0, 1),
 // brightest towards the upper left.
 
-#include "KnobGeometry.h"
+#include "mirrak/knobs/KnobGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Style "Mtl": a knurled aluminium body with a brushed top and a pointer line in a dark tint of
 // the knob colour; the knob colour is used for the pointer only.
 
-#include "Drawers.h"
-#include "KnobGeometry.h"
-#include "LitRidges.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/LitRidges.h"
+#include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
 {

@@ -1,10 +1,10 @@
 // Style "N": a chrome collar around a grey fluted grip with a coloured flat cap on a gold base, a
 // dark pointer on the collar and a light dotted scale.
 
-#include "Drawers.h"
-#include "KnobGeometry.h"
-#include "LitRidges.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/LitRidges.h"
+#include "mirrak/knobs/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs
 {

@@ -1,9 +1,9 @@
-#include "SharedRoutines.h"
+#include "mirrak/knobs/SharedRoutines.h"
 
-#include "CommonRoutines.h"
-#include "KnobGeometry.h"
+#include "mirrak/knobs/CommonRoutines.h"
+#include "mirrak/knobs/KnobGeometry.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 namespace mirrak::juce_adapter::knobs
 {

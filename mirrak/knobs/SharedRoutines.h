@@ -2,7 +2,7 @@
 
 // Drawing routines shared by the shaded knob drawers. Lengths in pixels unless called a factor.
 
-#include "KnobContext.h"
+#include "mirrak/knobs/KnobContext.h"
 
 namespace mirrak::juce_adapter::knobs
 {

@@ -1,11 +1,11 @@
 // Style "A", flat: silver crown with blade and lobes, a stepped drop shadow, a large flat cap in
 // the knob colour, a thin translucent pointer of fixed width and a dotted scale.
 
-#include "Drawers.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
 
-#include <mirrak/knobs/Crown.h>
-#include <mirrak/knobs/KnobGeometry.h>
+#include "mirrak/knobs/Crown.h"
+#include "mirrak/knobs/KnobGeometry.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

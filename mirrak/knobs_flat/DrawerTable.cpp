@@ -1,4 +1,4 @@
-#include "Drawers.h"
+#include "mirrak/knobs_flat/Drawers.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

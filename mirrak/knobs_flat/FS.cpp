@@ -1,9 +1,9 @@
 // Style "FS", flat: pale grey skirt, coloured cap, black pointer line, sparse dotted scale.
 
-#include "Drawers.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
 
-#include <mirrak/knobs/KnobGeometry.h>
+#include "mirrak/knobs/KnobGeometry.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

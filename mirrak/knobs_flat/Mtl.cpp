@@ -1,11 +1,11 @@
 // Style "Mtl", flat: knurled aluminium body, brushed top, pointer line in a dark tint of the knob
 // colour; the knob colour is used for the pointer only.
 
-#include "Drawers.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
 
-#include <mirrak/knobs/KnobGeometry.h>
-#include <mirrak/knobs/LitRidges.h>
+#include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/LitRidges.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

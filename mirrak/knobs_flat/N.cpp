@@ -1,10 +1,10 @@
 // Style "N", flat: chrome collar, grey fluted grip, coloured cap, dark pointer, light dotted scale.
 
-#include "Drawers.h"
-#include "SharedRoutines.h"
+#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
 
-#include <mirrak/knobs/KnobGeometry.h>
-#include <mirrak/knobs/LitRidges.h>
+#include "mirrak/knobs/KnobGeometry.h"
+#include "mirrak/knobs/LitRidges.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

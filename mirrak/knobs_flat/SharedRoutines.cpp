@@ -1,7 +1,7 @@
-#include "SharedRoutines.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
 
-#include <mirrak/knobs/CommonRoutines.h>
-#include <mirrak/knobs/KnobGeometry.h>
+#include "mirrak/knobs/CommonRoutines.h"
+#include "mirrak/knobs/KnobGeometry.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

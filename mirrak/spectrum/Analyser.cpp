@@ -1,6 +1,6 @@
-#include "Analyser.h"
+#include "mirrak/spectrum/Analyser.h"
 
-#include "SampleRing.h"
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FftPlan.h"
+#include "mirrak/spectrum/FftPlan.h"
 
 #include <array>
 #include <cstdint>

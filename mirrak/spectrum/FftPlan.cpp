@@ -1,4 +1,4 @@
-#include "FftPlan.h"
+#include "mirrak/spectrum/FftPlan.h"
 
 #include <algorithm>
 #include <cmath>

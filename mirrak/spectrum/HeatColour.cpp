@@ -1,4 +1,4 @@
-#include "HeatColour.h"
+#include "mirrak/spectrum/HeatColour.h"
 
 #include <algorithm>
 #include <cmath>

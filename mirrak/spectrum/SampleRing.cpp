@@ -1,4 +1,4 @@
-#include "SampleRing.h"
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <algorithm>
 

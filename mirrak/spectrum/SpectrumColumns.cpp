@@ -1,6 +1,6 @@
-#include "SpectrumColumns.h"
+#include "mirrak/spectrum/SpectrumColumns.h"
 
-#include "Analyser.h"
+#include "mirrak/spectrum/Analyser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
-#include <support/AllocationCounter.h>
+#include "tests/support/AllocationCounter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

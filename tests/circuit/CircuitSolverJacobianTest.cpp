@@ -1,4 +1,4 @@
-#include "CircuitSolver.h"
+#include "circuit/CircuitSolver.h"
 
 #include <algorithm>
 #include <cmath>

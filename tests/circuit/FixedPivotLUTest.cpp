@@ -1,7 +1,7 @@
 // FixedPivotLU against a dense solve: random sparse systems under arbitrary pivot orders, rebuilds
 // within the reserved room (also in a copy), the pivot test and orders the pattern cannot hold.
 
-#include "FixedPivotLU.h"
+#include "circuit/FixedPivotLU.h"
 
 #include <gtest/gtest.h>
 

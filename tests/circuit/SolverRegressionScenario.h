@@ -5,11 +5,11 @@
 // solver printed for these runs, not an independent oracle, and guards the factorisation and the
 // assembly against any change beyond floating-point rounding.
 
-#include "ATypeCircuit.h"
-#include "BritCircuit.h"
-#include "CircuitPreparation.h"
-#include "FsfCircuit.h"
-#include "NTypeCircuit.h"
+#include "circuit/ATypeCircuit.h"
+#include "circuit/BritCircuit.h"
+#include "circuit/CircuitPreparation.h"
+#include "circuit/FsfCircuit.h"
+#include "circuit/NTypeCircuit.h"
 
 #include <algorithm>
 #include <cmath>

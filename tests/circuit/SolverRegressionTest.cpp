@@ -4,7 +4,7 @@
 // change, it does not prove correctness) to within floating-point rounding, with about the same
 // number of Newton iterations.
 
-#include "SolverRegressionScenario.h"
+#include "tests/circuit/SolverRegressionScenario.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Writes the solver regression reference (see SolverRegressionScenario.h) to the file given as the
 // only argument. Run it only when a change of the solver's results is intended.
 
-#include "SolverRegressionScenario.h"
+#include "tests/circuit/SolverRegressionScenario.h"
 
 #include <cstdio>
 

@@ -4,12 +4,12 @@
 // changes nothing; choosing an item writes it inside one change gesture; with menuOnClick a plain
 // click opens the menu; otherwise a plain click steps.
 
-#include "../editor/KeyTestSupport.h"
+#include "tests/editor/KeyTestSupport.h"
 
-#include <CorvaneProcessor.h>
-#include <CycleButton.h>
+#include "editor/CycleButton.h"
+#include "engine/CorvaneProcessor.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <juce_events/juce_events.h>
 

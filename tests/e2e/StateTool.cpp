@@ -4,7 +4,7 @@
 //   state_tool set SETTINGS PARAM_ID VALUE    changes it (starting from the saved state if any)
 //   state_tool getpref SETTINGS KEY           prints the editor preference KEY (a root property)
 //   state_tool setpref SETTINGS KEY VALUE     sets it as text (a size key as an integer)
-#include <CorvaneProcessor.h>
+#include "engine/CorvaneProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

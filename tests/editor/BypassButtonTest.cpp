@@ -2,12 +2,12 @@
 // from elsewhere), and the drawing probed at positions computed from the cap geometry:
 // cap (2, y0, W - 4, H - 4), LED (2 + 0.14 cw, y0 + 2, 0.72 cw, min (ch, max (2.5, 0.16 ch))).
 
-#include "EditorFixture.h"
-#include "KeyTestSupport.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/KeyTestSupport.h"
 
-#include <BypassButton.h>
+#include "editor/BypassButton.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <thread>
 

@@ -2,15 +2,15 @@
 // content and results, the display text override, refreshes posted from any thread, the colour
 // rule, the layout and the key face. Every write is checked to sit inside a change gesture.
 
-#include "EditorFixture.h"
-#include "KeyTestSupport.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/KeyTestSupport.h"
 
-#include <CycleButton.h>
-#include <Theme.h>
+#include "editor/CycleButton.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/Panels.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <memory>
 #include <thread>

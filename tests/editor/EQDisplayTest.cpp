@@ -2,14 +2,14 @@
 // the wheel on Q, the curve against filter formulas evaluated here, the cut at half the rate, one
 // design per picture, and the overlay mode.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <EQDisplay.h>
-#include <Theme.h>
+#include "editor/EQDisplay.h"
+#include "editor/Theme.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,11 +2,11 @@
 // rows, the binding's failure path, the RATE and FILTER keys, the fader style, and the change
 // gestures around every parameter write the widgets make.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <Theme.h>
+#include "editor/Theme.h"
 
-#include <mirrak/EmbeddedTables.h>
+#include "mirrak/EmbeddedTables.h"
 
 #include <map>
 #include <string>

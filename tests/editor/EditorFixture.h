@@ -1,7 +1,7 @@
 #pragma once
 
-#include <CorvaneEditor.h>
-#include <CorvaneProcessor.h>
+#include "editor/CorvaneEditor.h"
+#include "engine/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

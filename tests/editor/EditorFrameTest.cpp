@@ -1,13 +1,13 @@
 // The editor's frame: sizes and canvas scaling, the faceplate painting, the RATE text, the
 // preferences it reads and writes, and its lifetime against posted calls.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <Theme.h>
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <cmath>
 #include <vector>

@@ -1,10 +1,10 @@
 // The editor's looks: the looks table it builds, the palette it applies at construction and
 // through fades on its timer, and the fade started by a posted parameter change.
 
-#include "EditorFixture.h"
-#include "LookTestSupport.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/LookTestSupport.h"
 
-#include <mirrak/LookTable.h>
+#include "mirrak/LookTable.h"
 
 #include <cmath>
 

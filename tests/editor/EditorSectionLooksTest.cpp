@@ -2,13 +2,13 @@
 // choices and preferences, the active flags that follow the bypass and mid type parameters, a
 // stored looks text that restyles a section, and the knob style preference.
 
-#include "EditorFixture.h"
-#include "LookTestSupport.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/LookTestSupport.h"
 
-#include <BypassButton.h>
-#include <CycleButton.h>
-#include <RotaryKnob.h>
-#include <SectionPanel.h>
+#include "editor/BypassButton.h"
+#include "editor/CycleButton.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SectionPanel.h"
 
 using namespace looktest;
 

@@ -1,7 +1,7 @@
 // The editor's analyser renderer, its two EQ curve displays and the spectrum page: what the
 // "spectrum" preference sets, where they stand on the canvas, and the SPECTRUM button.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 using EditorSpectrum = EditorFixture;
 

@@ -2,16 +2,16 @@
 // change gesture), the fader style chosen by the preference text, and each style's thumb probed
 // where the slider's value puts it.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <ConsoleFaderLook.h>
-#include <HarmonicsPanel.h>
-#include <Theme.h>
+#include "editor/ConsoleFaderLook.h"
+#include "editor/HarmonicsPanel.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/Panels.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <vector>
 

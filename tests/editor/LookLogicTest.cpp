@@ -2,15 +2,15 @@
 // choice with their fallbacks, a row's colour, the current choice of a trigger, palette blending
 // and the fade's position and easing.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include "LookTestSupport.h"
+#include "tests/editor/LookTestSupport.h"
 
-#include <LookLogic.h>
-#include <LookTriggers.h>
+#include "editor/LookLogic.h"
+#include "editor/LookTriggers.h"
 
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/LookTable.h>
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/LookTable.h"
 
 #include <cmath>
 #include <string>

@@ -4,8 +4,8 @@
 // from per-channel arithmetic, the 26 colours outside the palette, and a guard that puts Theme's
 // palette back.
 
-#include <LookLogic.h>
-#include <Theme.h>
+#include "editor/LookLogic.h"
+#include "editor/Theme.h"
 
 #include <gtest/gtest.h>
 

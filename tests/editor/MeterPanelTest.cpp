@@ -1,14 +1,14 @@
 // The level panel through its tick: meter maths against values computed here, the clip lamp, the
 // repaint rule, non-finite samples, face selection and the faces' drawing.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <MeterPanel.h>
-#include <Theme.h>
+#include "editor/MeterPanel.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <cmath>
 #include <limits>

@@ -3,16 +3,16 @@
 // colour rule checked against colours computed here, repaints posted from any thread, and a tree
 // without the two parameters.
 
-#include "EditorFixture.h"
-#include "KeyTestSupport.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/KeyTestSupport.h"
 
-#include <PreampModeKey.h>
-#include <Theme.h>
+#include "editor/PreampModeKey.h"
+#include "editor/Theme.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <cmath>
 #include <thread>

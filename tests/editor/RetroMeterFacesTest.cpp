@@ -2,14 +2,14 @@
 // alarm and short histories, and the seven-segment readouts. Probe positions are computed from the
 // face geometry at the layout width 290 (F = 150) unless stated.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <MeterPanel.h>
+#include "editor/MeterPanel.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 // The knob widget: value texts, layout, the glide of its face, the console face's layers, the
 // style dispatch and the "auto" mark colour.
 
-#include <RotaryKnob.h>
-#include <SectionPanel.h>
-#include <Theme.h>
+#include "editor/RotaryKnob.h"
+#include "editor/SectionPanel.h"
+#include "editor/Theme.h"
 
-#include <mirrak/KnobStyles.h>
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/knobs/KnobContext.h>
-#include <mirrak/knobs_flat/KnobContext.h>
+#include "mirrak/KnobStyles.h"
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/knobs/KnobContext.h"
+#include "mirrak/knobs_flat/KnobContext.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <gtest/gtest.h>
 

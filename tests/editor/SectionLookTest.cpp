@@ -2,17 +2,17 @@
 // bypass LED, plate texts of knobs and keys, and their fades, on widgets built for the test and
 // handed to the editor as its only rule.
 
-#include "EditorFixture.h"
-#include "LookTestSupport.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/LookTestSupport.h"
 
-#include <BypassButton.h>
-#include <CycleButton.h>
-#include <RotaryKnob.h>
-#include <SectionPanel.h>
+#include "editor/BypassButton.h"
+#include "editor/CycleButton.h"
+#include "editor/RotaryKnob.h"
+#include "editor/SectionPanel.h"
 
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/Panels.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 using namespace looktest;
 

@@ -1,14 +1,14 @@
 // Section panels and stacked pairs: column and row layouts, the corner key, pair halves, and the
 // panel's layers probed against the toolkit's bare panel under them.
 
-#include <SectionPanel.h>
-#include <Theme.h>
-#include <VerticalPair.h>
+#include "editor/SectionPanel.h"
+#include "editor/Theme.h"
+#include "editor/VerticalPair.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The spectrum page: layout, views and the renderer settings they give, its timer, its grid and
 // texts, which component takes a click, and its pointer to the overlay EQ display.
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include <SpectrumOverlay.h>
-#include <Theme.h>
+#include "editor/SpectrumOverlay.h"
+#include "editor/Theme.h"
 
-#include "../mirrak/DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Counts heap allocations made by the thread that runs processBlock: the block path must make
 // none once prepareToPlay has run, whatever the parameters do between blocks.
-#include "ProcessorFixture.h"
+#include "tests/engine/ProcessorFixture.h"
 
-#include <support/AllocationCounter.h>
+#include "tests/support/AllocationCounter.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include <FloatCompare.h>
+#include "engine/FloatCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <CorvaneProcessor.h>
-#include <ParameterLayout.h>
+#include "engine/ParameterLayout.h"
+#include "engine/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "tests/engine/ProcessorFixture.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include <CorvaneProcessor.h>
-#include <PluginState.h>
+#include "engine/PluginState.h"
+#include "engine/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

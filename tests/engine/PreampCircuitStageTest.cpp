@@ -1,4 +1,4 @@
-#include <dsp/PreampEngine.h>
+#include "engine/dsp/PreampEngine.h"
 
 #include <gtest/gtest.h>
 

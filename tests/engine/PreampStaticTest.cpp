@@ -1,7 +1,7 @@
-#include "SpectrumProbe.h"
-#include "StaticCurves.h"
+#include "tests/engine/SpectrumProbe.h"
+#include "tests/engine/StaticCurves.h"
 
-#include <dsp/PreampEngine.h>
+#include "engine/dsp/PreampEngine.h"
 
 #include <gtest/gtest.h>
 

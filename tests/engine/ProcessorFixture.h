@@ -1,6 +1,6 @@
 #pragma once
 
-#include <CorvaneProcessor.h>
+#include "engine/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

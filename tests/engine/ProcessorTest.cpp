@@ -1,4 +1,4 @@
-#include <CorvaneProcessor.h>
+#include "engine/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
 

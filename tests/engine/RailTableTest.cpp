@@ -1,4 +1,4 @@
-#include <dsp/RailTable.h>
+#include "engine/dsp/RailTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SpectrumProbe.h"
+#include "tests/engine/SpectrumProbe.h"
 
-#include <dsp/ReducedCircuitModel.h>
+#include "engine/dsp/ReducedCircuitModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <StateXmlReader.h>
+#include "engine/StateXmlReader.h"
 
 #include <gtest/gtest.h>
 

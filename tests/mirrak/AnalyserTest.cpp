@@ -1,5 +1,5 @@
-#include <mirrak/spectrum/Analyser.h>
-#include <mirrak/spectrum/SampleRing.h>
+#include "mirrak/spectrum/Analyser.h"
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <gtest/gtest.h>
 

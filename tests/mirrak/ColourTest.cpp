@@ -1,6 +1,6 @@
 // Colour text to colour: the first character dropped, "ff" put in front, hex digits read.
 
-#include <mirrak/juce_adapter/Colour.h>
+#include "mirrak/juce_adapter/Colour.h"
 
 #include <gtest/gtest.h>
 

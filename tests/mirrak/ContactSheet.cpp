@@ -3,10 +3,10 @@
 // (for example 5-11) it writes contact-sheet-knobs-first-last.png with only those styles, larger.
 // Styles without a drawer show an empty cell. Not a test: nothing is checked.
 
-#include "KnobTestSupport.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
-#include <mirrak/KnobStyles.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/KnobStyles.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include <mirrak/Csv.h>
+#include "mirrak/Csv.h"
 
 #include <gtest/gtest.h>
 

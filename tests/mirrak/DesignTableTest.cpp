@@ -1,5 +1,5 @@
-#include <mirrak/DesignTable.h>
-#include <mirrak/EmbeddedTables.h>
+#include "mirrak/DesignTable.h"
+#include "mirrak/EmbeddedTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <climits>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The harness itself and the JUCE-version adapter, checked against hand-made images.
 
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <cmath>
 #include <limits>

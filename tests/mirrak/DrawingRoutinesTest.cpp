@@ -3,11 +3,11 @@
 // graphics state is restored and nothing lands outside the routine's reach. Also writes the
 // contact sheet of these routines for a person to look over.
 
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/Panels.h>
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
-#include <mirrak/juce_adapter/retro/Glow.h>
+#include "mirrak/juce_adapter/Panels.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
+#include "mirrak/juce_adapter/retro/Glow.h"
 
 #include <functional>
 #include <limits>

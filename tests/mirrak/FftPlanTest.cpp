@@ -1,4 +1,4 @@
-#include <mirrak/spectrum/FftPlan.h>
+#include "mirrak/spectrum/FftPlan.h"
 
 #include <gtest/gtest.h>
 

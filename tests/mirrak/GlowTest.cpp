@@ -1,9 +1,9 @@
 // Glow strokes and the arc gauge's segments, on a black background where each pixel's channels
 // show how much of the colour was laid on it.
 
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/retro/Glow.h>
+#include "mirrak/juce_adapter/retro/Glow.h"
 
 #include <cmath>
 #include <limits>

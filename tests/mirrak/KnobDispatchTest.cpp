@@ -1,7 +1,7 @@
 // Which family and style a knob's style text selects.
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/KnobDispatch.h>
+#include "mirrak/juce_adapter/KnobDispatch.h"
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
 #include <gtest/gtest.h>
 

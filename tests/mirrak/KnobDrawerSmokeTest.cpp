@@ -2,10 +2,10 @@
 // sweep, active and inactive, with dark and light marks: no framework assertion, the same pixels
 // twice, ink within 1.1 R + 10 px of the centre, and the graphics state restored.
 
-#include "DrawingHarness.h"
-#include "KnobTestSupport.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
-#include <mirrak/KnobStyles.h>
+#include "mirrak/KnobStyles.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // (not by the drawing code): brighter and darker, a point on a diagonal gradient, alpha blending
 // over an opaque pixel, distances to a segment, and a knob drawn at a chosen centre.
 
-#include "KnobTestSupport.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Probe arithmetic for knob drawings, computed independently of the drawers: colour derivations by
 // their defining formulas, compositing over an opaque background, and the pixel of a point.
 
-#include "KnobTestSupport.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
 #include <gtest/gtest.h>
 

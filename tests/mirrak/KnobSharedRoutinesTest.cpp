@@ -1,10 +1,10 @@
 // The routines both knob families share: the dotted scale and its mark colours, the arc stroke.
 
-#include "DrawingHarness.h"
-#include "KnobTestSupport.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
-#include <mirrak/knobs/SharedRoutines.h>
-#include <mirrak/knobs_flat/SharedRoutines.h>
+#include "mirrak/knobs/SharedRoutines.h"
+#include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include <cmath>
 #include <type_traits>

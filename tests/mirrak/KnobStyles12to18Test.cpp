@@ -2,8 +2,8 @@
 // lines of the digital styles, and the turned keycap, with expected values computed from the
 // styles' stated fractions and colours.
 
-#include "DrawingHarness.h"
-#include "KnobLayerProbes.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobLayerProbes.h"
 
 #include "mirrak/knobs/SharedRoutines.h"
 

@@ -1,12 +1,12 @@
 // Knob styles Lvr, Tab, Wh, Knl, Skt, Rib, Chr and Arc, shaded and flat, and the ridge ring:
 // pointer positions, colour use and the lit band, probed at positions computed from the geometry.
 
-#include "DrawingHarness.h"
-#include "KnobProbes.h"
-#include "KnobTestSupport.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobProbes.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
-#include <mirrak/knobs/RidgeRing.h>
-#include <mirrak/knobs_flat/RidgeRing.h>
+#include "mirrak/knobs/RidgeRing.h"
+#include "mirrak/knobs_flat/RidgeRing.h"
 
 #include <gtest/gtest.h>
 

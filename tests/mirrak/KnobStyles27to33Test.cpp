@@ -2,8 +2,8 @@
 // graph's lit bars, the neon glow, the chicken head's pointer colour and colour use, probed at
 // positions computed from the geometry.
 
-#include "KnobProbes.h"
-#include "KnobTestSupport.h"
+#include "tests/mirrak/KnobProbes.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
 #include <gtest/gtest.h>
 

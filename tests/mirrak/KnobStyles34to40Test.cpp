@@ -1,8 +1,8 @@
 // Knob styles Ivr, Mpl, Led, Dbl, Mini, Tl and Glw, shaded and flat: pointers, the lit LEDs and the
 // neon value glow, with expected values computed from the styles' stated fractions and colours.
 
-#include "DrawingHarness.h"
-#include "KnobLayerProbes.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobLayerProbes.h"
 
 using knobtest::Family;
 using layerprobe::brighter;

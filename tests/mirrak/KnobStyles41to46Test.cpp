@@ -3,8 +3,8 @@
 // neon knob and the brass cap of the ebony knob, with expected values computed from the styles'
 // stated fractions and colours.
 
-#include "DrawingHarness.h"
-#include "KnobLayerProbes.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobLayerProbes.h"
 
 using knobtest::Family;
 using layerprobe::brighter;

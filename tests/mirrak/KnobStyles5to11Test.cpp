@@ -2,8 +2,8 @@
 // colour, flute glints and the joined body of the shaded pointer knob, with expected values
 // computed from the styles' stated fractions and colours.
 
-#include "DrawingHarness.h"
-#include "KnobLayerProbes.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobLayerProbes.h"
 
 using knobtest::Family;
 using layerprobe::brighter;

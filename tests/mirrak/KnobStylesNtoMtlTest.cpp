@@ -2,8 +2,8 @@
 // the turning crown of "A" and the fixed-width flat "A" pointer. Positions and colours come from
 // the styles' fractions of R, worked out here.
 
-#include "DrawingHarness.h"
-#include "KnobTestSupport.h"
+#include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobTestSupport.h"
 
 #include <cmath>
 #include <functional>

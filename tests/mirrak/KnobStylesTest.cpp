@@ -1,6 +1,6 @@
 // The knob style table and the style-name lookup.
 
-#include <mirrak/KnobStyles.h>
+#include "mirrak/KnobStyles.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // knob widget does (an inactive knob in grey inside a 0.55 transparency layer), the pointer angle
 // of a knob position, points on an angle, and fast whole-image scans.
 
-#include <mirrak/knobs/Drawers.h>
-#include <mirrak/knobs_flat/Drawers.h>
+#include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs_flat/Drawers.h"
 
 #include <juce_graphics/juce_graphics.h>
 

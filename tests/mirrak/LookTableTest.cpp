@@ -1,6 +1,6 @@
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/Faceplates.h>
-#include <mirrak/LookTable.h>
+#include "mirrak/LookTable.h"
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/Faceplates.h"
 
 #include <gtest/gtest.h>
 

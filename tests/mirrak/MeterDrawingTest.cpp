@@ -1,8 +1,8 @@
 // VU meter, seven-segment text and LED ladder, probed at positions computed from their geometry.
 
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/meters/MeterDrawing.h>
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
 #include <cmath>
 #include <limits>

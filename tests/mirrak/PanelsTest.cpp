@@ -1,9 +1,9 @@
 // Faceplate panels and key caps, probed at pixel centres chosen clear of antialiased edges.
 // Expected colours are composed in the test from the documented layers.
 
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/Panels.h>
+#include "mirrak/juce_adapter/Panels.h"
 
 #include <cmath>
 #include <cstdint>

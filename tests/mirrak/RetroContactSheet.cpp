@@ -1,12 +1,12 @@
 // Contact sheet of the retro sliders (every style at a few values, glow on and off), the slot
 // fader with both caps and the panel screw. For eyes: writes retro-contact-sheet.png.
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/Screw.h>
-#include <mirrak/juce_adapter/meters/SlotFader.h>
-#include <mirrak/juce_adapter/retro/RetroSlider.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Screw.h"
+#include "mirrak/juce_adapter/meters/SlotFader.h"
+#include "mirrak/juce_adapter/retro/RetroSlider.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,9 +1,9 @@
 // Retro horizontal sliders: probes at positions computed from the slider geometry.
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/retro/RetroSlider.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/retro/RetroSlider.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include <mirrak/spectrum/SampleRing.h>
+#include "mirrak/spectrum/SampleRing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Panel screw, drawn at 4x so its sub-pixel rings are whole pixels wide.
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/Screw.h>
+#include "mirrak/juce_adapter/Screw.h"
 
 #include <cmath>
 

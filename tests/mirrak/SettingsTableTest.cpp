@@ -1,5 +1,5 @@
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/SettingsTable.h>
+#include "mirrak/SettingsTable.h"
+#include "mirrak/EmbeddedTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Slot fader: slot and cap sizes probed at edges computed from the geometry, over a transparent
 // background where a pixel's alpha is the covered share of each layer composited in order.
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/meters/SlotFader.h>
+#include "mirrak/juce_adapter/meters/SlotFader.h"
 
 #include <cmath>
 

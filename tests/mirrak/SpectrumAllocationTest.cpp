@@ -1,11 +1,11 @@
 // Counts heap allocations made by the spectrum renderer on the calling thread: once configured
 // and sized, update, the column reduction, apply with unchanged settings and a spectrogram paint
 // make none; a new FFT size, column count or spectrogram size does.
-#include <mirrak/juce_adapter/SpectrumRenderer.h>
+#include "mirrak/juce_adapter/SpectrumRenderer.h"
 
 #include <gtest/gtest.h>
 
-#include <support/AllocationCounter.h>
+#include "tests/support/AllocationCounter.h"
 
 #include <memory>
 #include <numbers>

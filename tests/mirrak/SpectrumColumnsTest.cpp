@@ -1,6 +1,6 @@
-#include <mirrak/spectrum/Analyser.h>
-#include <mirrak/spectrum/HeatColour.h>
-#include <mirrak/spectrum/SpectrumColumns.h>
+#include "mirrak/spectrum/SpectrumColumns.h"
+#include "mirrak/spectrum/Analyser.h"
+#include "mirrak/spectrum/HeatColour.h"
 
 #include <gtest/gtest.h>
 

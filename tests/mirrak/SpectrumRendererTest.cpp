@@ -1,8 +1,8 @@
-#include "DrawingHarness.h"
+#include "tests/mirrak/DrawingHarness.h"
 
-#include <mirrak/juce_adapter/SpectrumRenderer.h>
-#include <mirrak/spectrum/FftPlan.h>
-#include <mirrak/spectrum/HeatColour.h>
+#include "mirrak/juce_adapter/SpectrumRenderer.h"
+#include "mirrak/spectrum/FftPlan.h"
+#include "mirrak/spectrum/HeatColour.h"
 
 #include <juce_dsp/juce_dsp.h>
 

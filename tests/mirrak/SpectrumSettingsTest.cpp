@@ -1,4 +1,4 @@
-#include <mirrak/juce_adapter/SpectrumSettings.h>
+#include "mirrak/juce_adapter/SpectrumSettings.h"
 
 #include <gtest/gtest.h>
 

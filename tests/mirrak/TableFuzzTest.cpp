@@ -1,10 +1,10 @@
 // Randomised texts against the looks, settings and design readers: a fixed seed, so a failure
 // repeats. Structured looks texts are checked against a model of the merge; mutated texts only
 // against the properties every reader keeps (no crash, no hang, all-or-nothing).
-#include "TableProperties.h"
+#include "tests/mirrak/TableProperties.h"
 
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/LookTable.h>
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/LookTable.h"
 
 #include <gtest/gtest.h>
 

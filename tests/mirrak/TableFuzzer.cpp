@@ -1,5 +1,5 @@
 // libFuzzer entry: every reader of outside or embedded table text on the same input.
-#include "TableProperties.h"
+#include "tests/mirrak/TableProperties.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "TableProperties.h"
+#include "tests/mirrak/TableProperties.h"
 
-#include <mirrak/DesignTable.h>
-#include <mirrak/EmbeddedTables.h>
-#include <mirrak/LookTable.h>
-#include <mirrak/SettingsTable.h>
+#include "mirrak/DesignTable.h"
+#include "mirrak/EmbeddedTables.h"
+#include "mirrak/LookTable.h"
+#include "mirrak/SettingsTable.h"
 
 #include <cmath>
 #include <set>

@@ -1,6 +1,6 @@
-#include "MeterDrawing.h"
+#include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <algorithm>
 #include <cmath>

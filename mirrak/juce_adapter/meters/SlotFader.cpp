@@ -1,4 +1,4 @@
-#include "SlotFader.h"
+#include "mirrak/juce_adapter/meters/SlotFader.h"
 
 #include <algorithm>
 

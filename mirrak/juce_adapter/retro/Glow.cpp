@@ -1,6 +1,6 @@
-#include "Glow.h"
+#include "mirrak/juce_adapter/retro/Glow.h"
 
-#include <mirrak/juce_adapter/JuceCompat.h>
+#include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 // Neon-like strokes for the retro meter faces and sliders. Message thread only; no state.
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
 
 #include <juce_graphics/juce_graphics.h>
 

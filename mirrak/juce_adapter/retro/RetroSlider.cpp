@@ -1,8 +1,8 @@
-#include "RetroSlider.h"
+#include "mirrak/juce_adapter/retro/RetroSlider.h"
 
-#include <mirrak/juce_adapter/DrawingSwitches.h>
-#include <mirrak/juce_adapter/JuceCompat.h>
-#include <mirrak/juce_adapter/retro/Glow.h>
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/retro/Glow.h"
 
 #include <algorithm>
 #include <cmath>

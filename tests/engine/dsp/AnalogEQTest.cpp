@@ -1,7 +1,7 @@
-#include "EqReference.h"
+#include "tests/engine/dsp/EqReference.h"
 
-#include "dsp/AnalogEQ.h"
-#include "dsp/FilterFit.h"
+#include "engine/dsp/AnalogEQ.h"
+#include "engine/dsp/FilterFit.h"
 
 #include <gtest/gtest.h>
 

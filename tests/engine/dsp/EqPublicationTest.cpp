@@ -1,5 +1,5 @@
-#include "dsp/AnalogEQ.h"
-#include "dsp/EqSnapshotExchange.h"
+#include "engine/dsp/AnalogEQ.h"
+#include "engine/dsp/EqSnapshotExchange.h"
 
 #include <gtest/gtest.h>
 
