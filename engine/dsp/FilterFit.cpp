@@ -1,6 +1,6 @@
 #include "engine/dsp/FilterFit.h"
 
-#include "Double2.h"
+#include "engine/dsp/Double2.h"
 
 #include <algorithm>
 #include <cmath>

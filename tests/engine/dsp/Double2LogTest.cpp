@@ -1,4 +1,4 @@
-#include "dsp/Double2.h"
+#include "engine/dsp/Double2.h"
 
 #include <gtest/gtest.h>
 
