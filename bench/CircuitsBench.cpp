@@ -9,7 +9,6 @@
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
 #include "circuit/CircuitCommon.h"
-#include "circuit/CircuitPreparation.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
 
@@ -34,7 +33,7 @@ const Circuit& calibrated()
         Circuit c;
         c.build();
         c.prepare();
-        calibrateCircuit (c);
+        c.calibrate();
         return c;
     }();
     return circuit;
@@ -252,7 +251,7 @@ void circuitPrepare (benchmark::State& state)
         const bool ok = circuit.prepare();
         if (state.range (0) != 0)
         {
-            calibrateCircuit (circuit);
+            circuit.calibrate();
         }
         benchmark::DoNotOptimize (ok);
     }

@@ -1,6 +1,5 @@
 #include "circuit/ATypeCircuit.h"
 
-#include "circuit/CircuitCommon.h"
 #include "circuit/NetlistNodes.h"
 #include "circuit/OpAmpMacro.h"
 
@@ -67,21 +66,6 @@ void ATypeCircuit::build()
     s.addR (22, 23, 600.0, false);
 }
 
-bool ATypeCircuit::prepare()
-{
-    return solver.prepare (preampCircuitRate);
-}
-
-void ATypeCircuit::calibrate()
-{
-    calibrateBalancedAtDriveOne (*this);
-}
-
-void ATypeCircuit::restoreDc (double circuitRate) noexcept
-{
-    restoreBalancedCircuit (*this, circuitRate);
-}
-
 double ATypeCircuit::networkGain (double r, double base) noexcept
 {
     const double k = (base - 1.0) / 1000.0;
@@ -107,15 +91,6 @@ double ATypeCircuit::positionForGain (double target, double base) noexcept
     return (lo + hi) / 2.0;
 }
 
-void ATypeCircuit::setDrive (double drive) noexcept
-{
-    if (std::abs (drive - lastDrive) <= 1e-4 * lastDrive)
-        return;
-
-    lastDrive = drive;
-    applyDrive (drive);
-}
-
 void ATypeCircuit::applyDrive (double drive) noexcept
 {
     // Network gain 2 at drive 1. Above 31.968 the range switch (100 S) raises the base gain to 12.
@@ -128,24 +103,4 @@ void ATypeCircuit::applyDrive (double drive) noexcept
     solver.setConductance (gainResistorA, 1.0 / (r + 0.001));
     solver.setConductance (gainResistorB, 1.0 / (10000.0 - r + 0.001));
     solver.setConductance (rangeSwitch, high ? 100.0 : 1e-9);
-}
-
-double ATypeCircuit::processSample (double input) noexcept
-{
-    writeInput (input);
-    solver.step();
-    return scaledOutput();
-}
-
-void ATypeCircuit::writeInput (double input) noexcept
-{
-    const double v = input * 0.5 * inScale;
-    solver.setInputVoltage (inP, v);
-    solver.setInputVoltage (inN, -v);
-}
-
-void ATypeCircuit::restart() noexcept
-{
-    solver.restartFromOperatingPoint();
-    lastDrive = 0.0;
 }

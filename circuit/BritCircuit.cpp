@@ -1,6 +1,5 @@
 #include "circuit/BritCircuit.h"
 
-#include "circuit/CircuitCommon.h"
 #include "circuit/NetlistNodes.h"
 #include "circuit/OpAmpMacro.h"
 
@@ -121,21 +120,6 @@ void BritCircuit::build()
     s.addR (51, 52, 600.0, false);
 }
 
-bool BritCircuit::prepare()
-{
-    return solver.prepare (preampCircuitRate);
-}
-
-void BritCircuit::calibrate()
-{
-    calibrateBalancedAtDriveOne (*this);
-}
-
-void BritCircuit::restoreDc (double circuitRate) noexcept
-{
-    restoreBalancedCircuit (*this, circuitRate);
-}
-
 double BritCircuit::networkGain (double r) noexcept
 {
     return (1.0 + 2000.0 / (r + 27.0)) * (1.02 + 2000.0 / (r + 39.0));
@@ -161,39 +145,10 @@ double BritCircuit::resistanceForDrive (double drive) noexcept
     return (lo + hi) / 2.0;
 }
 
-void BritCircuit::setDrive (double drive) noexcept
-{
-    if (std::abs (drive - lastDrive) <= 1e-4 * lastDrive)
-        return;
-
-    lastDrive = drive;
-    applyDrive (drive);
-}
-
 void BritCircuit::applyDrive (double drive) noexcept
 {
     // 1 mOhm in series keeps the conductance finite at R = 0.
     const double g = 1.0 / (resistanceForDrive (drive) + 0.001);
     solver.setConductance (gainResistorA, g);
     solver.setConductance (gainResistorB, g);
-}
-
-double BritCircuit::processSample (double input) noexcept
-{
-    writeInput (input);
-    solver.step();
-    return scaledOutput();
-}
-
-void BritCircuit::writeInput (double input) noexcept
-{
-    const double v = input * 0.5 * inScale;
-    solver.setInputVoltage (inP, v);
-    solver.setInputVoltage (inN, -v);
-}
-
-void BritCircuit::restart() noexcept
-{
-    solver.restartFromOperatingPoint();
-    lastDrive = 0.0;
 }

@@ -1,6 +1,5 @@
 #include "circuit/FsfCircuit.h"
 
-#include "circuit/CircuitCommon.h"
 #include "circuit/NetlistNodes.h"
 #include "circuit/OpAmpMacro.h"
 
@@ -113,11 +112,6 @@ void FsfCircuit::build()
     s.addR (47, 48, 600.0, false);
 }
 
-bool FsfCircuit::prepare()
-{
-    return solver.prepare (preampCircuitRate);
-}
-
 bool FsfCircuit::switchClosed (int s, int p) noexcept
 {
     // Switches 0 ... 4 select the attenuator taps of positions 1 ... 5; switch 5 (the unattenuated
@@ -138,7 +132,7 @@ void FsfCircuit::setPosition (int p) noexcept
         solver.setConductance (switches[(size_t)s], switchClosed (s, p) ? closedSwitch : openSwitch);
 }
 
-void FsfCircuit::calibratePositions()
+void FsfCircuit::calibrate()
 {
     outScale = 1.0;
     inScale = 1.0;
@@ -146,38 +140,29 @@ void FsfCircuit::calibratePositions()
 
     for (int p = 1; p <= 12; ++p)
     {
-        solver.restartFromOperatingPoint();
         position = p;
-        setPosition (p);
+        restart();
 
         // 6 dB less input per position keeps the output level of every position alike.
         const double a = 0.001 * std::pow (10.0, (double)(p - 1) * -6.0 / 20.0);
         const double amplitude = 0.5 * a;
-        const double peak = measureBalancedTonePeak (solver, 0.15, inP, inN, outP, outN, amplitude);
+        const double peak = measureTone (0.15, amplitude);
 
         calGainDb[(size_t)(p - 1)] = 20.0 * std::log10 (peak / a);
     }
 
     outScale = std::pow (10.0, calGainDb[5] / -20.0);
-    solver.restartFromOperatingPoint();
     position = 6;
-    setPosition (6);
+    restart();
 }
 
-void FsfCircuit::copyCalibration (const FsfCircuit& calibrated)
+void FsfCircuit::calibrateFrom (const FsfCircuit& calibratedTwin)
 {
-    calGainDb = calibrated.calGainDb;
-    outScale = calibrated.outScale;
-    inScale = calibrated.inScale;
+    calGainDb = calibratedTwin.calGainDb;
+    outScale = calibratedTwin.outScale;
+    inScale = calibratedTwin.inScale;
     position = 6;
     setPosition (6);
-}
-
-void FsfCircuit::restoreDc (double circuitRate) noexcept
-{
-    solver.restoreDc (circuitRate);
-    inScale = stageInScale;
-    setPosition (position);
 }
 
 void FsfCircuit::setDrive (double drive) noexcept
@@ -205,24 +190,4 @@ void FsfCircuit::setDrive (double drive) noexcept
     }
 
     trim = std::pow (10.0, (level - calGainDb[(size_t)(position - 1)]) / 20.0);
-}
-
-double FsfCircuit::processSample (double input) noexcept
-{
-    writeInput (input);
-    solver.step();
-    return scaledOutput();
-}
-
-void FsfCircuit::writeInput (double input) noexcept
-{
-    const double v = input * 0.5 * trim * inScale;
-    solver.setInputVoltage (inP, v);
-    solver.setInputVoltage (inN, -v);
-}
-
-void FsfCircuit::restart() noexcept
-{
-    solver.restartFromOperatingPoint();
-    setPosition (position);
 }

@@ -94,11 +94,6 @@ void NTypeCircuit::build()
     s.addC (34, 0, 1e-08);
 }
 
-bool NTypeCircuit::prepare()
-{
-    return solver.prepare (preampCircuitRate);
-}
-
 void NTypeCircuit::calibrate()
 {
     outScale = 1.0;
@@ -111,12 +106,6 @@ void NTypeCircuit::calibrate()
     outScale = 0.001 / peak;
 }
 
-void NTypeCircuit::restoreDc (double circuitRate) noexcept
-{
-    solver.restoreDc (circuitRate);
-    inScale = stageInScale;
-}
-
 void NTypeCircuit::setDrive (double drive) noexcept
 {
     // Gain law: e = 0.138206/D - 0.00627, G = (1/e - 1) 4.7415e-4 - 1/390 S. D = 1 gives exactly
@@ -126,21 +115,4 @@ void NTypeCircuit::setDrive (double drive) noexcept
     const double g =
         e < 0.002 ? 0.23403839297956944 : (1.0 / e - 1.0) * 0.00047415329768270943 - 0.002564102564102564;
     solver.setConductance (gainResistor, g > 5e-5 ? g : 5e-5);
-}
-
-double NTypeCircuit::processSample (double input) noexcept
-{
-    writeInput (input);
-    solver.step();
-    return scaledOutput();
-}
-
-void NTypeCircuit::writeInput (double input) noexcept
-{
-    solver.setInputVoltage (inputNode, input * inScale);
-}
-
-void NTypeCircuit::restart() noexcept
-{
-    solver.restartFromOperatingPoint();
 }

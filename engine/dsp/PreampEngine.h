@@ -10,9 +10,9 @@
 
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
-#include "circuit/CircuitCommon.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
+#include "circuit/PreampCircuit.h"
 
 #include <algorithm>
 #include <array>

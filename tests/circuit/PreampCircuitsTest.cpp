@@ -530,6 +530,7 @@ struct ScriptedCircuit
         return prepareSucceeds;
     }
     void calibrate() { ++calibrations; }
+    void calibrateFrom (const ScriptedCircuit&) { ++calibrations; }
 };
 } // namespace
 
@@ -685,7 +686,7 @@ TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
     for (auto& r : plain.solver.resistors)
         r.switched = false;
     ASSERT_TRUE (plain.prepare());
-    plain.copyCalibration (c.fsf[0]);
+    plain.calibrateFrom (c.fsf[0]);
     ASSERT_TRUE (folded.solver.switchesFolded);
     ASSERT_FALSE (plain.solver.switchesFolded);
 

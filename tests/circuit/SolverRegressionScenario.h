@@ -7,7 +7,6 @@
 
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
-#include "circuit/CircuitPreparation.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
 
@@ -42,7 +41,7 @@ Circuit calibratedCircuit()
     Circuit c;
     c.build();
     c.prepare();
-    calibrateCircuit (c);
+    c.calibrate();
     return c;
 }
 
