@@ -17,17 +17,6 @@ inline bool isFinite (double v) noexcept
 } // namespace
 
 //==================================================================================================
-double PreampEngine::solveLeg (double a, double b) noexcept
-{
-    return shaping::solveLeg (a, b);
-}
-
-double PreampEngine::solveLoop (double x, double k, double gain, double legB, double, double& state) noexcept
-{
-    return shaping::solveLoop (x, k, gain, legB, state);
-}
-
-//==================================================================================================
 void PreampEngine::prepare (double processingRate)
 {
     adaa::railTable();

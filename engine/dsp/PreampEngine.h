@@ -163,21 +163,6 @@ public:
     void clearChannel (int c, int forType) noexcept;
 
     //==============================================================================================
-    /**
-        Returns E = e^c where c solves c + b (e^c - 1) = a, for b >= 0: one leg of a junction pair.
-        Six Newton steps from a bracketing start, the exponent limited to 20. Its antiderivative
-        in a is E + (b/2) E^2.
-    */
-    static double solveLeg (double a, double b) noexcept;
-
-    /**
-        Returns the output e of the feedback loop e = gain (solveLeg (20 (x - k e), legB) - 1) / 20,
-        limited to [-8, 8]. Five Newton steps, each limited to +-2, starting from state, which
-        receives the new solution. The fifth argument is not used.
-    */
-    static double solveLoop (double x, double k, double gain, double legB, double, double& state) noexcept;
-
-    //==============================================================================================
     // Circuit grade: the four circuits per channel, stepped near 96 kHz behind resampling filters.
     std::array<NTypeCircuit, 2> nTypeCircuits{};
     std::array<BritCircuit, 2> britCircuits{};
@@ -188,10 +173,6 @@ public:
     std::array<double, 2> driveCache{};           ///< drive the gain elements were last set for
     std::array<int, 2> subPhase{};                ///< position within the current group of subRate samples
     bool circuitsBuilt = false;                   ///< prepareCircuits has run once
-
-    /** Index into circuitReady of a preamp type (1 Brit, 2 N-Type, 3 FSF, 4 A-Type): N-Type 0,
-        Brit 1, FSF 2, A-Type 3; -1 for any other type (circuitIndex). */
-    static int readyIndex (int type) noexcept { return circuitIndex (type); }
 
     /**
         Gives the engine the eight circuits built, prepared and calibrated type by type (N-Type,
@@ -209,7 +190,7 @@ public:
     /** True when the circuit grade runs the circuits of this type (they are ready). */
     bool circuitRuns (int forType) const noexcept
     {
-        const int index = readyIndex (forType);
+        const int index = circuitIndex (forType);
         return index >= 0 && circuitReady[(size_t)index];
     }
 

@@ -2,6 +2,7 @@
 #include "tests/engine/StaticCurves.h"
 
 #include "engine/dsp/PreampEngine.h"
+#include "engine/dsp/StaticStages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace
 {
 using dsp::PreampEngine;
+namespace shaping = dsp::shaping;
 
 PreampEngine makeEngine (int type, double rate = 48000.0)
 {
@@ -86,7 +88,7 @@ TEST (PreampSolvers, SolveLegLeavesTinyResidual)
         for (double b : bs)
         {
             SCOPED_TRACE (testing::Message() << "a " << a << " b " << b);
-            const double E = PreampEngine::solveLeg (a, b);
+            const double E = shaping::solveLeg (a, b);
             const double c = std::log (E);
             if (c >= 20.0 - 1e-12)
             {
@@ -114,8 +116,7 @@ TEST (PreampSolvers, BritLegPairMatchesTwoSolveLegCalls)
                          beta = 20.0 / R - 1.0;
             const double u = 20.0 * std::min (g, 1.0f) * x;
             const double legs =
-                0.5
-                * (1.0015 * PreampEngine::solveLeg (u, beta) - PreampEngine::solveLeg (-u, beta) - 0.0015);
+                0.5 * (1.0015 * shaping::solveLeg (u, beta) - shaping::solveLeg (-u, beta) - 0.0015);
             const double expected = ref::rail (A / R * ref::rail (legs, 1.2), 1.2);
             // The rails are written differently here (pow against repeated squaring).
             EXPECT_NEAR (e.processBrit (0, x, g, false), expected, 1e-13 * std::abs (expected));
@@ -144,14 +145,14 @@ TEST (PreampSolvers, SolveLoopSettlesOnTheLoopEquation)
         double e = 0.0;
         // Per sample the previous solution is the start: a held input converges within a few calls.
         for (int i = 0; i < 4; ++i)
-            e = PreampEngine::solveLoop (c.x, c.k, c.gain, c.legB, 0.0, state);
+            e = shaping::solveLoop (c.x, c.k, c.gain, c.legB, state);
         EXPECT_EQ (state, e);
         EXPECT_NEAR (e, ref::loop (c.x, c.k, c.gain, c.legB), 1e-9 * (1.0 + std::abs (e)));
     }
     // A solution beyond the limits is held at +-8.
     double state = 0.0;
     for (int i = 0; i < 8; ++i)
-        PreampEngine::solveLoop (1.0, 0.0, 300.0, 0.5, 0.0, state);
+        shaping::solveLoop (1.0, 0.0, 300.0, 0.5, state);
     EXPECT_EQ (state, 8.0);
 }
 
