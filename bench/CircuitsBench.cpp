@@ -9,6 +9,7 @@
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
 #include "circuit/CircuitCommon.h"
+#include "circuit/CircuitPreparation.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
 
@@ -31,9 +32,7 @@ const Circuit& calibrated()
     static const Circuit circuit = []
     {
         Circuit c;
-        c.build();
-        c.prepare();
-        c.calibrate();
+        prepareCircuit (c);
         return c;
     }();
     return circuit;

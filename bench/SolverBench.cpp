@@ -3,6 +3,7 @@
 // retries, sub-step retries and held samples per sample as counters.
 
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/SmallSignalNpn.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -47,15 +48,7 @@ TestCircuit makeTransistorStage()
     s.addR (b, 0, 10e3, false);
     s.addR (vcc, c, 4700.0, false);
     s.addR (e, 0, 100.0, false);
-    CircuitSolver::NpnModel m;
-    m.is = 1e-14;
-    m.betaF = 200.0;
-    m.betaR = 2.0;
-    m.va = 100.0;
-    m.cbe = 20e-12;
-    m.cbc = 4e-12;
-    m.tauF = 4e-10;
-    s.addNpn (c, b, e, m);
+    s.addNpn (c, b, e, smallSignalNpn);
     s.addC (c, o, 1e-6);
     s.addR (o, 0, 100e3, false);
     return t;

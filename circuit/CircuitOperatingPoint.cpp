@@ -127,16 +127,8 @@ bool CircuitSolver::pseudoTransient()
 
         if (newton (newton_settings::pseudoTransientStep))
         {
-            for (auto& c : capacitors)
-            {
-                c.vPrev = st.v (c.a) - st.v (c.b);
-                c.iPrev = 0.0;
-            }
-            for (auto& l : inductors)
-            {
-                l.fluxPrev = inductorFlux (l, x[(size_t)l.branch]);
-                l.vPrev = 0.0;
-            }
+            // The charge history follows limexp here (initHistory clamps the exponent instead).
+            startReactiveHistories();
             for (auto& q : bjts)
             {
                 const double p = q.model.pnp ? -1.0 : 1.0;

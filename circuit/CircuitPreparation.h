@@ -1,6 +1,22 @@
 #pragma once
 
 /**
+    Builds and prepares one circuit and, when it found its operating point, calibrates it;
+    returns whether it found one. Off the audio thread; allocates.
+*/
+template <typename Circuit>
+bool prepareCircuit (Circuit& circuit)
+{
+    circuit.build();
+
+    if (!circuit.prepare())
+        return false;
+
+    circuit.calibrate();
+    return true;
+}
+
+/**
     Builds, prepares and calibrates the left and right circuit of one preamp type; returns true
     when both found their operating points, so that the type may run.
 
@@ -15,12 +31,8 @@
 template <typename Circuit>
 bool prepareCircuitPair (Circuit& left, Circuit& right)
 {
-    left.build();
-
-    if (!left.prepare())
+    if (!prepareCircuit (left))
         return false;
-
-    left.calibrate();
 
     right.build();
 

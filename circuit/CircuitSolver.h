@@ -375,6 +375,9 @@ private:
     static void solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
                                     bool& solvedB) noexcept;
     void advanceHistory() noexcept;
+    /** Capacitor and inductor histories from the present x as a steady state: no current
+        through a capacitor, no voltage across an inductor. */
+    void startReactiveHistories() noexcept;
     std::size_t stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks = nullptr,
                                     const int* sequence = nullptr, int* record = nullptr) noexcept;
     void mapStampSlots (const FixedPivotLU& lu, std::vector<int>& stampSlots) noexcept;

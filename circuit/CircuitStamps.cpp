@@ -440,7 +440,7 @@ void CircuitSolver::advanceHistory() noexcept
     }
 }
 
-void CircuitSolver::initHistory() noexcept
+void CircuitSolver::startReactiveHistories() noexcept
 {
     Stamper st{*this, unknowns};
     for (auto& c : capacitors)
@@ -453,6 +453,12 @@ void CircuitSolver::initHistory() noexcept
         l.fluxPrev = inductorFlux (l, x[(size_t)l.branch]);
         l.vPrev = 0.0;
     }
+}
+
+void CircuitSolver::initHistory() noexcept
+{
+    startReactiveHistories();
+    Stamper st{*this, unknowns};
     for (auto& q : bjts)
     {
         const double p = q.model.pnp ? -1.0 : 1.0;

@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/SmallSignalNpn.h"
 
 #include "tests/support/AllocationCounter.h"
 
@@ -16,15 +17,7 @@ TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
     s.addR (b, 0, 10e3, false);
     s.addR (vcc, c, 4700.0, false);
     const int emitter = s.addR (e, 0, 100.0, true);
-    CircuitSolver::NpnModel m;
-    m.is = 1e-14;
-    m.betaF = 200.0;
-    m.betaR = 2.0;
-    m.va = 100.0;
-    m.cbe = 20e-12;
-    m.cbc = 4e-12;
-    m.tauF = 4e-10;
-    s.addNpn (c, b, e, m);
+    s.addNpn (c, b, e, smallSignalNpn);
     s.addIdeal (c, vcc, t, 0, 0.5);
     s.addR (t, 0, 600.0, false);
     s.addL (t, o, 0.1, 0.01, 2e-3);

@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/SmallSignalNpn.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -87,15 +88,7 @@ TEST (CircuitSolverOperatingPoint, TransistorPairAgreesWithNgspice)
     s.addC (in, b1, 10e-6);
     s.addR (vcc, c1, 4700.0, false);
     s.addR (e1, 0, 1000.0, false);
-    CircuitSolver::NpnModel qn;
-    qn.is = 1e-14;
-    qn.betaF = 200.0;
-    qn.betaR = 2.0;
-    qn.va = 100.0;
-    qn.cbe = 20e-12;
-    qn.cbc = 4e-12;
-    qn.tauF = 4e-10;
-    s.addNpn (c1, b1, e1, qn);
+    s.addNpn (c1, b1, e1, smallSignalNpn);
     s.addR (vcc, e2, 2200.0, false);
     CircuitSolver::NpnModel qp;
     qp.is = 2e-14;

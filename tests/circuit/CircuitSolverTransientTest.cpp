@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/SmallSignalNpn.h"
 
 #include <cmath>
 #include <cstring>
@@ -215,15 +216,7 @@ TEST (CircuitSolverTransient, ConstantInputsStayAtTheOperatingPoint)
     s.addR (vcc, c, 4700.0, false);
     s.addR (e, 0, 1000.0, false);
     s.addC (e, 0, 100e-6);
-    CircuitSolver::NpnModel m;
-    m.is = 1e-14;
-    m.betaF = 200.0;
-    m.betaR = 2.0;
-    m.va = 100.0;
-    m.cbe = 20e-12;
-    m.cbc = 4e-12;
-    m.tauF = 4e-10;
-    s.addNpn (c, b, e, m);
+    s.addNpn (c, b, e, smallSignalNpn);
     s.addL (c, o, 0.2, 0.02, 2e-3);
     s.addR (o, 0, 3300.0, false);
     ASSERT_TRUE (s.prepare (96000.0));

@@ -73,22 +73,12 @@ struct PreparedCircuits
     ATypeCircuit aType;
     bool ready[4]{};
 
-    template <typename Circuit>
-    static bool prepareOne (Circuit& circuit)
-    {
-        circuit.build();
-        if (!circuit.prepare())
-            return false;
-        circuit.calibrate();
-        return true;
-    }
-
     PreparedCircuits()
     {
-        ready[0] = prepareOne (nType);
-        ready[1] = prepareOne (brit);
+        ready[0] = prepareCircuit (nType);
+        ready[1] = prepareCircuit (brit);
         ready[2] = prepareCircuitPair (fsf[0], fsf[1]);
-        ready[3] = prepareOne (aType);
+        ready[3] = prepareCircuit (aType);
     }
 };
 

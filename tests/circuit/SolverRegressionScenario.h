@@ -7,6 +7,7 @@
 
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
+#include "circuit/CircuitPreparation.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
 
@@ -39,9 +40,7 @@ template <typename Circuit>
 Circuit calibratedCircuit()
 {
     Circuit c;
-    c.build();
-    c.prepare();
-    c.calibrate();
+    prepareCircuit (c);
     return c;
 }
 
