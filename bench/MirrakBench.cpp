@@ -6,7 +6,6 @@
 #include "mirrak/juce_adapter/meters/MeterDrawing.h"
 #include "mirrak/juce_adapter/retro/Glow.h"
 #include "mirrak/knobs/KnobContext.h"
-#include "mirrak/knobs_flat/KnobContext.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

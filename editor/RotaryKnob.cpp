@@ -6,7 +6,7 @@
 #include "mirrak/juce_adapter/Colour.h"
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/KnobDispatch.h"
-#include "mirrak/knobs_flat/KnobContext.h"
+#include "mirrak/knobs/KnobContext.h"
 
 #include <cmath>
 #include <iomanip>

@@ -4,7 +4,6 @@
 
 #include "mirrak/KnobStyles.h"
 #include "mirrak/knobs/KnobContext.h"
-#include "mirrak/knobs_flat/KnobContext.h"
 
 #include <string>
 

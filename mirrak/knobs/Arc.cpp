@@ -1,14 +1,16 @@
 // Lit band in the knob colour along a fixed track from the start of the sweep to the pointer,
 // red over the last part of the sweep, around a small dark cap with a pointer line.
+// The flat knob is the same drawing with the flat family's layers (FamilyLayers.h).
 
 #include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/FamilyLayers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs/SharedRoutines.h"
 
 #include <algorithm>
 
-namespace mirrak::juce_adapter::knobs
+namespace mirrak::juce_adapter::knobs::family
 {
+template <typename Ctx>
 void drawArc (const Ctx& ctx)
 {
     const float R = ctx.radius;
@@ -25,11 +27,27 @@ void drawArc (const Ctx& ctx)
     arcStroke (ctx, r1, a0, bandEnd, w, ctx.colour);
     arcStroke (ctx, r1, aRed, ctx.angle, w, juce::Colour (0xFFE4412C));
 
-    shadow (ctx, r2, 1.0f);
+    bodyShadow (ctx, r2);
     disc (ctx, r2, diagonal (ctx, r2, juce::Colour (0xFF2A2C30), juce::Colour (0xFF08090A)));
-    rim (ctx, r2, juce::Colour (0xFF000000), 0.8f);
-    highlight (ctx, r2, 1.25f, 0.68f, -0.22f, -0.42f, 0x12);
-    pointerShadow (ctx, 0.14f * r2, 0.84f * r2, 0.07f * R + 0.6f, juce::Colour (0x60000000), 0.35f, 0.5f);
+    edgeRing (ctx, r2, juce::Colour (0xFF000000), 0.8f);
+    gloss (ctx, r2, 0x12);
+    pointerDropShadow (ctx, 0.14f * r2, 0.84f * r2, 0.07f * R + 0.6f);
     pointerLine (ctx, 0.14f * r2, 0.84f * r2, 0.07f * R, ctx.colour.brighter (0.5f));
 }
+} // namespace mirrak::juce_adapter::knobs::family
+
+namespace mirrak::juce_adapter::knobs
+{
+void drawArc (const Ctx& ctx)
+{
+    family::drawArc (ctx);
+}
 } // namespace mirrak::juce_adapter::knobs
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+void drawArc (const Ctx& ctx)
+{
+    knobs::family::drawArc (ctx);
+}
+} // namespace mirrak::juce_adapter::knobs_flat

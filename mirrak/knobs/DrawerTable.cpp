@@ -1,57 +1,17 @@
 #include "mirrak/knobs/Drawers.h"
 
+#define MIRRAK_KNOB_DRAWER_ENTRY(code) &draw##code,
+
 namespace mirrak::juce_adapter::knobs
 {
-// One entry per line in style order; a style without a drawer is nullptr.
-// clang-format off
-const std::array<Drawer, 47> drawers {
-    nullptr, // Brit: drawn by the knob widget
-    &drawN,
-    &drawA,
-    &drawFS,
-    &drawMtl,
-    &drawWd,
-    &drawBk,
-    &drawPie,
-    &drawSnk,
-    &drawSlv,
-    &drawRd,
-    &drawPtr,
-    &drawDm,
-    &drawSq,
-    &drawSeg,
-    &drawVfd,
-    &drawCyb,
-    &drawFat,
-    &drawPag,
-    &drawLvr,
-    &drawTab,
-    &drawWh,
-    &drawKnl,
-    &drawSkt,
-    &drawRib,
-    &drawChr,
-    &drawArc,
-    &drawBrg,
-    &drawNeo,
-    &drawHex,
-    &drawYel,
-    &drawKey,
-    &drawBrz,
-    &drawChk,
-    &drawIvr,
-    &drawMpl,
-    &drawLed,
-    &drawDbl,
-    &drawMini,
-    &drawTl,
-    &drawGlw,
-    &drawGrd,
-    &drawDsh,
-    &drawMic,
-    &drawEbn,
-    &drawWnt,
-    &drawRck,
-};
-// clang-format on
+const KnobDrawerTable<Ctx> drawers{nullptr, // Brit: drawn by the knob widget
+                                   MIRRAK_KNOB_STYLE_CODES (MIRRAK_KNOB_DRAWER_ENTRY)};
 } // namespace mirrak::juce_adapter::knobs
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+const KnobDrawerTable<Ctx> drawers{nullptr, // Brit: drawn by the knob widget
+                                   MIRRAK_KNOB_STYLE_CODES (MIRRAK_KNOB_DRAWER_ENTRY)};
+} // namespace mirrak::juce_adapter::knobs_flat
+
+#undef MIRRAK_KNOB_DRAWER_ENTRY

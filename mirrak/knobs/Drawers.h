@@ -1,62 +1,34 @@
 #pragma once
 
-// The shaded knob drawers, one per knob style 1 to 46, named after the style's code.
+// The knob drawers of both families, one per knob style 1 to 46, each named "draw" followed by
+// the style's code: knobs::drawN ... knobs::drawRck (shaded) and knobs_flat::drawN ...
+// knobs_flat::drawRck (flat).
 
 #include "mirrak/knobs/KnobContext.h"
 
+// The codes of knob styles 1 to 46 in style order, each passed to X; the drawer tables follow this
+// order, so entry i of either table is the drawer of style i.
+// clang-format off
+#define MIRRAK_KNOB_STYLE_CODES(X)                                                                            \
+    /* Styles 1 to 4. */   X (N) X (A) X (FS) X (Mtl)                                                          \
+    /* Styles 5 to 11. */  X (Wd) X (Bk) X (Pie) X (Snk) X (Slv) X (Rd) X (Ptr)                                \
+    /* Styles 12 to 18. */ X (Dm) X (Sq) X (Seg) X (Vfd) X (Cyb) X (Fat) X (Pag)                               \
+    /* Styles 19 to 26. */ X (Lvr) X (Tab) X (Wh) X (Knl) X (Skt) X (Rib) X (Chr) X (Arc)                      \
+    /* Styles 27 to 33. */ X (Brg) X (Neo) X (Hex) X (Yel) X (Key) X (Brz) X (Chk)                             \
+    /* Styles 34 to 40. */ X (Ivr) X (Mpl) X (Led) X (Dbl) X (Mini) X (Tl) X (Glw)                             \
+    /* Styles 41 to 46. */ X (Grd) X (Dsh) X (Mic) X (Ebn) X (Wnt) X (Rck)
+// clang-format on
+
+#define MIRRAK_DECLARE_KNOB_DRAWER(code) void draw##code (const Ctx&);
+
 namespace mirrak::juce_adapter::knobs
 {
-// Styles 1 to 4.
-void drawN (const Ctx&);
-void drawA (const Ctx&);
-void drawFS (const Ctx&);
-void drawMtl (const Ctx&);
-// Styles 5 to 11.
-void drawWd (const Ctx&);
-void drawBk (const Ctx&);
-void drawPie (const Ctx&);
-void drawSnk (const Ctx&);
-void drawSlv (const Ctx&);
-void drawRd (const Ctx&);
-void drawPtr (const Ctx&);
-// Styles 12 to 18.
-void drawDm (const Ctx&);
-void drawSq (const Ctx&);
-void drawSeg (const Ctx&);
-void drawVfd (const Ctx&);
-void drawCyb (const Ctx&);
-void drawFat (const Ctx&);
-void drawPag (const Ctx&);
-// Styles 19 to 26.
-void drawLvr (const Ctx&);
-void drawTab (const Ctx&);
-void drawWh (const Ctx&);
-void drawKnl (const Ctx&);
-void drawSkt (const Ctx&);
-void drawRib (const Ctx&);
-void drawChr (const Ctx&);
-void drawArc (const Ctx&);
-// Styles 27 to 33.
-void drawBrg (const Ctx&);
-void drawNeo (const Ctx&);
-void drawHex (const Ctx&);
-void drawYel (const Ctx&);
-void drawKey (const Ctx&);
-void drawBrz (const Ctx&);
-void drawChk (const Ctx&);
-// Styles 34 to 40.
-void drawIvr (const Ctx&);
-void drawMpl (const Ctx&);
-void drawLed (const Ctx&);
-void drawDbl (const Ctx&);
-void drawMini (const Ctx&);
-void drawTl (const Ctx&);
-void drawGlw (const Ctx&);
-// Styles 41 to 46.
-void drawGrd (const Ctx&);
-void drawDsh (const Ctx&);
-void drawMic (const Ctx&);
-void drawEbn (const Ctx&);
-void drawWnt (const Ctx&);
-void drawRck (const Ctx&);
+MIRRAK_KNOB_STYLE_CODES (MIRRAK_DECLARE_KNOB_DRAWER)
 } // namespace mirrak::juce_adapter::knobs
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+MIRRAK_KNOB_STYLE_CODES (MIRRAK_DECLARE_KNOB_DRAWER)
+} // namespace mirrak::juce_adapter::knobs_flat
+
+#undef MIRRAK_DECLARE_KNOB_DRAWER

@@ -1,13 +1,15 @@
 // Fixed hexagonal frame with a point at the top, tinted glass in a dark shade of the knob colour,
 // glowing outline and inner hexagon, light pointer line.
+// The flat knob is the same drawing with the flat family's layers (FamilyLayers.h).
 
 #include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/FamilyLayers.h"
 #include "mirrak/knobs/Hexagons.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs/SharedRoutines.h"
 
-namespace mirrak::juce_adapter::knobs
+namespace mirrak::juce_adapter::knobs::family
 {
+template <typename Ctx>
 void drawHex (const Ctx& ctx)
 {
     auto& g = *ctx.g;
@@ -29,7 +31,23 @@ void drawHex (const Ctx& ctx)
     g.setColour (c.withAlpha (static_cast<juce::uint8> (0x73)));
     g.strokePath (inner, juce::PathStrokeType (0.9f, mitred, juce::PathStrokeType::butt));
 
-    pointerShadow (ctx, 0.12f * e, 0.6f * e, 0.07f * R + 0.6f, juce::Colour (0x60000000), 0.35f, 0.5f);
+    pointerDropShadow (ctx, 0.12f * e, 0.6f * e, 0.07f * R + 0.6f);
     pointerLine (ctx, 0.12f * e, 0.6f * e, 0.07f * R, c.brighter (0.5f));
 }
+} // namespace mirrak::juce_adapter::knobs::family
+
+namespace mirrak::juce_adapter::knobs
+{
+void drawHex (const Ctx& ctx)
+{
+    family::drawHex (ctx);
+}
 } // namespace mirrak::juce_adapter::knobs
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+void drawHex (const Ctx& ctx)
+{
+    knobs::family::drawHex (ctx);
+}
+} // namespace mirrak::juce_adapter::knobs_flat

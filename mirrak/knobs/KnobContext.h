@@ -1,15 +1,19 @@
 #pragma once
 
-// What a shaded knob drawer is told: where to draw, how large, at which angle, in which colour.
+// What a knob drawer is told: where to draw, how large, at which angle, in which colour. The
+// shaded family (knobs) and the flat family (knobs_flat) each take their own record; the two
+// have the same fields in the same order.
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 
-namespace mirrak::juce_adapter::knobs
+namespace mirrak::juce_adapter
 {
-/** The context of one shaded knob drawing. Drawers take it by constant reference and never change it. */
-struct Ctx
+/** The context of one knob drawing in the family Family. Drawers take it by constant reference
+    and never change it. */
+template <typename Family>
+struct KnobCtx
 {
     /** Where to draw; not owned. */
     juce::Graphics* g;
@@ -25,10 +29,31 @@ struct Ctx
     bool darkMarks;
 };
 
+/** A family's drawers indexed by knob style id; entry 0 is null (the knob widget draws style 0). */
+template <typename Ctx>
+using KnobDrawerTable = std::array<void (*) (const Ctx&), 47>;
+} // namespace mirrak::juce_adapter
+
+namespace mirrak::juce_adapter::knobs
+{
+/** Tag of the shaded family. */
+struct Shaded;
+/** The context of one shaded knob drawing. */
+using Ctx = KnobCtx<Shaded>;
 /** A shaded knob drawer. */
 using Drawer = void (*) (const Ctx&);
-
-/** The shaded drawers indexed by knob style id; entry 0 is null (the knob widget draws style 0),
-    and so is the entry of a style that has no drawer yet. */
-extern const std::array<Drawer, 47> drawers;
+/** The shaded drawers indexed by knob style id. */
+extern const KnobDrawerTable<Ctx> drawers;
 } // namespace mirrak::juce_adapter::knobs
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+/** Tag of the flat family. */
+struct Flat;
+/** The context of one flat knob drawing. */
+using Ctx = KnobCtx<Flat>;
+/** A flat knob drawer. */
+using Drawer = void (*) (const Ctx&);
+/** The flat drawers indexed by knob style id. */
+extern const KnobDrawerTable<Ctx> drawers;
+} // namespace mirrak::juce_adapter::knobs_flat

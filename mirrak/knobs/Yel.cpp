@@ -1,12 +1,14 @@
 // Rugged rounded-square chassis moulded in the knob colour holding a black screen with a cyan ring
 // and a cyan pointer line.
+// The flat knob is the same drawing with the flat family's layers (FamilyLayers.h).
 
 #include "mirrak/knobs/Drawers.h"
+#include "mirrak/knobs/FamilyLayers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs/SharedRoutines.h"
 
-namespace mirrak::juce_adapter::knobs
+namespace mirrak::juce_adapter::knobs::family
 {
+template <typename Ctx>
 void drawYel (const Ctx& ctx)
 {
     auto& g = *ctx.g;
@@ -29,7 +31,23 @@ void drawYel (const Ctx& ctx)
     g.drawRoundedRectangle (screen, 0.18f * h, 1.0f);
     ring (ctx, q, 0.9f, juce::Colour (0x733AE6EE));
 
-    pointerShadow (ctx, 0.2f * q, q, 0.07f * R + 0.6f, juce::Colour (0x60000000), 0.35f, 0.5f);
+    pointerDropShadow (ctx, 0.2f * q, q, 0.07f * R + 0.6f);
     pointerLine (ctx, 0.2f * q, q, 0.07f * R, juce::Colour (0xFF6CF2F8));
 }
+} // namespace mirrak::juce_adapter::knobs::family
+
+namespace mirrak::juce_adapter::knobs
+{
+void drawYel (const Ctx& ctx)
+{
+    family::drawYel (ctx);
+}
 } // namespace mirrak::juce_adapter::knobs
+
+namespace mirrak::juce_adapter::knobs_flat
+{
+void drawYel (const Ctx& ctx)
+{
+    knobs::family::drawYel (ctx);
+}
+} // namespace mirrak::juce_adapter::knobs_flat

@@ -1,7 +1,7 @@
 // Style "A", flat: silver crown with blade and lobes, a stepped drop shadow, a large flat cap in
 // the knob colour, a thin translucent pointer of fixed width and a dotted scale.
 
-#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include "mirrak/knobs/Crown.h"

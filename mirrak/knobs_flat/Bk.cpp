@@ -1,8 +1,8 @@
 // Black bakelite knob: a ribbed round base under a teardrop pointer head ending in a round dome,
 // with a pointer line in the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -1,8 +1,8 @@
 // Flat brass knob: knurled brass skirt under a brass cap, pointer line in a deep shade of the knob
 // colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -1,8 +1,8 @@
 // Flat black chicken-head knob: a tapered head turning over a round boss, pointer line along the
 // head, fixed dotted scale.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include <cmath>

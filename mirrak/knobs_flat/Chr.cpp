@@ -1,8 +1,8 @@
 // Flat chrome skirt with a groove, dark cap, long cream pointer line, fixed scale of 21 dots. The
 // knob colour is not used.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -1,8 +1,8 @@
 // Flat stacked two-tier knob: a silver fluted outer ring with its own dark pointer, carrying a
 // black fluted inner knob with a small cap in the knob colour and a cream pointer.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

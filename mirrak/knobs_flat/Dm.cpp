@@ -1,7 +1,7 @@
 // Flat glossy dome in the knob colour with a cream pointer dot, inside eleven grey dots.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -1,6 +1,6 @@
 // Style "FS", flat: pale grey skirt, coloured cap, black pointer line, sparse dotted scale.
 
-#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include "mirrak/knobs/KnobGeometry.h"

@@ -1,7 +1,7 @@
 // Flat cream fluted knob with a cream cap and a pointer line in a dark tint of the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -2,8 +2,8 @@
 // position.
 
 #include "mirrak/knobs/DigitalScales.h"
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -1,8 +1,8 @@
 // Flat black bar lever turning over a round black hub, coloured stripe at the outer end, fixed
 // dotted scale.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -1,8 +1,8 @@
 // Crown pointer knob in the knob colour: crown and round body as one shape over a stepped shadow,
 // a cap and a white indicator.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -1,7 +1,7 @@
 // Style "Mtl", flat: knurled aluminium body, brushed top, pointer line in a dark tint of the knob
 // colour; the knob colour is used for the pointer only.
 
-#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include "mirrak/knobs/KnobGeometry.h"

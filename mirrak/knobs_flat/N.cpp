@@ -1,6 +1,6 @@
 // Style "N", flat: chrome collar, grey fluted grip, coloured cap, dark pointer, light dotted scale.
 
-#include "mirrak/knobs_flat/Drawers.h"
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include "mirrak/knobs/KnobGeometry.h"

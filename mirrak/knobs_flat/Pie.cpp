@@ -1,9 +1,9 @@
 // White serrated pie-crust skirt turning with the knob, a black cap and a pointer line in the knob
 // colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs/PieCrust.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -1,8 +1,8 @@
 // Silver pointer knob: a tapered plate along the knob's direction under a round body, inside eleven
 // small light dots, with a pointer line in a dark tint of the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -1,9 +1,9 @@
 // Small black rack-unit knob: a fluted skirt, a satin top with fine rings, a soft contact shadow
 // and a bright pointer in the knob colour unless that colour is too dark to show.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs/RackPointer.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

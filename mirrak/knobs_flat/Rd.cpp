@@ -1,8 +1,8 @@
 // Round black fluted body with a cap in the knob colour, a cream pointer over the flutes and eleven
 // dots in a light tint of the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mirrak/knobs_flat/KnobContext.h"
+#include "mirrak/knobs/KnobContext.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

@@ -2,7 +2,7 @@
 
 // Drawing routines shared by the flat knob drawers. Lengths in pixels unless called a factor.
 
-#include "mirrak/knobs_flat/KnobContext.h"
+#include "mirrak/knobs/KnobContext.h"
 
 namespace mirrak::juce_adapter::knobs_flat
 {

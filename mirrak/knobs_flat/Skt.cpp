@@ -1,8 +1,8 @@
 // Flat black knurled skirt under a black cap; the pointer line runs from the cap to the skirt's
 // edge, inside a fixed dotted scale.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

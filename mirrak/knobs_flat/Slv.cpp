@@ -1,8 +1,8 @@
 // Dark skirt carrying 21 light dots, a silver fluted cylinder and a silver cap; pointer in a dark
 // tint of the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

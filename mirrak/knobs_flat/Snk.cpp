@@ -1,8 +1,8 @@
 // Matte black cylinder with a fine fluted edge inside eleven grey dots; pointer in a light tint of
 // the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

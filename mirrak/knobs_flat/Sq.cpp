@@ -1,8 +1,8 @@
 // Flat square keycap with rounded corners and a dished top; cap, shading and legend line turn with
 // the knob, only the round drop shadow stays put.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

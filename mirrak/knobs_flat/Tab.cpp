@@ -1,8 +1,8 @@
 // Flat small black round body with a tapered tab turning with it, pointer line in the knob colour,
 // fixed dotted scale.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 #include <cmath>

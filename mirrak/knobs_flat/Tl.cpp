@@ -1,8 +1,8 @@
 // Flat tall black knurled knob with a dark top and a long pointer line in a light tint of the knob
 // colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -1,7 +1,7 @@
 // Flat black knurled skirt under a white cap, dark pointer line in a deep shade of the knob colour.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/RidgeRing.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 

@@ -1,9 +1,9 @@
 // Walnut wooden top inside a chrome collar, with a grain that turns with the knob, a pointer in a
 // light tint of the knob colour and a dotted scale.
 
+#include "mirrak/knobs/Drawers.h"
 #include "mirrak/knobs/KnobGeometry.h"
 #include "mirrak/knobs/WalnutGrain.h"
-#include "mirrak/knobs_flat/Drawers.h"
 #include "mirrak/knobs_flat/SharedRoutines.h"
 
 namespace mirrak::juce_adapter::knobs_flat

@@ -8,7 +8,6 @@
 #include "mirrak/KnobStyles.h"
 #include "mirrak/juce_adapter/DrawingSwitches.h"
 #include "mirrak/knobs/KnobContext.h"
-#include "mirrak/knobs_flat/KnobContext.h"
 
 #include "tests/mirrak/DrawingHarness.h"
 

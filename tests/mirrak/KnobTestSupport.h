@@ -5,7 +5,6 @@
 // of a knob position, points on an angle, and fast whole-image scans.
 
 #include "mirrak/knobs/Drawers.h"
-#include "mirrak/knobs_flat/Drawers.h"
 
 #include <juce_graphics/juce_graphics.h>
 
