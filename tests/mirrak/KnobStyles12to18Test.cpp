@@ -3,6 +3,7 @@
 // styles' stated fractions and colours.
 
 #include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
 #include "mirrak/knobs/SharedRoutines.h"
@@ -288,10 +289,10 @@ TEST (KnobStyles12to18, ShadedKeycapTurnsAllButItsShadow)
     EXPECT_EQ (differing, 0);
 }
 
-// Regression check only (stored images, see expectMatchesGolden).
+// Regression check only (stored images, see knobgolden::lenient).
 TEST (KnobStyles12to18, MatchStoredImages)
 {
-    layerprobe::expectMatchGoldens (Dm, {"Dm", "Sq", "Seg", "Vfd", "Cyb", "Fat", "Pag"});
+    knobgolden::expectMatchGoldens (Dm, {"Dm", "Sq", "Seg", "Vfd", "Cyb", "Fat", "Pag"}, knobgolden::lenient);
 }
 
 TEST (KnobStyles12to18, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)

@@ -2,6 +2,7 @@
 // pointer positions, colour use and the lit band, probed at positions computed from the geometry.
 
 #include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobProbes.h"
 #include "tests/mirrak/KnobTestSupport.h"
 
@@ -303,13 +304,8 @@ TEST (KnobStyles19to26, RidgeRingTurnsWithTheKnob)
 // Regression check only: compares with images these drawers produced when they were reviewed.
 TEST (KnobStyles19to26, GoldenImagesRegressionCheck)
 {
-    const char* codes[] = {"Lvr", "Tab", "Wh", "Knl", "Skt", "Rib", "Chr", "Arc"};
-    for (const auto family : {Family::shaded, Family::flat})
-        for (int id = Lvr; id <= Arc; ++id)
-        {
-            SCOPED_TRACE (id);
-            EXPECT_TRUE (knobprobe::matchesGolden (family, id, codes[id - Lvr]));
-        }
+    knobgolden::expectMatchGoldens (Lvr, {"Lvr", "Tab", "Wh", "Knl", "Skt", "Rib", "Chr", "Arc"},
+                                    knobgolden::strict);
 }
 
 // Four wide ridges at a turned angle: each ridge's colour is dark + (light - dark) L with

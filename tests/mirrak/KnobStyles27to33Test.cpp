@@ -2,6 +2,7 @@
 // graph's lit bars, the neon glow, the chicken head's pointer colour and colour use, probed at
 // positions computed from the geometry.
 
+#include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobProbes.h"
 #include "tests/mirrak/KnobTestSupport.h"
 
@@ -273,11 +274,6 @@ TEST (KnobStyles27to33, FixedPartsDoNotTurn)
 // Regression check only: compares with images these drawers produced when they were reviewed.
 TEST (KnobStyles27to33, GoldenImagesRegressionCheck)
 {
-    const char* codes[] = {"Brg", "Neo", "Hex", "Yel", "Key", "Brz", "Chk"};
-    for (const auto family : {Family::shaded, Family::flat})
-        for (int id = Brg; id <= Chk; ++id)
-        {
-            SCOPED_TRACE (id);
-            EXPECT_TRUE (knobprobe::matchesGolden (family, id, codes[id - Brg]));
-        }
+    knobgolden::expectMatchGoldens (Brg, {"Brg", "Neo", "Hex", "Yel", "Key", "Brz", "Chk"},
+                                    knobgolden::strict);
 }

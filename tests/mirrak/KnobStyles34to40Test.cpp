@@ -2,6 +2,7 @@
 // neon value glow, with expected values computed from the styles' stated fractions and colours.
 
 #include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
 using knobtest::Family;
@@ -163,10 +164,11 @@ TEST (KnobStyles34to40, NeonValueGlowOnlyPastTheStart)
     }
 }
 
-// Regression check only (stored images, see expectMatchesGolden).
+// Regression check only (stored images, see knobgolden::lenient).
 TEST (KnobStyles34to40, MatchStoredImages)
 {
-    layerprobe::expectMatchGoldens (Ivr, {"Ivr", "Mpl", "Led", "Dbl", "Mini", "Tl", "Glw"});
+    knobgolden::expectMatchGoldens (Ivr, {"Ivr", "Mpl", "Led", "Dbl", "Mini", "Tl", "Glw"},
+                                    knobgolden::lenient);
 }
 
 TEST (KnobStyles34to40, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)

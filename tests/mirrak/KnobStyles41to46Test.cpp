@@ -4,6 +4,7 @@
 // stated fractions and colours.
 
 #include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
 using knobtest::Family;
@@ -244,8 +245,8 @@ TEST (KnobStyles41to46, EbnCapCoversTheInnerPointer)
         }
 }
 
-// Regression check only (stored images, see expectMatchesGolden).
+// Regression check only (stored images, see knobgolden::lenient).
 TEST (KnobStyles41to46, MatchStoredImages)
 {
-    layerprobe::expectMatchGoldens (Grd, {"Grd", "Dsh", "Mic", "Ebn", "Wnt", "Rck"});
+    knobgolden::expectMatchGoldens (Grd, {"Grd", "Dsh", "Mic", "Ebn", "Wnt", "Rck"}, knobgolden::lenient);
 }

@@ -3,6 +3,7 @@
 // computed from the styles' stated fractions and colours.
 
 #include "tests/mirrak/DrawingHarness.h"
+#include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
 using knobtest::Family;
@@ -139,8 +140,8 @@ TEST (KnobStyles5to11, ShadedPtrBodyIsSolidWhereCircleAndPlateOverlap)
     }
 }
 
-// Regression check only (stored images, see expectMatchesGolden).
+// Regression check only (stored images, see knobgolden::lenient).
 TEST (KnobStyles5to11, MatchStoredImages)
 {
-    layerprobe::expectMatchGoldens (Wd, {"Wd", "Bk", "Pie", "Snk", "Slv", "Rd", "Ptr"});
+    knobgolden::expectMatchGoldens (Wd, {"Wd", "Bk", "Pie", "Snk", "Slv", "Rd", "Ptr"}, knobgolden::lenient);
 }
