@@ -1,7 +1,7 @@
 // The level panel through its tick: meter maths against values computed here, the clip lamp, the
 // repaint rule, non-finite samples, face selection and the faces' drawing.
 
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MeterPanelFixture.h"
 
 #include "editor/MeterPanel.h"
 #include "editor/Theme.h"
@@ -17,28 +17,8 @@
 
 namespace
 {
-struct MeterPanelTest : EditorFixture
+struct MeterPanelTest : MeterPanelFixture
 {
-    std::unique_ptr<MeterPanel> panel;
-
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        proc->inputMeter.take (0), proc->inputMeter.take (1);
-        proc->outputMeter.take (0), proc->outputMeter.take (1);
-        panel = std::make_unique<MeterPanel> (*proc);
-        panel->setSize (290, 132);
-    }
-
-    /** One block of constant magnitude per channel into a record. */
-    static void feed (MeterAccumulator& meter, float left, float right, int samples = 1600)
-    {
-        std::vector<float> l (static_cast<std::size_t> (samples), left),
-            r (static_cast<std::size_t> (samples), right);
-        const float* channels[]{l.data(), r.data()};
-        meter.accumulate (channels, 2, samples);
-    }
-
     static float db (float linear) { return 20.0f * std::log10 (linear); }
 };
 } // namespace

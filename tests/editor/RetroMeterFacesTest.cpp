@@ -2,7 +2,7 @@
 // alarm and short histories, and the seven-segment readouts. Probe positions are computed from the
 // face geometry at the layout width 290 (F = 150) unless stated.
 
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/MeterPanelFixture.h"
 
 #include "editor/MeterPanel.h"
 
@@ -17,23 +17,12 @@
 
 namespace
 {
-struct RetroMeterFacesTest : EditorFixture
+struct RetroMeterFacesTest : MeterPanelFixture
 {
-    std::unique_ptr<MeterPanel> panel;
-
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        proc->inputMeter.take (0), proc->inputMeter.take (1);
-        proc->outputMeter.take (0), proc->outputMeter.take (1);
-        panel = std::make_unique<MeterPanel> (*proc);
-        panel->setSize (290, 132);
-    }
-
     void TearDown() override
     {
         mirrak::juce_adapter::retro::glowEnabled = true;
-        EditorFixture::TearDown();
+        MeterPanelFixture::TearDown();
     }
 
     /** Ticks with a constant output magnitude on both channels. */
@@ -41,9 +30,7 @@ struct RetroMeterFacesTest : EditorFixture
     {
         for (int t = 0; t < ticks; ++t)
         {
-            std::vector<float> l (1600, magnitude), r (1600, magnitude);
-            const float* channels[]{l.data(), r.data()};
-            proc->outputMeter.accumulate (channels, 2, 1600);
+            feed (proc->outputMeter, magnitude, magnitude);
             panel->tick();
         }
     }
