@@ -130,6 +130,18 @@ e2e_close_app() {
     e2e_fail "the application did not quit after WM_DELETE_WINDOW"
 }
 
+# Runs a check (a command and its arguments) again every 0.25 s until it holds or $1 seconds have
+# passed; returns whether it held. A check that needs a repaint waits for it this way instead of
+# sleeping a fixed time, which a loaded machine can outrun.
+e2e_retry() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.25
+    done
+}
+
 # Whether two aarrggbb colours differ by at most $3 in every channel.
 e2e_colour_near() {
     local a=$1 b=$2 t=$3 i

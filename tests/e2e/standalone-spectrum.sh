@@ -35,7 +35,19 @@ done
 read -r ox oy <<<"$found"
 take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
 pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
+# Press and release held apart: a click whose two events arrive together is sometimes lost on
+# a loaded machine.
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) sleep 0.1 mousedown 1 sleep 0.1 mouseup 1; }
+# Clicks (x, y) until a check holds: a second click only after 8 s without the check holding.
+click_until() {
+    local x=$1 y=$2
+    shift 2
+    click "$x" "$y"
+    e2e_retry 8 "$@" && return 0
+    echo "no response to the click at ($x, $y) yet: clicking once more"
+    click "$x" "$y"
+    e2e_retry 8 "$@"
+}
 
 sleep 1
 "$jackprobe" 1000 0.25 3 >"$E2E_TMP/levels" || e2e_fail "the probe failed"
@@ -67,43 +79,47 @@ within "$riseL" "$expectedRise" 0.3 && within "$riseR" "$expectedRise" 0.3 \
 
 # The page's plot is (18, 48, 1144, 806); 1 kHz lies at 18 + 1144 log10 (1000 / 20) / log10 1500.
 pageX=$(calc "18 + 1144 * log(1000 / 20) / log(1500)")
-"$jackprobe" 1000 0.1 8 >/dev/null 2>&1 &
+# The tone outlasts the checks (each may wait up to 10 s); it is stopped after the last.
+"$jackprobe" 1000 0.1 60 >/dev/null 2>&1 &
 tone=$!
 E2E_PIDS+=($tone)
-sleep 1
-take
-[ "$(pixel 600 20)" = ff121b20 ] || e2e_fail "the console's title band is not showing before SPECTRUM"
-click 735 34
-sleep 1.5
-take
-cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrogram.png" 2>/dev/null || true
-[ "$(pixel 600 20)" = ff10171b ] || e2e_fail "the spectrum page did not open (pixel $(pixel 600 20))"
+# Each check below takes fresh screenshots until it holds or its time has passed.
+shows() { take && [ "$(pixel 600 20)" = "$1" ]; }
+e2e_retry 10 shows ff121b20 || e2e_fail "the console's title band is not showing before SPECTRUM"
+click_until 735 34 shows ff10171b || e2e_fail "the spectrum page did not open (pixel $(pixel 600 20))"
 # The newest lines (rows 49 to 51; row 48 carries the overlay's +24 dB dashes).
-for row in 49 50 51; do
-    x=$("$probe" "$shot" brightest $((ox + 19)) $((ox + 1160)) $((oy + row)))
-    x=$(calc "$x - $ox")
-    echo "spectrogram row $row: brightest at x $x, 1 kHz at $pageX"
-    within "$x" "$pageX" 3 || e2e_fail "the spectrogram's row $row is brightest at $x, not at 1 kHz ($pageX)"
-done
+spectrogramAt1k() {
+    take
+    local row x
+    for row in 49 50 51; do
+        x=$("$probe" "$shot" brightest $((ox + 19)) $((ox + 1160)) $((oy + row)))
+        x=$(calc "$x - $ox")
+        echo "spectrogram row $row: brightest at x $x, 1 kHz at $pageX"
+        within "$x" "$pageX" 3 || return 1
+    done
+}
+e2e_retry 10 spectrogramAt1k || e2e_fail "the spectrogram's newest rows are not brightest at 1 kHz ($pageX)"
+cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrogram.png" 2>/dev/null || true
 
 # Spectrum view: the analyser's band-coloured curve is green around 1 kHz (the EQ curve, its
 # nodes and pills are not); its highest point is at the 1 kHz column.
-click 1013 23
-sleep 1.5
-take
+spectrumPeakAt1k() {
+    take
+    local peakX peakY
+    read -r peakX peakY < <("$probe" "$shot" topmost $((ox + 60)) $((ox + 1060)) $((oy + 48)) $((oy + 850)) 80 green) \
+        || { echo "spectrum: no analyser curve yet"; return 1; }
+    peakX=$(calc "$peakX - $ox")
+    echo "spectrum: peak at x $peakX, y $((peakY - oy))"
+    within "$peakX" "$pageX" 4
+}
+click_until 1013 23 spectrumPeakAt1k \
+    || { cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null
+         e2e_fail "no analyser curve peaking at 1 kHz ($pageX) in the spectrum view"; }
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null || true
-read -r peakX peakY < <("$probe" "$shot" topmost $((ox + 60)) $((ox + 1060)) $((oy + 48)) $((oy + 850)) 80 green) \
-    || e2e_fail "no analyser curve in the spectrum view"
-peakX=$(calc "$peakX - $ox")
-peakY=$((peakY - oy))
-echo "spectrum: peak at x $peakX, y $peakY"
-within "$peakX" "$pageX" 4 || e2e_fail "the spectrum's peak is at x $peakX, not at 1 kHz ($pageX)"
 
 # CLOSE returns to the console.
-click 1126 23
-sleep 0.5
-take
-[ "$(pixel 600 20)" = ff121b20 ] || e2e_fail "CLOSE did not return to the console (pixel $(pixel 600 20))"
+click_until 1126 23 shows ff121b20 || e2e_fail "CLOSE did not return to the console (pixel $(pixel 600 20))"
+kill "$tone" 2>/dev/null || true
 wait "$tone" 2>/dev/null || true
 e2e_close_app "$closer"
 echo "PASS: node drag raises the level, spectrogram and spectrum peak at 1 kHz, CLOSE returns"
