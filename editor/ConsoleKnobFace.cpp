@@ -54,6 +54,20 @@ void line (juce::Graphics& g, Point a, Point b, float t)
     g.drawLine ({a, b}, t);
 }
 
+/** A pointer from distance d1 to d2 from m along angle a, of width w in colour c, over its shadow:
+    the same line moved by offset, of width shadowWidth in shadowColour. */
+void pointer (juce::Graphics& g, Point m, float a, float d1, float d2, Point offset,
+              juce::Colour shadowColour, float shadowWidth, juce::Colour c, float w)
+{
+    const auto u = dir (a);
+    const auto pa = m + u * d1;
+    const auto pb = m + u * d2;
+    g.setColour (shadowColour);
+    line (g, pa + offset, pb + offset, shadowWidth);
+    g.setColour (c);
+    line (g, pa, pb, w);
+}
+
 /** Adds the outline drawLine fills: the 13 scale marks, of one colour and far apart, are filled
     together in one path (the same pixels at a fraction of the cost). */
 void addLine (juce::Path& path, Point a, Point b, float t)
@@ -175,14 +189,8 @@ void drawShaded (const mirrak::juce_adapter::knobs::Ctx& ctx, int layers)
 
     if ((layers & RotaryKnob::facePointer) == 0)
         return;
-    const auto u = dir (ctx.angle);
-    const auto pa = m + u * (0.15f * a4);
-    const auto pb = m + u * (0.94f * a4);
-    const Point shadow (0.4f, 0.6f);
-    g.setColour (juce::Colour (0x66000000));
-    line (g, pa + shadow, pb + shadow, 3.0f);
-    g.setColour (juce::Colour (0xfff8f6ed));
-    line (g, pa, pb, 2.4f);
+    pointer (g, m, ctx.angle, 0.15f * a4, 0.94f * a4, {0.4f, 0.6f}, juce::Colour (0x66000000), 3.0f,
+             juce::Colour (0xfff8f6ed), 2.4f);
 }
 
 void drawFlat (const mirrak::juce_adapter::knobs::Ctx& ctx, int layers)
@@ -242,14 +250,8 @@ void drawFlat (const mirrak::juce_adapter::knobs::Ctx& ctx, int layers)
 
     if ((layers & RotaryKnob::facePointer) == 0)
         return;
-    const auto u = dir (ctx.angle);
-    const auto pa = m + u * (0.12f * d3);
-    const auto pb = m + u * (0.43f * d3);
-    const Point shadow (0.7f, 0.7f);
-    g.setColour (juce::Colour (0x77000000));
-    line (g, pa + shadow, pb + shadow, 3.4f);
-    g.setColour (juce::Colour (0xfff5f2df));
-    line (g, pa, pb, 2.5f);
+    pointer (g, m, ctx.angle, 0.12f * d3, 0.43f * d3, {0.7f, 0.7f}, juce::Colour (0x77000000), 3.4f,
+             juce::Colour (0xfff5f2df), 2.5f);
 }
 } // namespace
 
