@@ -70,24 +70,65 @@ struct BritStaticModel
         return afterLegs (c, u1, L[0], L[1], (double)bg.A / bg.R, bg.beta, steady, dcBlockers);
     }
 
-    /** Both channels at one gain, the four legs solved together; identical to two process calls. */
-    void processPair (double x0, double x1, float g, const bool (&steady)[2], bool dcBlockers,
-                      double (&y)[2]) noexcept
+    /** The leg pair of one stereo sample frame: each channel's leg argument and leg solutions,
+        and the frame's gain split. */
+    struct FrameLegs
     {
-        const Gain bg (g);
-        const double u0 = legScale * (double)bg.gIn * x0;
-        const double u1 = legScale * (double)bg.gIn * x1;
-        const double args[4]{u0, -u0, u1, -u1};
-        double L[4];
-        shaping::solveLegLanes (args, bg.beta, L);
-        const double gainAfter = (double)bg.A / bg.R;
-        y[0] = afterLegs (0, u0, L[0], L[1], gainAfter, bg.beta, steady[0], dcBlockers);
-        y[1] = afterLegs (1, u1, L[2], L[3], gainAfter, bg.beta, steady[1], dcBlockers);
+        double u[2];      ///< leg argument 20 min (g, 1) x per channel
+        double Lp[2];     ///< positive leg per channel
+        double Lm[2];     ///< negative leg per channel
+        double gainAfter; ///< A / R
+        double beta;      ///< 20 / R - 1
+    };
+
+    /**
+        Solves the legs of `frames` stereo frames (at most maxFrames) side by side: the legs
+        depend on the input and gain alone, never on the state. A frame's results are those
+        of process (), whatever its neighbours.
+    */
+    static constexpr int maxFrames = 4;
+    void solveFrames (const float* left, const float* right, const float* gains, int frames,
+                      FrameLegs* out) noexcept
+    {
+        double args[4 * maxFrames]{}, b[4 * maxFrames]{}, L[4 * maxFrames];
+        for (int f = 0; f < frames; ++f)
+        {
+            const Gain& bg = gainSplit (gains[f]);
+            auto& o = out[f];
+            o.u[0] = legScale * (double)bg.gIn * (double)left[f];
+            o.u[1] = legScale * (double)bg.gIn * (double)right[f];
+            o.gainAfter = (double)bg.A / bg.R;
+            o.beta = bg.beta;
+            const auto l = (size_t)(4 * f);
+            args[l] = o.u[0];
+            args[l + 1] = -o.u[0];
+            args[l + 2] = o.u[1];
+            args[l + 3] = -o.u[1];
+            b[l] = b[l + 1] = b[l + 2] = b[l + 3] = bg.beta;
+        }
+        shaping::solveLegLanes (args, b, L);
+        for (int f = 0; f < frames; ++f)
+        {
+            const auto l = (size_t)(4 * f);
+            out[f].Lp[0] = L[l];
+            out[f].Lm[0] = L[l + 1];
+            out[f].Lp[1] = L[l + 2];
+            out[f].Lm[1] = L[l + 3];
+        }
+    }
+
+    /** The stages after the legs for channel c of a frame from solveFrames; with it, identical to
+        process (c, ...). */
+    double finish (size_t c, const FrameLegs& legs, bool steady, bool dcBlockers) noexcept
+    {
+        return afterLegs (c, legs.u[c], legs.Lp[c], legs.Lm[c], legs.gainAfter, legs.beta, steady,
+                          dcBlockers);
     }
 
 private:
     struct Gain
     {
+        Gain() = default;
         explicit Gain (float g) noexcept
             : A (std::max (1.0f, g))
             , gIn (std::min (g, 1.0f))
@@ -95,9 +136,23 @@ private:
             , beta (legScale / R - 1.0)
         {
         }
-        float A, gIn;
-        double R, beta;
+        float A = 1.0f, gIn = 1.0f;
+        double R = 1.0, beta = 19.0;
     };
+
+    // The gain split of the last gain seen, for the frames that share it (most of them): the
+    // power is computed again whenever the gain's bits differ.
+    float splitFor = -1.0f;
+    Gain split{};
+    const Gain& gainSplit (float g) noexcept
+    {
+        if (!(g == splitFor && std::signbit (g) == std::signbit (splitFor)))
+        {
+            split = Gain (g);
+            splitFor = g;
+        }
+        return split;
+    }
 
     double afterLegs (size_t c, double u1, double Lp, double Lm, double gainAfter, double beta, bool steady,
                       bool dcBlockers) noexcept

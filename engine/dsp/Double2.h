@@ -9,6 +9,7 @@
 #include <cmath>
 #endif
 
+#include <cmath>
 #include <limits>
 
 namespace dsp
@@ -153,6 +154,16 @@ struct Double2
     {
         return {_mm_castsi128_pd (_mm_set1_epi64x (bits))};
     }
+    /** Per lane std::min (a, b): b < a ? b : a, so a NaN in a passes through. */
+    friend Double2 min (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_min_pd (b.v, a.v)};
+    }
+    /** Per lane std::max (a, b): a < b ? b : a, so a NaN in a passes through. */
+    friend Double2 max (Double2 a, Double2 b) noexcept
+    {
+        return {_mm_max_pd (b.v, a.v)};
+    }
 #else
     double l0, l1;
 
@@ -268,6 +279,14 @@ struct Double2
     {
         return {bits ((unsigned long long)b), bits ((unsigned long long)b)};
     }
+    friend Double2 min (Double2 a, Double2 b) noexcept
+    {
+        return {b.l0 < a.l0 ? b.l0 : a.l0, b.l1 < a.l1 ? b.l1 : a.l1};
+    }
+    friend Double2 max (Double2 a, Double2 b) noexcept
+    {
+        return {a.l0 < b.l0 ? b.l0 : a.l0, a.l1 < b.l1 ? b.l1 : a.l1};
+    }
 
 private:
     static unsigned long long bits (double x) noexcept
@@ -355,6 +374,91 @@ inline Double2 log (Double2 x) noexcept
         select (equalTo (x, zero), -inf,
                 select (lessThan (x, zero), c (std::numeric_limits<double>::quiet_NaN()), x + x));
     return select (bitAnd (lessThan (zero, x), lessThan (x, inf)), finite, special);
+}
+
+namespace double2detail
+{
+/** 2^(j/16) for j = 0 ... 15 as a rounded value and the rest, {hi, lo}. */
+alignas (16) inline constexpr double expTable[16][2]{
+    {0x1.0000000000000p+0, 0x0.0p+0},
+    {0x1.0b5586cf9890fp+0, 0x1.8a62e4adc610bp-54},
+    {0x1.172b83c7d517bp+0, -0x1.19041b9d78a76p-55},
+    {0x1.2387a6e756238p+0, 0x1.9b07eb6c70573p-54},
+    {0x1.306fe0a31b715p+0, 0x1.6f46ad23182e4p-55},
+    {0x1.3dea64c123422p+0, 0x1.ada0911f09ebcp-55},
+    {0x1.4bfdad5362a27p+0, 0x1.d4397afec42e2p-56},
+    {0x1.5ab07dd485429p+0, 0x1.6324c054647adp-54},
+    {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54},
+    {0x1.7a11473eb0187p+0, -0x1.41577ee04992fp-55},
+    {0x1.8ace5422aa0dbp+0, 0x1.6e9f156864b27p-54},
+    {0x1.9c49182a3f090p+0, 0x1.c7c46b071f2bep-56},
+    {0x1.ae89f995ad3adp+0, 0x1.7a1cd345dcc81p-54},
+    {0x1.c199bdd85529cp+0, 0x1.11065895048ddp-55},
+    {0x1.d5818dcfba487p+0, 0x1.2ed02d75b3707p-55},
+    {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54},
+};
+inline constexpr double sixteenOverLn2 = 0x1.71547652b82fep+4;
+inline constexpr double ln2Over16Hi = 0x1.62e42fefa0000p-5; ///< 36 bits: n * hi is exact for |n| < 2^17
+inline constexpr double ln2Over16Lo = 0x1.cf79abc9e3b3ap-44;
+inline constexpr double roundingShift = 0x1.8p52; ///< adding it rounds to an integer held in the low bits
+inline constexpr double fastRangeLimit = 708.0;   ///< below this |x| the result is a normal double
+} // namespace double2detail
+
+/**
+    e^x per lane, within one unit in the last place of the exact value (about 0.51 ulp).
+
+    x = (16 m + j) ln2 / 16 + r with |r| <= ln2 / 32 (Cody-Waite split of ln2 / 16), then
+    e^x = 2^m 2^(j/16) e^r: 2^(j/16) from a 16-entry table held to twice double precision,
+    e^r - 1 by its Taylor series to r^7 (the first term left out is below 2^-59), and 2^m added to
+    the exponent field. Lanes with |x| > 708 or NaN (subnormal, zero, infinite or NaN results)
+    are handed to std::exp. Each lane depends only on its own input.
+*/
+inline Double2 exp (Double2 x) noexcept
+{
+    using namespace double2detail;
+#if CORVANE_DOUBLE2_SSE2
+    const __m128d ax = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
+    const int outside = _mm_movemask_pd (_mm_cmpnle_pd (ax, _mm_set1_pd (fastRangeLimit)));
+    const __m128d xs = outside != 0 ? _mm_and_pd (x.v, _mm_cmple_pd (ax, _mm_set1_pd (fastRangeLimit))) : x.v;
+
+    const __m128d shifted =
+        _mm_add_pd (_mm_mul_pd (xs, _mm_set1_pd (sixteenOverLn2)), _mm_set1_pd (roundingShift));
+    const __m128d n = _mm_sub_pd (shifted, _mm_set1_pd (roundingShift));
+    const __m128i ni = _mm_castpd_si128 (shifted); // low 32 bits of each lane: n as an integer
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (xs, _mm_mul_pd (n, _mm_set1_pd (ln2Over16Hi))),
+                                  _mm_mul_pd (n, _mm_set1_pd (ln2Over16Lo)));
+
+    // e^r - 1 = r + r^2 (1/2 + r/6 + r^2 (1/24 + r/120) + r^4 (1/720 + r/5040)), Estrin's scheme.
+    const __m128d r2 = _mm_mul_pd (r, r);
+    const __m128d r4 = _mm_mul_pd (r2, r2);
+    const __m128d q0 = _mm_add_pd (_mm_set1_pd (1.0 / 2.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 6.0)));
+    const __m128d q1 = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 120.0)));
+    const __m128d q2 = _mm_add_pd (_mm_set1_pd (1.0 / 720.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 5040.0)));
+    const __m128d q = _mm_add_pd (_mm_add_pd (q0, _mm_mul_pd (r2, q1)), _mm_mul_pd (r4, q2));
+    const __m128d p = _mm_add_pd (r, _mm_mul_pd (r2, q));
+
+    const int j0 = _mm_cvtsi128_si32 (ni);
+    const int j1 = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (ni, ni));
+    const __m128d t0 = _mm_load_pd (expTable[j0 & 15]);
+    const __m128d t1 = _mm_load_pd (expTable[j1 & 15]);
+    const __m128d hi = _mm_unpacklo_pd (t0, t1);
+    const __m128d lo = _mm_unpackhi_pd (t0, t1);
+    const __m128d mantissa = _mm_add_pd (hi, _mm_add_pd (_mm_mul_pd (hi, p), lo));
+
+    // 2^m into the exponent field: m = n >> 4 (arithmetic) shifted to bit 52; the shift keeps the
+    // low 12 bits of m, and the sum modulo 2^64 is exact while the result stays a normal double.
+    const __m128i m64 = _mm_slli_epi64 (_mm_srai_epi32 (ni, 4), 52);
+    Double2 result{_mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (mantissa), m64))};
+    if (outside != 0)
+    {
+        const double l0 = (outside & 1) != 0 ? std::exp (x.lane0()) : result.lane0();
+        const double l1 = (outside & 2) != 0 ? std::exp (x.lane1()) : result.lane1();
+        result = Double2::make (l0, l1);
+    }
+    return result;
+#else
+    return {std::exp (x.l0), std::exp (x.l1)}; // without SSE2 every path uses std::exp alike
+#endif
 }
 
 } // namespace dsp

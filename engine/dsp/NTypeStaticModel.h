@@ -75,56 +75,46 @@ struct NTypeStaticModel
     /** One sample of channel c; no guard, no rounding of the result. */
     double process (size_t c, double x, float g, bool steady) noexcept
     {
-        auto& st = stages[c];
-        double y = inputLimiter (st[0], x, g, steady);
-
+        double y = loop1Input (c, x, g, steady);
         y = shaping::solveLoop (y, kappa (g), loop1Gain, loop1LegB, loop[c][0]);
-        y = shaping::railStage (st[1], y, y >= 0.0 ? loop1RailPositive : loop1RailNegative, steady);
-        y = shaping::onePoleHighPass (y, couplingCoef, coupling[c][0]);
-
+        y = loop2Input (c, y, steady);
         y = shaping::solveLoop (y, loop2Feedback, loop2Gain, loop2LegB, loop[c][1]);
-        y = shaping::railStage (st[2], y, y >= 0.0 ? loop2RailPositive : loop2RailNegative, steady);
-        y = shaping::onePoleHighPass (y, couplingCoef, coupling[c][1]);
-        return outputLimiter (st[3], y, steady);
+        return output (c, y, steady);
     }
 
-    /** Both channels at one gain, the loops of the two channels solved together; identical to
-        two process calls. */
-    void processPair (double x0, double x1, float g, const bool (&steady)[2], double (&y)[2]) noexcept
+    /** The chain of channel c in three parts around its two loops: the input limiter, giving
+        loop 1's input. Each part touches only its own stages, so loop 2 of one sample and
+        loop 1 of the next may run in either order. */
+    double loop1Input (size_t c, double x, float g, bool steady) noexcept
     {
-        const double x[2]{x0, x1};
-        double v[2];
-        for (size_t c = 0; c < 2; ++c)
-            v[c] = inputLimiter (stages[c][0], x[c], g, steady[c]);
-
-        double w[2];
-        double* const loop1[2]{&loop[0][0], &loop[1][0]};
-        shaping::solveLoopLanes (v, kappa (g), loop1Gain, loop1LegB, loop1, w);
-        for (size_t c = 0; c < 2; ++c)
-        {
-            const double r = shaping::railStage (
-                stages[c][1], w[c], w[c] >= 0.0 ? loop1RailPositive : loop1RailNegative, steady[c]);
-            v[c] = shaping::onePoleHighPass (r, couplingCoef, coupling[c][0]);
-        }
-
-        double* const loop2[2]{&loop[0][1], &loop[1][1]};
-        shaping::solveLoopLanes (v, loop2Feedback, loop2Gain, loop2LegB, loop2, w);
-        for (size_t c = 0; c < 2; ++c)
-        {
-            const double r = shaping::railStage (
-                stages[c][2], w[c], w[c] >= 0.0 ? loop2RailPositive : loop2RailNegative, steady[c]);
-            const double u = shaping::onePoleHighPass (r, couplingCoef, coupling[c][1]);
-            y[c] = outputLimiter (stages[c][3], u, steady[c]);
-        }
+        return inputLimiter (stages[c][0], x, g, steady);
     }
 
-private:
+    /** Loop 1's rail and coupling high-pass, giving loop 2's input. */
+    double loop2Input (size_t c, double w, bool steady) noexcept
+    {
+        const double r =
+            shaping::railStage (stages[c][1], w, w >= 0.0 ? loop1RailPositive : loop1RailNegative, steady);
+        return shaping::onePoleHighPass (r, couplingCoef, coupling[c][0]);
+    }
+
+    /** Loop 2's rail and coupling high-pass and the output limiter, giving the output. */
+    double output (size_t c, double w, bool steady) noexcept
+    {
+        const double r =
+            shaping::railStage (stages[c][2], w, w >= 0.0 ? loop2RailPositive : loop2RailNegative, steady);
+        const double u = shaping::onePoleHighPass (r, couplingCoef, coupling[c][1]);
+        return outputLimiter (stages[c][3], u, steady);
+    }
+
+    /** Loop 1's feedback factor: 1 / A - 1 / 200 for A = max (g, 1) up to 180, then held. */
     static double kappa (float g) noexcept
     {
         const float A = std::max (1.0f, g);
         return A <= maxLoopGain ? 1.0 / (double)A - openLoopInverse : kappaAtMaxGain;
     }
 
+private:
     // u / sqrt(1 + (u / knee)^2), antiderivative knee^2 sqrt(1 + (u / knee)^2), after min (g, 1).
     static double inputLimiter (AdaaStageState& s, double x, float g, bool steady) noexcept
     {

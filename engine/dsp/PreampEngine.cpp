@@ -146,22 +146,10 @@ double PreampEngine::processBrit (int c, double x, float g, bool dcBlockers) noe
     return brit.process ((size_t)c, x, g, steady, dcBlockers);
 }
 
-void PreampEngine::processBritPair (double x0, double x1, float g, bool dcBlockers, double (&y)[2]) noexcept
-{
-    const bool steady[2]{steadyGain (0, g), steadyGain (1, g)};
-    brit.processPair (x0, x1, g, steady, dcBlockers, y);
-}
-
 double PreampEngine::processNType (int c, double x, float g) noexcept
 {
     const bool steady = steadyGain (c, g);
     return nType.process ((size_t)c, x, g, steady);
-}
-
-void PreampEngine::processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept
-{
-    const bool steady[2]{steadyGain (0, g), steadyGain (1, g)};
-    nType.processPair (x0, x1, g, steady, y);
 }
 
 double PreampEngine::processFsf (int c, double x, float g, bool bandLimit) noexcept
@@ -190,6 +178,94 @@ double PreampEngine::processOff (int c, float x, float g, bool bandLimit) noexce
         return (double)xg;
     const float hp = (float)limitHighPass[(size_t)c].process ((double)xg);
     return (double)(float)limitLowPass[(size_t)c].process ((double)hp);
+}
+
+void PreampEngine::processNTypeStereo (float* left, float* right, const float* sampleGains, int n) noexcept
+{
+    // Sample i - 1's loop 2 and sample i's loop 1 depend on disjoint state, so their four
+    // Newton solves run as one set of lanes. A channel whose output i - 1 is not finite is
+    // cleared, and its part of sample i is run again from the cleared state, as sample by sample.
+    float* const io[2]{left, right};
+    bool pending = false;     // loop 2 of sample i - 1 is still to run
+    double pendingInput[2]{}; // its inputs
+    bool pendingSteady[2]{};  // and the gain flags of sample i - 1
+    for (int i = 0; i <= n; ++i)
+    {
+        const bool next = i < n;
+        const float g = next ? sampleGains[i] : 1.0f;
+        const bool usable =
+            next && isFinite ((double)left[i] * (double)g) && isFinite ((double)right[i] * (double)g);
+        if (!pending && !usable)
+        {
+            if (next) // a non-finite input: each channel sample by sample, which clears it
+                for (int c = 0; c < 2; ++c)
+                    io[c][i] = processStaticSample (c, io[c][i], g, false);
+            continue;
+        }
+
+        bool steady[2]{};
+        double x[4]{}, k[4], gain[4], legB[4], w[4];
+        double dummy[2]{};
+        double* state[4]{&dummy[0], &dummy[1], &nType.loop[0][1], &nType.loop[1][1]};
+        const double kappa = NTypeStaticModel::kappa (g);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            if (usable)
+            {
+                steady[c] = steadyGain ((int)c, g);
+                x[c] = nType.loop1Input (c, (double)io[c][i], g, steady[c]);
+                state[c] = &nType.loop[c][0];
+            }
+            k[c] = kappa;
+            gain[c] = NTypeStaticModel::loop1Gain;
+            legB[c] = NTypeStaticModel::loop1LegB;
+            x[2 + c] = pendingInput[c];
+            k[2 + c] = NTypeStaticModel::loop2Feedback;
+            gain[2 + c] = NTypeStaticModel::loop2Gain;
+            legB[2 + c] = NTypeStaticModel::loop2LegB;
+        }
+        if (!pending)
+            state[2] = &dummy[0], state[3] = &dummy[1];
+        shaping::solveLoopLanes (x, k, gain, legB, state, w);
+
+        bool cleared[2]{};
+        if (pending)
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto v = (float)nType.output (c, w[2 + c], pendingSteady[c]);
+                if (isFinite ((double)v))
+                {
+                    io[c][i - 1] = v;
+                }
+                else
+                {
+                    clearChannel ((int)c, typeNType);
+                    io[c][i - 1] = 0.0f;
+                    cleared[c] = true;
+                }
+            }
+
+        pending = usable;
+        if (!usable)
+        {
+            if (next)
+                for (int c = 0; c < 2; ++c)
+                    io[c][i] = processStaticSample (c, io[c][i], g, false);
+            continue;
+        }
+        for (size_t c = 0; c < 2; ++c)
+        {
+            if (cleared[c])
+            {
+                steady[c] = steadyGain ((int)c, g);
+                const double v = nType.loop1Input (c, (double)io[c][i], g, steady[c]);
+                w[c] = shaping::solveLoop (v, kappa, NTypeStaticModel::loop1Gain, NTypeStaticModel::loop1LegB,
+                                           nType.loop[c][0]);
+            }
+            pendingInput[c] = nType.loop2Input (c, w[c], steady[c]);
+            pendingSteady[c] = steady[c];
+        }
+    }
 }
 
 //==================================================================================================
@@ -272,9 +348,13 @@ void PreampEngine::processStaticChannel (int c, float* samples, const float* sam
 void PreampEngine::processStaticStereo (float* left, float* right, const float* sampleGains, int n,
                                         bool circuitFallback) noexcept
 {
-    const bool nTypePair = type == typeNType;
+    if (type == typeNType)
+    {
+        processNTypeStereo (left, right, sampleGains, n);
+        return;
+    }
     const bool britPair = type == typeBrit || type < typeOff || type > typeAType;
-    if (!nTypePair && !britPair)
+    if (!britPair)
     {
         processStaticChannel (0, left, sampleGains, n, circuitFallback);
         processStaticChannel (1, right, sampleGains, n, circuitFallback);
@@ -282,32 +362,36 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     }
     const bool dcBlockers = type == typeBrit && circuitFallback;
 
-    for (int i = 0; i < n; ++i)
+    // The legs of a few frames are solved side by side ahead of the stages that carry state.
+    BritStaticModel::FrameLegs legs[BritStaticModel::maxFrames];
+    for (int start = 0; start < n; start += BritStaticModel::maxFrames)
     {
-        const float g = sampleGains[i];
-        if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
+        const int frames = std::min (BritStaticModel::maxFrames, n - start);
+        brit.solveFrames (left + start, right + start, sampleGains + start, frames, legs);
+        for (int f = 0; f < frames; ++f)
         {
-            left[i] = processStaticSample (0, left[i], g, circuitFallback);
-            right[i] = processStaticSample (1, right[i], g, circuitFallback);
-            continue;
-        }
-        double y[2];
-        if (nTypePair)
-            processNTypePair ((double)left[i], (double)right[i], g, y);
-        else
-            processBritPair ((double)left[i], (double)right[i], g, dcBlockers, y);
-        float* out[2]{left + i, right + i};
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto v = (float)y[c];
-            if (isFinite ((double)v))
+            const int i = start + f;
+            const float g = sampleGains[i];
+            if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
             {
-                *out[c] = v;
+                left[i] = processStaticSample (0, left[i], g, circuitFallback);
+                right[i] = processStaticSample (1, right[i], g, circuitFallback);
+                continue;
             }
-            else
+            const bool steady[2]{steadyGain (0, g), steadyGain (1, g)};
+            float* out[2]{left + i, right + i};
+            for (size_t c = 0; c < 2; ++c)
             {
-                clearChannel (c, type);
-                *out[c] = 0.0f;
+                const auto v = (float)brit.finish (c, legs[f], steady[c], dcBlockers);
+                if (isFinite ((double)v))
+                {
+                    *out[c] = v;
+                }
+                else
+                {
+                    clearChannel ((int)c, type);
+                    *out[c] = 0.0f;
+                }
             }
         }
     }

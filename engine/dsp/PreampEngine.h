@@ -150,10 +150,9 @@ public:
     /** The static chain of one type, one sample; no guard, no rounding of the result. */
     double processBrit (int c, double x, float g, bool dcBlockers) noexcept;
     double processNType (int c, double x, float g) noexcept;
-    /** The Brit chain for both channels at once (same gain), identical to two processBrit calls. */
-    void processBritPair (double x0, double x1, float g, bool dcBlockers, double (&y)[2]) noexcept;
-    /** The N-Type chain for both channels at once (same gain), identical to two processNType calls. */
-    void processNTypePair (double x0, double x1, float g, double (&y)[2]) noexcept;
+    /** The N-Type chain over a stereo block, identical to processStaticChannel of channel 0 then 1:
+        loop 2 of each sample is solved side by side with loop 1 of the next. */
+    void processNTypeStereo (float* left, float* right, const float* sampleGains, int n) noexcept;
     double processFsf (int c, double x, float g, bool bandLimit) noexcept;
     double processAType (int c, double x, float g) noexcept;
     /** "Off": x g in single precision, or band-limited in the circuit grade. */

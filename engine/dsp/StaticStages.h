@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/AdaaStageState.h"
+#include "engine/dsp/Double2.h"
 #include "engine/dsp/RailTable.h"
 
 #include <algorithm>
@@ -31,38 +32,62 @@ inline double railStage (AdaaStageState& s, double u, double rail, bool steady) 
 }
 
 /**
-    Returns E = e^c for N arguments a with the same b, where c solves c + b (e^c - 1) = a, b >= 0:
-    one leg of a junction pair each. Six Newton steps from a bracketing start, the exponent
-    limited to 20; the lanes' iterations are interleaved so that their exponentials and divisions
-    overlap, and each lane performs the same operations whatever N. The antiderivative in a is
-    E + (b/2) E^2.
+    Returns E = e^c for N arguments a, each with its own b, where c solves c + b (e^c - 1) = a,
+    b >= 0: one leg of a junction pair each. Six Newton steps from a bracketing start, the exponent
+    limited to 20. The lanes run two by two in Double2 registers, their steps interleaved (an odd
+    last lane shares its register with a copy of itself); each lane performs the same operations
+    whatever N and whatever its neighbours. The antiderivative in a is E + (b/2) E^2.
 */
 template <size_t N>
-inline void solveLegLanes (const double (&a)[N], double b, double (&E)[N]) noexcept
+inline void solveLegLanes (const double (&a)[N], const double (&b)[N], double (&E)[N]) noexcept
 {
     constexpr int steps = 6;
     constexpr double maxExponent = 20.0;
-    double c[N];
+    constexpr size_t pairs = (N + 1) / 2;
+    double start[N];
     for (size_t l = 0; l < N; ++l)
     {
         if (a[l] < 0.0)
-            c[l] = 0.0;
-        else if (b > 1e-9)
-            c[l] = std::min (std::log1p (a[l] / b), a[l]);
+            start[l] = 0.0;
+        else if (b[l] > 1e-9)
+            start[l] = std::min (std::log1p (a[l] / b[l]), a[l]);
         else
-            c[l] = a[l];
-        c[l] = std::min (c[l], maxExponent);
+            start[l] = a[l];
+        start[l] = std::min (start[l], maxExponent);
     }
-    for (int i = 0; i < steps; ++i)
+
+    Double2 c[pairs], av[pairs], bv[pairs];
+    for (size_t p = 0; p < pairs; ++p)
     {
-        double e[N];
-        for (size_t l = 0; l < N; ++l)
-            e[l] = std::exp (c[l]);
-        for (size_t l = 0; l < N; ++l)
-            c[l] = std::min (c[l] - (c[l] + b * (e[l] - 1.0) - a[l]) / (1.0 + b * e[l]), maxExponent);
+        const size_t l0 = 2 * p, l1 = std::min (2 * p + 1, N - 1);
+        c[p] = Double2::make (start[l0], start[l1]);
+        av[p] = Double2::make (a[l0], a[l1]);
+        bv[p] = Double2::make (b[l0], b[l1]);
     }
-    for (size_t l = 0; l < N; ++l)
-        E[l] = std::exp (c[l]);
+    const Double2 one = Double2::broadcast (1.0), top = Double2::broadcast (maxExponent);
+    for (int i = 0; i < steps; ++i)
+        for (size_t p = 0; p < pairs; ++p)
+        {
+            const Double2 e = dsp::exp (c[p]);
+            c[p] = min (c[p] - (c[p] + bv[p] * (e - one) - av[p]) / (one + bv[p] * e), top);
+        }
+    for (size_t p = 0; p < pairs; ++p)
+    {
+        const Double2 e = dsp::exp (c[p]);
+        E[2 * p] = e.lane0();
+        if (2 * p + 1 < N)
+            E[2 * p + 1] = e.lane1();
+    }
+}
+
+/** solveLegLanes with one b for every lane. */
+template <size_t N>
+inline void solveLegLanes (const double (&a)[N], double b, double (&E)[N]) noexcept
+{
+    double bs[N];
+    for (auto& v : bs)
+        v = b;
+    solveLegLanes (a, bs, E);
 }
 
 /** solveLegLanes for one argument. */
@@ -75,14 +100,14 @@ inline double solveLeg (double a, double b) noexcept
 }
 
 /**
-    Outputs e of N independent feedback loops e = gain (solveLeg (20 (x - k e), legB) - 1) / 20
-    with the same k, gain and legB, limited to [-8, 8]. Five Newton steps, each limited to +-2,
-    starting from state, which receives the new solution. The loops are interleaved; each gives
-    the same result whatever N.
+    Outputs e of N independent feedback loops e = gain (solveLeg (20 (x - k e), legB) - 1) / 20,
+    each with its own k, gain and legB, limited to [-8, 8]. Five Newton steps, each limited to
+    +-2, starting from state, which receives the new solution. The loops are interleaved; each
+    gives the same result whatever N and whatever its neighbours.
 */
 template <size_t N>
-inline void solveLoopLanes (const double (&x)[N], double k, double gain, double legB,
-                            double* const (&state)[N], double (&out)[N]) noexcept
+inline void solveLoopLanes (const double (&x)[N], const double (&k)[N], const double (&gain)[N],
+                            const double (&legB)[N], double* const (&state)[N], double (&out)[N]) noexcept
 {
     constexpr int steps = 5;
     constexpr double legScale = 20.0;
@@ -95,18 +120,33 @@ inline void solveLoopLanes (const double (&x)[N], double k, double gain, double 
     {
         double args[N];
         for (size_t l = 0; l < N; ++l)
-            args[l] = legScale * (x[l] - k * e[l]);
+            args[l] = legScale * (x[l] - k[l] * e[l]);
         double L[N];
         solveLegLanes (args, legB, L);
         for (size_t l = 0; l < N; ++l)
         {
-            const double r = e[l] - (L[l] - 1.0) * gain / legScale;
-            const double J = 1.0 + k * (L[l] * gain / (legB * L[l] + 1.0));
+            const double r = e[l] - (L[l] - 1.0) * gain[l] / legScale;
+            const double J = 1.0 + k[l] * (L[l] * gain[l] / (legB[l] * L[l] + 1.0));
             e[l] = e[l] - std::clamp (r / J, -maxStep, maxStep);
         }
     }
     for (size_t l = 0; l < N; ++l)
         *state[l] = out[l] = std::clamp (e[l], -limit, limit);
+}
+
+/** solveLoopLanes with one k, gain and legB for every loop. */
+template <size_t N>
+inline void solveLoopLanes (const double (&x)[N], double k, double gain, double legB,
+                            double* const (&state)[N], double (&out)[N]) noexcept
+{
+    double ks[N], gains[N], legBs[N];
+    for (size_t l = 0; l < N; ++l)
+    {
+        ks[l] = k;
+        gains[l] = gain;
+        legBs[l] = legB;
+    }
+    solveLoopLanes (x, ks, gains, legBs, state, out);
 }
 
 /** solveLoopLanes for one loop. */

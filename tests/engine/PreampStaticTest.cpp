@@ -552,3 +552,33 @@ TEST (PreampStatic, ChannelBlockMatchesSampleCalls)
     for (size_t i = 0; i < x.size(); ++i)
         EXPECT_EQ (block[i], b.processStaticSample (1, (float)x[i], gains[i], true));
 }
+
+TEST (PreampStatic, StereoBlockMatchesChannelAfterChannelAtExtremeInputs)
+{
+    // Finite inputs near the top of single precision, on either channel, on both at once and on
+    // neighbouring samples. FSF and A-Type then overflow single precision and restart the channel
+    // with 0; the other chains stay bounded.
+    const auto l = sine (0.7, 500.0, 48000.0, 400), r = sine (0.5, 2300.0, 48000.0, 400);
+    const std::vector<float> gains (400, 2.0f);
+    std::vector<float> a (l.begin(), l.end()), b (r.begin(), r.end());
+    for (size_t i : {40u, 41u, 200u, 399u})
+        a[i] = 3e38f;
+    for (size_t i : {41u, 120u, 200u, 201u, 0u})
+        b[i] = -3e38f;
+    for (int type : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE (typeName (type));
+        auto a1 = a, b1 = b, a2 = a, b2 = b;
+        auto stereo = makeEngine (type), mono = makeEngine (type);
+        stereo.processStaticStereo (a1.data(), b1.data(), gains.data(), 400, false);
+        mono.processStaticChannel (0, a2.data(), gains.data(), 400, false);
+        mono.processStaticChannel (1, b2.data(), gains.data(), 400, false);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            ASSERT_EQ (a1[i], a2[i]) << i;
+            ASSERT_EQ (b1[i], b2[i]) << i;
+        }
+        const bool overflows = type == PreampEngine::typeFsf || type == PreampEngine::typeAType;
+        EXPECT_EQ (a1[200] == 0.0f && b1[120] == 0.0f, overflows);
+    }
+}
