@@ -5,6 +5,9 @@
 function(corvane_use_juce target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
+    # Parsing JUCE's headers costs about 5 s of CPU per translation unit, far more than the code of
+    # a typical source here: such targets are compiled as unity builds, up to 24 sources per unit.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()
 
 # A GoogleTest executable registered with CTest under "<prefix>.<Suite>.<Test>".
