@@ -2,6 +2,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 #define CORVANE_DOUBLE2_SSE2 1
 #else
 #define CORVANE_DOUBLE2_SSE2 0
@@ -21,7 +24,8 @@ namespace dsp
 
     Every operation works lane by lane and rounds exactly as the scalar operation does, so a
     lane computes the same bits as scalar code that performs the same operations in the same
-    order. SSE2 is the x86-64 baseline; nothing wider is used.
+    order. SSE2 is the x86-64 baseline; the wider Double4 below exists only in code compiled for
+    AVX2 and run after a run-time check.
 */
 struct Double2
 {
@@ -308,40 +312,65 @@ namespace double2detail
 {
 
 /** ln x for lanes in [2^-1022, 2^1024) once scaled: `scaled` = x 2^(kBias - 1023). */
-inline Double2 logOfNormal (Double2 scaled, Double2 kBias) noexcept
+template <typename V>
+V logOfNormal (V scaled, V kBias) noexcept
 {
-    const auto c = [] (double v) { return Double2::broadcast (v); };
-    const Double2 one = c (1.0);
+    const auto c = [] (double v) { return V::broadcast (v); };
+    const V one = c (1.0);
 
     // Mantissa 1 + m in [1, 2), halved when at or above 1 + 0x6a09c / 2^20 (about sqrt 2).
-    const Double2 mantissa = bitOr (bitAnd (scaled, Double2::fromBits (0x000fffffffffffffLL)),
-                                    Double2::fromBits (0x3ff0000000000000LL));
-    const Double2 upper = lessOrEqual (c (1.0 + 0x6a09c * 0x1p-20), mantissa);
-    const Double2 f = select (upper, mantissa * c (0.5), mantissa) - one;
-    const Double2 k = exponentField (scaled) - kBias + bitAnd (upper, one);
+    const V mantissa =
+        bitOr (bitAnd (scaled, V::fromBits (0x000fffffffffffffLL)), V::fromBits (0x3ff0000000000000LL));
+    const V upper = lessOrEqual (c (1.0 + 0x6a09c * 0x1p-20), mantissa);
+    const V f = select (upper, mantissa * c (0.5), mantissa) - one;
+    const V k = exponentField (scaled) - kBias + bitAnd (upper, one);
 
-    const Double2 s = f / (c (2.0) + f);
-    const Double2 z = s * s;
-    const Double2 w = z * z;
-    const Double2 lg1 = c (6.666666666666735130e-01), lg2 = c (3.999999999940941908e-01),
-                  lg3 = c (2.857142874366239149e-01), lg4 = c (2.222219843214978396e-01),
-                  lg5 = c (1.818357216161805012e-01), lg6 = c (1.531383769920937332e-01),
-                  lg7 = c (1.479819860511658591e-01);
+    const V s = f / (c (2.0) + f);
+    const V z = s * s;
+    const V w = z * z;
+    const V lg1 = c (6.666666666666735130e-01), lg2 = c (3.999999999940941908e-01),
+            lg3 = c (2.857142874366239149e-01), lg4 = c (2.222219843214978396e-01),
+            lg5 = c (1.818357216161805012e-01), lg6 = c (1.531383769920937332e-01),
+            lg7 = c (1.479819860511658591e-01);
     // R = t2 + t1 with the odd and even powers of w = s^4 evaluated apart.
-    const Double2 t1 = w * (lg2 + w * (lg4 + w * lg6));
-    const Double2 t2 = z * (lg1 + w * (lg3 + w * (lg5 + w * lg7)));
-    const Double2 r = t2 + t1;
+    const V t1 = w * (lg2 + w * (lg4 + w * lg6));
+    const V t2 = z * (lg1 + w * (lg3 + w * (lg5 + w * lg7)));
+    const V r = t2 + t1;
 
-    const Double2 kHi = k * c (6.93147180369123816490e-01);
-    const Double2 kLo = k * c (1.90821492927058770002e-10);
+    const V kHi = k * c (6.93147180369123816490e-01);
+    const V kLo = k * c (1.90821492927058770002e-10);
     // With 1 + m in [1 + 0x6147a / 2^20, 1 + 0x6b852 / 2^20) (f near 0.4 or -0.3) the form with
     // f^2 / 2 is the more accurate, elsewhere the form with s (f - R).
-    const Double2 halfFSquared = c (0.5) * f * f;
-    const Double2 nearEdge = bitAnd (lessOrEqual (c (1.0 + 0x6147a * 0x1p-20), mantissa),
-                                     lessThan (mantissa, c (1.0 + 0x6b852 * 0x1p-20)));
-    const Double2 withHalfSquare = kHi - ((halfFSquared - (s * (halfFSquared + r) + kLo)) - f);
-    const Double2 withS = kHi - ((s * (f - r) - kLo) - f);
+    const V halfFSquared = c (0.5) * f * f;
+    const V nearEdge = bitAnd (lessOrEqual (c (1.0 + 0x6147a * 0x1p-20), mantissa),
+                               lessThan (mantissa, c (1.0 + 0x6b852 * 0x1p-20)));
+    const V withHalfSquare = kHi - ((halfFSquared - (s * (halfFSquared + r) + kLo)) - f);
+    const V withS = kHi - ((s * (f - r) - kLo) - f);
     return select (nearEdge, withHalfSquare, withS);
+}
+
+} // namespace double2detail
+
+namespace double2detail
+{
+
+template <typename V>
+V logLanes (V x) noexcept
+{
+    const auto c = [] (double v) { return V::broadcast (v); };
+    const V inf = V::fromBits (0x7ff0000000000000LL);
+    // Every lane normal and finite: the common case, one test.
+    if (allLanes (bitAnd (lessOrEqual (c (0x1p-1022), x), lessThan (x, inf))))
+        return logOfNormal (x, c (1023.0));
+
+    // Subnormal lanes scaled by 2^54; -inf for +-0, NaN below 0, the lane itself for +inf and NaN.
+    const V zero = c (0.0);
+    const V tiny = lessThan (x, c (0x1p-1022));
+    const V finite =
+        logOfNormal (select (tiny, x * c (0x1p54), x), select (tiny, c (1023.0 + 54.0), c (1023.0)));
+    const V special = select (equalTo (x, zero), -inf,
+                              select (lessThan (x, zero), V::fromBits (0x7ff8000000000000LL), x + x));
+    return select (bitAnd (lessThan (zero, x), lessThan (x, inf)), finite, special);
 }
 
 } // namespace double2detail
@@ -359,21 +388,7 @@ inline Double2 logOfNormal (Double2 scaled, Double2 kBias) noexcept
 */
 inline Double2 log (Double2 x) noexcept
 {
-    const auto c = [] (double v) { return Double2::broadcast (v); };
-    const Double2 inf = c (std::numeric_limits<double>::infinity());
-    // Both lanes normal and finite: the common case, one test.
-    if (allLanes (bitAnd (lessOrEqual (c (0x1p-1022), x), lessThan (x, inf))))
-        return double2detail::logOfNormal (x, c (1023.0));
-
-    // Subnormal lanes scaled by 2^54; -inf for +-0, NaN below 0, the lane itself for +inf and NaN.
-    const Double2 zero = c (0.0);
-    const Double2 tiny = lessThan (x, c (0x1p-1022));
-    const Double2 finite = double2detail::logOfNormal (select (tiny, x * c (0x1p54), x),
-                                                       select (tiny, c (1023.0 + 54.0), c (1023.0)));
-    const Double2 special =
-        select (equalTo (x, zero), -inf,
-                select (lessThan (x, zero), c (std::numeric_limits<double>::quiet_NaN()), x + x));
-    return select (bitAnd (lessThan (zero, x), lessThan (x, inf)), finite, special);
+    return double2detail::logLanes (x);
 }
 
 namespace double2detail
@@ -460,5 +475,132 @@ inline Double2 exp (Double2 x) noexcept
     return {std::exp (x.l0), std::exp (x.l1)}; // without SSE2 every path uses std::exp alike
 #endif
 }
+
+/**
+    Four doubles as two Double2 halves: lanes 0 and 1 in `lo`, 2 and 3 in `hi`. The same
+    operations as Double4 with SSE2 alone, so code written for four lanes runs on either and
+    computes the same bits.
+*/
+struct Double2x2
+{
+    Double2 lo, hi;
+
+    static Double2x2 broadcast (double x) noexcept
+    {
+        return {Double2::broadcast (x), Double2::broadcast (x)};
+    }
+    static Double2x2 fromBits (long long bits) noexcept
+    {
+        return {Double2::fromBits (bits), Double2::fromBits (bits)};
+    }
+    /** Lanes 0 to 3 from p[0] to p[3]; p need not be aligned. */
+    static Double2x2 load (const double* p) noexcept { return {Double2::load (p), Double2::load (p + 2)}; }
+    void store (double* p) const noexcept
+    {
+        lo.store (p);
+        hi.store (p + 2);
+    }
+    /** (lane 0 + lane 1) + (lane 2 + lane 3). */
+    double sumOfLanes() const noexcept { return (lo.lane0() + lo.lane1()) + (hi.lane0() + hi.lane1()); }
+
+    friend Double2x2 operator+ (Double2x2 a, Double2x2 b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
+    friend Double2x2 operator- (Double2x2 a, Double2x2 b) noexcept { return {a.lo - b.lo, a.hi - b.hi}; }
+    friend Double2x2 operator* (Double2x2 a, Double2x2 b) noexcept { return {a.lo * b.lo, a.hi * b.hi}; }
+    friend Double2x2 operator/ (Double2x2 a, Double2x2 b) noexcept { return {a.lo / b.lo, a.hi / b.hi}; }
+    friend Double2x2 operator- (Double2x2 a) noexcept { return {-a.lo, -a.hi}; }
+    friend Double2x2 sqrt (Double2x2 a) noexcept { return {sqrt (a.lo), sqrt (a.hi)}; }
+    friend Double2x2 lessThan (Double2x2 a, Double2x2 b) noexcept
+    {
+        return {lessThan (a.lo, b.lo), lessThan (a.hi, b.hi)};
+    }
+    friend Double2x2 lessOrEqual (Double2x2 a, Double2x2 b) noexcept
+    {
+        return {lessOrEqual (a.lo, b.lo), lessOrEqual (a.hi, b.hi)};
+    }
+    friend Double2x2 equalTo (Double2x2 a, Double2x2 b) noexcept
+    {
+        return {equalTo (a.lo, b.lo), equalTo (a.hi, b.hi)};
+    }
+    friend Double2x2 select (Double2x2 mask, Double2x2 a, Double2x2 b) noexcept
+    {
+        return {select (mask.lo, a.lo, b.lo), select (mask.hi, a.hi, b.hi)};
+    }
+    friend Double2x2 bitAnd (Double2x2 a, Double2x2 b) noexcept
+    {
+        return {bitAnd (a.lo, b.lo), bitAnd (a.hi, b.hi)};
+    }
+    friend Double2x2 bitOr (Double2x2 a, Double2x2 b) noexcept
+    {
+        return {bitOr (a.lo, b.lo), bitOr (a.hi, b.hi)};
+    }
+    friend Double2x2 exponentField (Double2x2 a) noexcept
+    {
+        return {exponentField (a.lo), exponentField (a.hi)};
+    }
+    friend bool allLanes (Double2x2 mask) noexcept { return allLanes (mask.lo) && allLanes (mask.hi); }
+};
+
+inline Double2x2 log (Double2x2 x) noexcept
+{
+    return double2detail::logLanes (x);
+}
+
+#if defined(__AVX2__)
+/**
+    Four doubles in one AVX register, for code compiled with AVX2 and chosen at run time only
+    where the processor has it. Lane by lane the same operations, and so the same bits, as
+    Double2x2; no fused multiply-add.
+*/
+struct Double4
+{
+    __m256d v;
+
+    static Double4 broadcast (double x) noexcept { return {_mm256_set1_pd (x)}; }
+    static Double4 fromBits (long long bits) noexcept
+    {
+        return {_mm256_castsi256_pd (_mm256_set1_epi64x (bits))};
+    }
+    static Double4 load (const double* p) noexcept { return {_mm256_loadu_pd (p)}; }
+    void store (double* p) const noexcept { _mm256_storeu_pd (p, v); }
+    double sumOfLanes() const noexcept
+    {
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, v);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+
+    friend Double4 operator+ (Double4 a, Double4 b) noexcept { return {_mm256_add_pd (a.v, b.v)}; }
+    friend Double4 operator- (Double4 a, Double4 b) noexcept { return {_mm256_sub_pd (a.v, b.v)}; }
+    friend Double4 operator* (Double4 a, Double4 b) noexcept { return {_mm256_mul_pd (a.v, b.v)}; }
+    friend Double4 operator/ (Double4 a, Double4 b) noexcept { return {_mm256_div_pd (a.v, b.v)}; }
+    friend Double4 operator- (Double4 a) noexcept { return {_mm256_xor_pd (a.v, _mm256_set1_pd (-0.0))}; }
+    friend Double4 sqrt (Double4 a) noexcept { return {_mm256_sqrt_pd (a.v)}; }
+    friend Double4 lessThan (Double4 a, Double4 b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ)}; }
+    friend Double4 lessOrEqual (Double4 a, Double4 b) noexcept
+    {
+        return {_mm256_cmp_pd (a.v, b.v, _CMP_LE_OQ)};
+    }
+    friend Double4 equalTo (Double4 a, Double4 b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_EQ_OQ)}; }
+    friend Double4 select (Double4 mask, Double4 a, Double4 b) noexcept
+    {
+        return {_mm256_blendv_pd (b.v, a.v, mask.v)};
+    }
+    friend Double4 bitAnd (Double4 a, Double4 b) noexcept { return {_mm256_and_pd (a.v, b.v)}; }
+    friend Double4 bitOr (Double4 a, Double4 b) noexcept { return {_mm256_or_pd (a.v, b.v)}; }
+    friend Double4 exponentField (Double4 a) noexcept
+    {
+        const __m256i e =
+            _mm256_and_si256 (_mm256_srli_epi64 (_mm256_castpd_si256 (a.v), 52), _mm256_set1_epi64x (0x7ff));
+        const __m256i low = _mm256_permutevar8x32_epi32 (e, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6));
+        return {_mm256_cvtepi32_pd (_mm256_castsi256_si128 (low))};
+    }
+    friend bool allLanes (Double4 mask) noexcept { return _mm256_movemask_pd (mask.v) == 15; }
+};
+
+inline Double4 log (Double4 x) noexcept
+{
+    return double2detail::logLanes (x);
+}
+#endif
 
 } // namespace dsp

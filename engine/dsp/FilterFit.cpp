@@ -1,6 +1,7 @@
 #include "engine/dsp/FilterFit.h"
 
 #include "engine/dsp/Double2.h"
+#include "engine/dsp/FitKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,49 +141,6 @@ void runStart (const detail::Grid& grid, const Coeffs& start, int iterations, Co
         best = c;
         bestError = e;
     }
-}
-
-/** Solves m x = rhs (5 x 5) by Gaussian elimination with partial pivoting; on equal pivot
-    magnitudes the upper row wins. Returns false when a pivot is below 1e-300 in magnitude. */
-bool solve5 (double (&m)[5][5], double (&rhs)[5], double (&x)[5]) noexcept
-{
-    for (int col = 0; col < 5; ++col)
-    {
-        int pivotRow = col;
-        double pivotMag = std::abs (m[col][col]);
-        for (int r = col + 1; r < 5; ++r)
-        {
-            const double mag = std::abs (m[r][col]);
-            if (mag > pivotMag)
-            {
-                pivotMag = mag;
-                pivotRow = r;
-            }
-        }
-        if (!(pivotMag >= 1e-300))
-            return false;
-        if (pivotRow != col)
-        {
-            for (int k = 0; k < 5; ++k)
-                std::swap (m[col][k], m[pivotRow][k]);
-            std::swap (rhs[col], rhs[pivotRow]);
-        }
-        for (int r = col + 1; r < 5; ++r)
-        {
-            const double factor = m[r][col] / m[col][col];
-            for (int k = col; k < 5; ++k)
-                m[r][k] -= factor * m[col][k];
-            rhs[r] -= factor * rhs[col];
-        }
-    }
-    for (int row = 4; row >= 0; --row)
-    {
-        double sum = rhs[row];
-        for (int k = row + 1; k < 5; ++k)
-            sum -= m[row][k] * x[k];
-        x[row] = sum / m[row][row];
-    }
-    return true;
 }
 
 } // namespace
@@ -344,284 +302,50 @@ double maxErrorDb (const Grid& grid, const Coeffs& c) noexcept
 namespace
 {
 
-/** The parameters as lanes, with the denominator and the chain-rule factors worked out once per
-    evaluation. */
-struct Section2
+#if defined(CORVANE_FIT_AVX2)
+// Read once at load time, before any audio thread runs.
+const bool processorHasAvx2 = []
 {
-    Double2 b0, b1, b2;
-    Double2 k1, a1, a2;
-    Double2 dA1dTheta1; // (1 - k1^2)(1 + a2)
-    Double2 dA2dTheta2; // 1 - a2^2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#else
+const bool processorHasAvx2 = false;
+#endif
 
-    explicit Section2 (const Params& p) noexcept
-    {
-        const double k = std::tanh (p.theta1);
-        const double a2Value = std::tanh (p.theta2);
-        const double a1Value = (1.0 + a2Value) * k;
-        b0 = Double2::broadcast (p.b0);
-        b1 = Double2::broadcast (p.b1);
-        b2 = Double2::broadcast (p.b2);
-        k1 = Double2::broadcast (k);
-        a1 = Double2::broadcast (a1Value);
-        a2 = Double2::broadcast (a2Value);
-        dA1dTheta1 = Double2::broadcast ((1.0 - k * k) * (1.0 + a2Value));
-        dA2dTheta2 = Double2::broadcast (1.0 - a2Value * a2Value);
-    }
-};
-
-/** N and D at two grid points, their squared magnitudes and m = |N| / |D|. */
-struct PairValues
+kernels::Grid viewOf (const Grid& grid) noexcept
 {
-    Double2 nr, ni, dr, di, nn, invD, m;
-
-    PairValues (const PointPair& z, const Section2& s) noexcept
-    {
-        nr = s.b0 + s.b1 * z.zr + s.b2 * z.z2r;
-        ni = s.b1 * z.zi + s.b2 * z.z2i;
-        dr = Double2::broadcast (1.0) + s.a1 * z.zr + s.a2 * z.z2r;
-        di = s.a1 * z.zi + s.a2 * z.z2i;
-        nn = nr * nr + ni * ni;
-        invD = Double2::broadcast (1.0) / (dr * dr + di * di);
-        m = sqrt (nn * invD);
-    }
-
-    /** The same values with 1/|D|^2 and m, the dear part, taken from Magnitudes of the same
-        parameters. */
-    PairValues (const PointPair& z, const Section2& s, Double2 knownInvD, Double2 knownM) noexcept
-    {
-        nr = s.b0 + s.b1 * z.zr + s.b2 * z.z2r;
-        ni = s.b1 * z.zi + s.b2 * z.z2i;
-        dr = Double2::broadcast (1.0) + s.a1 * z.zr + s.a2 * z.z2r;
-        di = s.a1 * z.zi + s.a2 * z.z2i;
-        nn = nr * nr + ni * ni;
-        invD = knownInvD;
-        m = knownM;
-    }
-};
-
-/** m = |N| / |D| and 1/|D|^2 of one parameter vector at every grid point. */
-struct Magnitudes
-{
-    double m[gridSize];
-    double invD[gridSize];
-
-    Magnitudes (const Grid& grid, const Section2& s) noexcept { fill (grid, s); }
-
-    void fill (const Grid& grid, const Section2& s) noexcept
-    {
-        for (int i = 0; i < gridSize; i += 2)
-        {
-            const PairValues v (PointPair (grid, i), s);
-            v.m.store (m + i);
-            v.invD.store (invD + i);
-        }
-    }
-};
-
-/** Residuals from the magnitudes and their sum of squares, over the points in order. With
-    `earlyExit` the sum stops once it reaches `bound`: the remaining terms are not negative, so
-    such a trial could not be accepted anyway and the value returned (at least `bound`) leads to
-    the same decision as the full sum. */
-template <bool earlyExit>
-double costOf (const Grid& grid, const Magnitudes& mags, double* residuals, double bound) noexcept
-{
-    double cost = 0.0;
-    for (int i = 0; i < gridSize; i += 2)
-    {
-        const Double2 e = residualPair (grid.logTarget.data(), i, Double2::load (mags.m + i));
-        e.store (residuals + i);
-        const Double2 squares = e * e;
-        cost += squares.lane0();
-        if (earlyExit && cost >= bound)
-            return cost;
-        cost += squares.lane1();
-        if (earlyExit && cost >= bound)
-            return cost;
-    }
-    return cost;
-}
-
-/** Jacobian rows of two grid points, row[p] holding d e / d parameter p of both points:
-    K = 20/ln10 m/(m + 0.001); Re(x/N) = Re(x conj N)/|N|^2, likewise for D. */
-inline void jacobianPair (const PointPair& z, const Section2& s, const PairValues& v,
-                          Double2 (&row)[5]) noexcept
-{
-    const Double2 zero = Double2::broadcast (0.0);
-    const Double2 k = Double2::broadcast (dbPerNeper) * v.m / (v.m + Double2::broadcast (magFloor));
-    const Double2 invN = select (lessThan (zero, v.nn), Double2::broadcast (1.0) / v.nn, zero);
-    const Double2 reZD = (z.zr * v.dr + z.zi * v.di) * v.invD;
-    const Double2 reZ2D = (z.z2r * v.dr + z.z2i * v.di) * v.invD;
-    row[0] = k * (v.nr * invN);
-    row[1] = k * ((z.zr * v.nr + z.zi * v.ni) * invN);
-    row[2] = k * ((z.z2r * v.nr + z.z2i * v.ni) * invN);
-    row[3] = -k * s.dA1dTheta1 * reZD;
-    row[4] = -k * s.dA2dTheta2 * (s.k1 * reZD + reZ2D);
-}
-
-/** A = J^T J and g = -J^T r at `params` for known residuals r. Every sum runs over the points in
-    order; one register holds two of the 20 sums, so a point adds its products in 11 steps:
-    (A00 A01) (A02 A03) (A04 g0) (- A11) (A12 A13) (A14 g1) (A22 A23) (A24 g2) (- A33) (A34 g3)
-    (A44 g4), a lane marked - being a spare copy of A01 or A23. */
-void normalEquations (const Grid& grid, const Params& params, const Magnitudes& mags, const double* residuals,
-                      double (&a)[5][5], double (&g)[5]) noexcept
-{
-    const Section2 s (params);
-    Double2 sum[11];
-    for (Double2& x : sum)
-        x = Double2::broadcast (0.0);
-
-    const auto addPoint = [&sum] (Double2 r01, Double2 r23, Double2 r4e, Double2 b0, Double2 b1, Double2 b2,
-                                  Double2 b3, Double2 b4) noexcept
-    {
-        sum[0] = sum[0] + b0 * r01;
-        sum[1] = sum[1] + b0 * r23;
-        sum[2] = sum[2] + b0 * r4e;
-        sum[3] = sum[3] + b1 * r01;
-        sum[4] = sum[4] + b1 * r23;
-        sum[5] = sum[5] + b1 * r4e;
-        sum[6] = sum[6] + b2 * r23;
-        sum[7] = sum[7] + b2 * r4e;
-        sum[8] = sum[8] + b3 * r23;
-        sum[9] = sum[9] + b3 * r4e;
-        sum[10] = sum[10] + b4 * r4e;
-    };
-
-    for (int i = 0; i < gridSize; i += 2)
-    {
-        const PointPair z (grid, i);
-        const PairValues v (z, s, Double2::load (mags.invD + i), Double2::load (mags.m + i));
-        Double2 j[5];
-        jacobianPair (z, s, v, j);
-        const Double2 e = Double2::load (residuals + i);
-        addPoint (interleaveLow (j[0], j[1]), interleaveLow (j[2], j[3]), interleaveLow (j[4], e),
-                  interleaveLow (j[0], j[0]), interleaveLow (j[1], j[1]), interleaveLow (j[2], j[2]),
-                  interleaveLow (j[3], j[3]), interleaveLow (j[4], j[4]));
-        addPoint (interleaveHigh (j[0], j[1]), interleaveHigh (j[2], j[3]), interleaveHigh (j[4], e),
-                  interleaveHigh (j[0], j[0]), interleaveHigh (j[1], j[1]), interleaveHigh (j[2], j[2]),
-                  interleaveHigh (j[3], j[3]), interleaveHigh (j[4], j[4]));
-    }
-
-    const auto set = [&a] (int p, int q, double value) noexcept { a[p][q] = a[q][p] = value; };
-    set (0, 0, sum[0].lane0());
-    set (0, 1, sum[0].lane1());
-    set (0, 2, sum[1].lane0());
-    set (0, 3, sum[1].lane1());
-    set (0, 4, sum[2].lane0());
-    set (1, 1, sum[3].lane1());
-    set (1, 2, sum[4].lane0());
-    set (1, 3, sum[4].lane1());
-    set (1, 4, sum[5].lane0());
-    set (2, 2, sum[6].lane0());
-    set (2, 3, sum[6].lane1());
-    set (2, 4, sum[7].lane0());
-    set (3, 3, sum[8].lane1());
-    set (3, 4, sum[9].lane0());
-    set (4, 4, sum[10].lane0());
-    g[0] = -sum[2].lane1();
-    g[1] = -sum[5].lane1();
-    g[2] = -sum[7].lane1();
-    g[3] = -sum[9].lane1();
-    g[4] = -sum[10].lane1();
+    return {grid.zRe.data(), grid.zIm.data(), grid.z2Re.data(), grid.z2Im.data(), grid.logTarget.data()};
 }
 
 } // namespace
 
+bool isaAvailable (Isa isa) noexcept
+{
+    return isa == Isa::sse2 || processorHasAvx2;
+}
+
 double evaluate (const Grid& grid, const Params& params, double* residuals, double (*jacobian)[5]) noexcept
 {
-    const Section2 s (params);
-    if (jacobian == nullptr)
-        return costOf<false> (grid, Magnitudes (grid, s), residuals, 0.0);
-    double cost = 0.0;
-    for (int i = 0; i < gridSize; i += 2)
+    return kernels::evaluate<Double2x2> (viewOf (grid), params, residuals, jacobian);
+}
+
+void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, Isa isa) noexcept
+{
+#if defined(CORVANE_FIT_AVX2)
+    if (isa == Isa::avx2 && processorHasAvx2)
     {
-        const PointPair z (grid, i);
-        const PairValues v (z, s);
-        const Double2 e = residualPair (grid.logTarget.data(), i, v.m);
-        e.store (residuals + i);
-        const Double2 squares = e * e;
-        cost += squares.lane0();
-        cost += squares.lane1();
-        if (jacobian != nullptr)
-        {
-            Double2 row[5];
-            jacobianPair (z, s, v, row);
-            for (int p = 0; p < 5; ++p)
-            {
-                jacobian[i][p] = row[p].lane0();
-                jacobian[i + 1][p] = row[p].lane1();
-            }
-        }
+        kernels::levenbergMarquardtAvx2 (viewOf (grid), params, maxIterations);
+        return;
     }
-    return cost;
+#endif
+    (void)isa;
+    kernels::levenbergMarquardt<Double2x2> (viewOf (grid), params, maxIterations);
 }
 
 void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) noexcept
 {
-    // Trials are evaluated for their residuals only (into the spare buffer); the normal
-    // equations, which need no logarithm, are formed only for an accepted step that another
-    // iteration will use, from the magnitudes its trial left.
-    double residualsA[gridSize], residualsB[gridSize];
-    double* r = residualsA;
-    double* rTrial = residualsB;
-
-    Magnitudes mags (grid, Section2 (params));
-    double best = costOf<false> (grid, mags, r, 0.0);
-    double lambda = 0.001;
-    double a[5][5];
-    double g[5];
-    if (maxIterations > 0)
-        normalEquations (grid, params, mags, r, a, g);
-
-    for (int iteration = 0; iteration < maxIterations; ++iteration)
-    {
-        bool accepted = false;
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            double m[5][5];
-            double rhs[5];
-            double step[5];
-            for (int row = 0; row < 5; ++row)
-            {
-                for (int col = 0; col < 5; ++col)
-                    m[row][col] = a[row][col];
-                m[row][row] = a[row][row] + lambda * (a[row][row] + 1e-9);
-                rhs[row] = g[row];
-            }
-            if (!solve5 (m, rhs, step))
-            {
-                lambda *= 10.0;
-                continue;
-            }
-
-            Params trial;
-            trial.b0 = params.b0 + step[0];
-            trial.b1 = params.b1 + step[1];
-            trial.b2 = params.b2 + step[2];
-            trial.theta1 = std::clamp (params.theta1 + step[3], -6.0, 6.0);
-            trial.theta2 = std::clamp (params.theta2 + step[4], -6.0, 6.0);
-            mags.fill (grid, Section2 (trial));
-            const double cost = costOf<true> (grid, mags, rTrial, best);
-
-            if (std::isfinite (cost) && cost < best)
-            {
-                params = trial;
-                const double rho = (best - cost) / (best + 1e-30);
-                lambda *= 0.3;
-                if (rho < 1e-7)
-                    return;
-                std::swap (r, rTrial);
-                if (iteration + 1 < maxIterations)
-                    normalEquations (grid, params, mags, r, a, g);
-                lambda = std::max (lambda, 1e-9);
-                best = cost;
-                accepted = true;
-                break;
-            }
-            lambda *= 5.0;
-        }
-        if (!accepted)
-            return;
-    }
+    levenbergMarquardt (grid, params, maxIterations, processorHasAvx2 ? Isa::avx2 : Isa::sse2);
 }
 
 Coeffs matchedStart (const Spec& spec, double sampleRate) noexcept

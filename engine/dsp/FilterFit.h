@@ -144,11 +144,26 @@ Coeffs toCoeffs (const Params& p) noexcept;
 double maxErrorDb (const Grid& grid, const Coeffs& c) noexcept;
 
 /** Fills the 120 residuals (dB errors) and, when `jacobian` is not null, their derivatives with
-    respect to b0, b1, b2, theta1, theta2; returns the sum of squared residuals. */
+    respect to b0, b1, b2, theta1, theta2; returns the sum of squared residuals, taken as four
+    partial sums over the points i = k (mod 4) in order, added as (s0 + s1) + (s2 + s3). */
 double evaluate (const Grid& grid, const Params& params, double* residuals, double (*jacobian)[5]) noexcept;
 
-/** Improves the parameters in place by at most maxIterations Levenberg-Marquardt iterations. */
+/** Improves the parameters in place by at most maxIterations Levenberg-Marquardt iterations, on
+    the widest instruction set the processor has. */
 void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) noexcept;
+
+/** Instruction sets the iteration is compiled for; each gives bit-identical results. */
+enum class Isa
+{
+    sse2,
+    avx2
+};
+
+/** True when this build and this processor can run the iteration on `isa`. */
+bool isaAvailable (Isa isa) noexcept;
+
+/** levenbergMarquardt on the given instruction set, or on SSE2 where that is not available. */
+void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, Isa isa) noexcept;
 
 /** The matched-z start: poles mapped by z = e^(p wc), numerator from the squared magnitude at
     DC, Nyquist and the prototype's frequency (0.3 fs above 0.46 fs). */

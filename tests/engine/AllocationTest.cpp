@@ -4,6 +4,7 @@
 
 #include "tests/support/AllocationCounter.h"
 
+#include <cmath>
 #include <random>
 
 namespace
@@ -82,4 +83,36 @@ TEST_F (AllocationTest, CircuitGradeAcrossTypeChangesAllocatesNothing)
             ASSERT_TRUE (std::isfinite (b.getSample (0, i)));
     }
     EXPECT_TRUE (proc->preamp.circuitRuns (4));
+}
+
+// The analogue-matched fits run inside processBlock while a control moves: a four-section high
+// cut, a mid bell and the high shelf swept across the fitted range, one redesign per block.
+TEST_F (AllocationTest, FittedDesignsWhileControlsMoveAllocateNothing)
+{
+    const int blockSize = 128;
+    prepare (48000.0, blockSize);
+    set ("hcSlope", 3.0f);
+    set ("hcQ", 0.707f);
+    set ("mid1Gain", 12.0f);
+    set ("highGain", 6.0f);
+    juce::AudioBuffer<float> b (2, blockSize);
+    bool highCutFitted = false, bellFitted = false, shelfFitted = false;
+    long total = 0;
+    const int blocks = 60;
+    for (int block = 0; block < blocks; ++block)
+    {
+        const float x = (float)block / (float)(blocks - 1);
+        set ("hcFreq", 5000.0f * std::pow (6.0f, x));
+        set ("mid1Freq", 4800.0f * std::pow (1.25f, x));
+        set ("highFreq", 5000.0f * std::pow (6.0f, x));
+        fillSine (b, 1234.0, 48000.0, 0.5f, (long)block * blockSize);
+        total += countDuring (b);
+        highCutFitted = highCutFitted || proc->eq.hcFitted;
+        bellFitted = bellFitted || proc->eq.mid1Fitted;
+        shelfFitted = shelfFitted || proc->eq.highFitted;
+    }
+    EXPECT_EQ (total, 0);
+    EXPECT_TRUE (highCutFitted);
+    EXPECT_TRUE (bellFitted);
+    EXPECT_TRUE (shelfFitted);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -600,4 +602,40 @@ TEST (FilterFit, EmptyCascadeWritesNothing)
     const Spec s{};
     EXPECT_EQ (dsp::fit::designCascade (&s, 0, 48000.0, nullptr, out), 0.0);
     EXPECT_EQ (out[0], (Coeffs{7.0, 7.0, 7.0, 0.5, 0.25}));
+}
+
+// The iteration compiled for AVX2 performs, lane by lane, the operations of the SSE2 build in the
+// same order: from cookbook, matched and far-off starts (one whose magnitudes overflow to
+// infinity) both must end on the same bits, whichever the processor picks.
+TEST (FilterFit, LevenbergMarquardtGivesTheSameBitsOnEveryInstructionSet)
+{
+    using dsp::fit::detail::Isa;
+    if (!dsp::fit::detail::isaAvailable (Isa::avx2))
+        GTEST_SKIP() << "the processor has no AVX2";
+    ASSERT_TRUE (dsp::fit::detail::isaAvailable (Isa::sse2));
+
+    for (double fs : rates)
+        for (const FitCase& fc : fitCases)
+        {
+            const Spec s = specOf (fc, fs);
+            SCOPED_TRACE (describe (s, fs));
+            dsp::fit::detail::Grid grid;
+            dsp::fit::detail::buildGrid (grid, s, fs);
+            const dsp::fit::detail::Params starts[] = {
+                dsp::fit::detail::toParams (dsp::fit::cookbook (s, fs)),
+                dsp::fit::detail::toParams (dsp::fit::detail::matchedStart (s, fs)),
+                {1e200, -3e199, 2e199, 0.5, -0.25},
+            };
+            for (const auto& start : starts)
+            {
+                auto narrow = start, wide = start;
+                dsp::fit::detail::levenbergMarquardt (grid, narrow, 80, Isa::sse2);
+                dsp::fit::detail::levenbergMarquardt (grid, wide, 80, Isa::avx2);
+                const double a[] = {narrow.b0, narrow.b1, narrow.b2, narrow.theta1, narrow.theta2};
+                const double b[] = {wide.b0, wide.b1, wide.b2, wide.theta1, wide.theta2};
+                for (int k = 0; k < 5; ++k)
+                    EXPECT_EQ (std::bit_cast<std::uint64_t> (a[k]), std::bit_cast<std::uint64_t> (b[k]))
+                        << "parameter " << k << ": " << a[k] << " vs " << b[k];
+            }
+        }
 }
