@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Double2.h"
-#include "FilterFit.h"
+#include "engine/dsp/Double2.h"
+#include "engine/dsp/FilterFit.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The filter fit's iteration for processors with AVX2; compiled with -mavx2 and called only after
 // a run-time check (see FilterFit.cpp).
 
-#include "FitKernels.h"
+#include "engine/dsp/FitKernels.h"
 
 #if defined(__AVX2__)
 
