@@ -2,6 +2,7 @@
 #include "circuit/NewtonSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 // The damped Newton iteration and its linear solves, one sample's step with its recovery (source
@@ -11,6 +12,13 @@ namespace
 {
 constexpr int failStreakRestart = 200;     // held samples before a restart from the operating point
 constexpr int subStepCounts[] = {2, 4, 8}; // time-step divisions tried before a sample is held
+
+// Identities of paired solves, unique within the process; lock-free.
+std::uint64_t nextPairToken() noexcept
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+}
 } // namespace
 
 bool CircuitSolver::compactReady() const noexcept
@@ -35,6 +43,7 @@ bool CircuitSolver::solveCompact (FixedPivotLU& lu, const std::vector<int>& stam
 // partial-pivoting solve leaves its row order as the new alternate.
 bool CircuitSolver::solveIteration() noexcept
 {
+    lastFactors = Factors::none;
     if (!compactReady())
     {
         assembleCurrent();
@@ -43,7 +52,10 @@ bool CircuitSolver::solveIteration() noexcept
 
     refoldMovedSwitches();
     if (solveCompact (fixedLU, fixedStampSlots))
+    {
+        lastFactors = Factors::fixed;
         return true;
+    }
     return solveRejected();
 }
 
@@ -55,9 +67,11 @@ bool CircuitSolver::solveRejected() noexcept
     if (alternateLU.ready() && solveCompact (alternateLU, alternateStampSlots))
     {
         ++alternateSolves;
+        lastFactors = Factors::alternate;
         return true;
     }
 
+    lastFactors = Factors::none;
     assembleCurrent();
     if (!solveDynamic())
         return false;
@@ -84,6 +98,9 @@ void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool
     a.stampNonlinearInto (matrix, nullptr, nullptr, a.pairStampSlots.data());
     b.stampNonlinearInto (matrix + 1, nullptr, nullptr, b.pairStampSlots.data());
     a.fixedLU.solvePair (b.fixedLU, a.f.data(), a.sol.data(), solvedA, b.f.data(), b.sol.data(), solvedB);
+    a.pairToken = b.pairToken = nextPairToken();
+    a.lastFactors = Factors::pairLane0;
+    b.lastFactors = Factors::pairLane1;
 
     for (CircuitSolver* s : {&a, &b})
     {
@@ -191,6 +208,7 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
 
 void CircuitSolver::restartFromOperatingPoint() noexcept
 {
+    lastFactors = Factors::none;
     std::copy (xDc.begin(), xDc.end(), x.begin());
     std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
     initHistory();
@@ -198,6 +216,7 @@ void CircuitSolver::restartFromOperatingPoint() noexcept
 
 void CircuitSolver::restoreDc (double sampleRate) noexcept
 {
+    lastFactors = Factors::none;
     setCompanionRate (sampleRate);
     buildLinear();
     std::copy (xDc.begin(), xDc.end(), x.begin());
@@ -282,7 +301,69 @@ void CircuitSolver::step() noexcept
     }
 
     std::copy (x.begin(), x.end(), xSaved.begin());
+    startFromPrediction (nullptr);
     finishStep (newton (newton_settings::firstAttempt));
+}
+
+// The first attempt's start: x = xSaved + scale d, where d solves J d = -f (x; present inputs and
+// histories) with J the factors of the previous sample's last Newton iteration, and scale limits
+// the largest node move to the first attempt's maxStep as a Newton step would. Kept as xSaved
+// when those factors are not at hand (a dense solve, a restart, lane 1 of a pair solved without
+// its twin) or d is not finite. Allocates nothing.
+void CircuitSolver::startFromPrediction (const CircuitSolver* twin) noexcept
+{
+    if (!predictStart || lastFactors == Factors::none || !compactReady())
+        return;
+    const FixedPivotLU* holder = nullptr;
+    int pairLane = -1; // the lane of a paired working matrix, -1 for a solve alone
+    switch (lastFactors)
+    {
+        case Factors::fixed:
+            holder = &fixedLU;
+            break;
+        case Factors::alternate:
+            holder = &alternateLU;
+            break;
+        case Factors::pairLane0:
+            holder = &fixedLU;
+            pairLane = 0;
+            break;
+        case Factors::pairLane1:
+            if (twin != nullptr && twin->pairToken == pairToken)
+                holder = &twin->fixedLU;
+            pairLane = 1;
+            break;
+        case Factors::none:
+            break;
+    }
+    if (holder == nullptr || !holder->ready())
+        return;
+
+    // The residual at the previous solution with the present inputs; the matrix terms of the
+    // stamps are not needed.
+    assembleResidual();
+    stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
+    if (pairLane < 0)
+        holder->resolve (f.data(), rhs.data(), sol.data());
+    else
+        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), sol.data());
+    takeStepFromSolution();
+
+    const size_t n = (size_t)unknowns;
+    const size_t nv = (size_t)voltageUnknowns;
+    bool finite = true;
+    double vmax = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        finite &= std::isfinite (dx[i]);
+    for (size_t i = 0; i < nv; ++i)
+        vmax = std::max (vmax, std::abs (dx[i]));
+    if (!finite)
+        return;
+    const double limit = newton_settings::firstAttempt.maxStep;
+    const double scale = vmax > limit ? limit / vmax : 1.0;
+    for (size_t i = 0; i < n; ++i)
+        x[i] += scale * dx[i];
+    ++predictedStarts;
 }
 
 bool CircuitSolver::pairsWith (const CircuitSolver& other) noexcept
@@ -302,7 +383,6 @@ bool CircuitSolver::pairsWith (const CircuitSolver& other) noexcept
 
 void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
 {
-    constexpr NewtonSettings firstAttempt = newton_settings::firstAttempt;
     if (!a.pairsWith (b))
     {
         a.step();
@@ -310,10 +390,13 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
         return;
     }
 
-    // step() of each: the first attempt's Newton iterations run as a pair while both go on, the
+    // step() of each: the first attempts' Newton iterations run as a pair while both go on, the
     // one left over alone.
     std::copy (a.x.begin(), a.x.end(), a.xSaved.begin());
     std::copy (b.x.begin(), b.x.end(), b.xSaved.begin());
+    a.startFromPrediction (&b);
+    b.startFromPrediction (&a);
+    constexpr NewtonSettings firstAttempt = newton_settings::firstAttempt;
     NewtonStep resultA = NewtonStep::going, resultB = NewtonStep::going;
     for (int iter = 0; iter < firstAttempt.maxIterations; ++iter)
     {
@@ -390,6 +473,7 @@ void CircuitSolver::finishStep (bool converged) noexcept
 
     // Hold the previous solution; restart from the operating point after a long failing run.
     ++stepFailures;
+    lastFactors = Factors::none;
     std::copy (xSaved.begin(), xSaved.end(), x.begin());
     if (failStreak >= failStreakRestart)
     {

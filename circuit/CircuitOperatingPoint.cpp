@@ -288,5 +288,6 @@ bool CircuitSolver::prepare (double designRate)
         }
     }
 
+    lastFactors = Factors::none;
     return found;
 }

@@ -291,7 +291,14 @@ public:
     std::uint64_t subStepRetries = 0;   ///< samples retried as sub-steps after source stepping failed
     std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
     std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
+    std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
     int failStreak = 0;                 ///< held samples since the last recovery
+
+    /** When true, a sample's first attempt starts from the previous solution moved by one solve
+        of the present residual with the factors of the previous sample's last Newton iteration
+        (a predictor from the previous linearisation); recovery still starts from the previous
+        solution. When false, or when those factors are not at hand, from the previous solution. */
+    bool predictStart = true;
 
     std::vector<bool> nodeFixed;
     std::vector<double> nodeVoltage;
@@ -362,6 +369,20 @@ public:
     bool pairCheckedResult = false;
 
 private:
+    /** Where the factors of the last successful Newton solve are kept. */
+    enum class Factors : std::uint8_t
+    {
+        none,      ///< not kept (dense solve, rejected solve, restart)
+        fixed,     ///< fixedLU, solved alone
+        alternate, ///< alternateLU
+        pairLane0, ///< fixedLU's paired working matrix, lane 0
+        pairLane1  ///< lane 1 of the paired working matrix of the twin that shares pairToken
+    };
+    Factors lastFactors = Factors::none;
+    std::uint64_t pairToken = 0; ///< identifies the last paired solve, shared with its twin
+
+    void startFromPrediction (const CircuitSolver* twin) noexcept;
+
     enum class NewtonStep
     {
         converged,

@@ -21,7 +21,8 @@ struct Stamper
     const int* slot = nullptr;     // dense position to compact slot, or null for the dense jac
     std::uint8_t* marks = nullptr; // when set, every dense position written is marked
     int* record = nullptr;         // when set, receives each matrix term's position, -1 if skipped
-    const int* sequence = nullptr; // when set, the slot of each matrix term in stamping order
+    const int* sequence = nullptr; // when set, the slot of each matrix term in stamping order; with
+                                   // m null the terms are skipped (the residual alone)
 
     double v (int node) const noexcept
     {
@@ -44,7 +45,9 @@ struct Stamper
     {
         if (sequence == nullptr)
             return false;
-        m[*sequence++] += value;
+        if (m != nullptr)
+            m[*sequence] += value;
+        ++sequence;
         return true;
     }
 

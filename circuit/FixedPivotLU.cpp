@@ -511,6 +511,61 @@ void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const d
     }
 }
 
+// The right-hand side of another system through the factors of the last elimination: the
+// multipliers are those eliminateLane() took (a lead entry keeps its value once its step is done,
+// and a zero one left its row alone), then the back substitution of the same factors.
+template <int stride>
+void FixedPivotLU::resolveLane (const FixedPivotLU& lane, const double* a, const double* inv, const double* f,
+                                double* r, double* sol) const noexcept
+{
+    const std::size_t un = (std::size_t)n;
+    for (std::size_t i = 0; i < un; ++i)
+        r[i] = -f[i];
+
+    const Step* const stepData = steps.data();
+    const ElimRow* const rows = elimRows.data();
+    const ElimRow* const laneRows = lane.elimRows.data();
+    for (std::size_t j = 0; j < un; ++j)
+    {
+        const Step& st = stepData[j];
+        const double reciprocal = inv[stride * j];
+        const double pivotRhs = r[st.pivotRow];
+        for (int e = st.elimBegin; e < st.elimEnd; ++e)
+        {
+            const ElimRow& row = rows[e];
+            double factor = laneRows[e].fixedFactor;
+            if (row.changes)
+            {
+                const double lead = a[stride * row.slot];
+                factor = lead == 0.0 ? 0.0 : -lead * reciprocal;
+            }
+            if (factor != 0.0)
+                r[row.index] += factor * pivotRhs;
+        }
+    }
+
+    const SlotPair* const upper = upperPairs.data();
+    for (std::size_t k = un; k-- > 0;)
+    {
+        const Step& st = stepData[k];
+        double sum = r[st.pivotRow];
+        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
+            sum -= a[stride * u->slot] * sol[u->index];
+        sol[k] = sum * inv[stride * k];
+    }
+}
+
+void FixedPivotLU::resolve (const double* f, double* r, double* sol) const noexcept
+{
+    resolveLane<1> (*this, lu.data(), recip.data(), f, r, sol);
+}
+
+void FixedPivotLU::resolvePairLane (const FixedPivotLU& laneOwner, int lane, const double* f, double* r,
+                                    double* sol) const noexcept
+{
+    resolveLane<2> (laneOwner, pairLu.data() + lane, pairRecip.data() + lane, f, r, sol);
+}
+
 bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
 {
     if (!isReady || !o.isReady)

@@ -74,6 +74,19 @@ public:
         working matrix is then partly eliminated). */
     bool solve (const double* f, double* sol) noexcept;
 
+    /** Solves the matrix of the last successful solve() for another right-hand side: sol = the
+        solution of matrix * sol = -f, by column position, from the factors that solve left behind
+        (the eliminated matrix and the reciprocal pivots), with the operations of its elimination
+        applied to the new right-hand side. rhs receives n doubles of work. Valid only while no
+        refresh(), rejected solve or rebuild has come after that solve. Allocates nothing. */
+    void resolve (const double* f, double* rhs, double* sol) const noexcept;
+
+    /** resolve() for lane `lane` (0 or 1) of the last successful paired solve held here, whose
+        system was laneOwner's (this one for lane 0, the other of solvePair() for lane 1). The same
+        results, bit for bit, as laneOwner.resolve() after laneOwner.solve() of that system. */
+    void resolvePairLane (const FixedPivotLU& laneOwner, int lane, const double* f, double* rhs,
+                          double* sol) const noexcept;
+
     /** Identifies the schedule: a copy shares it, every build or rebuild takes a new one. */
     std::uint64_t scheduleId() const noexcept { return idOfSchedule; }
 
@@ -193,6 +206,9 @@ private:
                         double* sol) const noexcept;
     template <int stride>
     void backSubstituteLane (const double* a, const double* r, const double* inv, double* sol) const noexcept;
+    template <int stride>
+    void resolveLane (const FixedPivotLU& lane, const double* a, const double* inv, const double* f,
+                      double* r, double* sol) const noexcept;
     bool splitUnchanging() noexcept;
     void reservePairs();
 

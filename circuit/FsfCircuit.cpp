@@ -110,6 +110,10 @@ void FsfCircuit::build()
     s.addR (47, 0, 1000000.0, false);
     s.addR (48, 0, 1000000.0, false);
     s.addR (47, 48, 600.0, false);
+
+    // Driven, the op-amp stages have more than one solution per sample near the rails, and a
+    // predicted start can settle on another one than the previous solution leads to: start there.
+    s.predictStart = false;
 }
 
 bool FsfCircuit::switchClosed (int s, int p) noexcept

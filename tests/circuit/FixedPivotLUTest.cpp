@@ -385,6 +385,19 @@ struct TwistedPair
         return lanes[l].solve (f[l].data(), sol.data());
     }
 
+    /** Lane l's whole matrix (dense) as writeChanging() leaves it, for the twists none and
+        zeroLead1. */
+    std::vector<double> matrixOf (int l) const
+    {
+        std::vector<double> m = linear[l];
+        for (std::size_t i = 0; i < un * un; ++i)
+            if (changing[i] != 0)
+                m[i] += share[l] * s.matrix[i];
+        if (twist == Twist::zeroLead1 && l == 1 && zeroLeadPosition < un * un)
+            m[zeroLeadPosition] = 0.0;
+        return m;
+    }
+
     /** solvePair() with lane 0 taken from lane0 (lanes[0] or a copy of it). */
     void solveAsPair (const FixedPivotLU& lane0, std::vector<double> (&sol)[2], bool (&ok)[2])
     {
@@ -465,6 +478,67 @@ TEST (FixedPivotLU, PairedSolveGivesEachLaneTheSolutionOfItsOwnSolveBitForBit)
                         for (std::size_t c = 0; c < pair.un; ++c)
                             EXPECT_EQ (bitsOf (got[l][c]), bitsOf (expected[l][c])) << "column " << c;
                     }
+                }
+            }
+}
+
+TEST (FixedPivotLU, ResolveSolvesAnotherRightHandSideWithTheFactorsOfTheLastSolve)
+{
+    // After a solve, resolve() must solve the same matrix for a new right-hand side (checked by
+    // its residual against the dense matrix), give the solve's own solution bit for bit for the
+    // same one, and read a paired lane's factors exactly as its own.
+    for (const Twist twist : {Twist::none, Twist::zeroLead1})
+        for (const int n : {3, 9, 16, 30})
+            for (unsigned seed = 1; seed <= 4; ++seed)
+            {
+                SCOPED_TRACE ("n " + std::to_string (n) + ", seed " + std::to_string (seed)
+                              + (twist == Twist::zeroLead1 ? ", zero entry in lane 1" : ""));
+                TwistedPair pair (n, seed, twist);
+                ASSERT_TRUE (pair.build());
+                std::vector<double> work (pair.un), again (pair.un), paired (pair.un);
+
+                FixedPivotLU holder = pair.lanes[0];
+                holder.refreshPair (pair.lanes[1]);
+                for (int l = 0; l < 2; ++l)
+                    pair.writeChanging (holder.pairValues() + l, 2, pair.lanes[l].slots(), l);
+                std::vector<double> pairSol[2] = {std::vector<double> (pair.un),
+                                                  std::vector<double> (pair.un)};
+                bool ok[2] = {};
+                holder.solvePair (pair.lanes[1], pair.f[0].data(), pairSol[0].data(), ok[0], pair.f[1].data(),
+                                  pairSol[1].data(), ok[1]);
+
+                for (int l = 0; l < 2; ++l)
+                {
+                    SCOPED_TRACE ("lane " + std::to_string (l));
+                    ASSERT_TRUE (ok[l]);
+                    std::vector<double> solved;
+                    ASSERT_TRUE (pair.solveAlone (l, solved));
+                    const FixedPivotLU& lu = pair.lanes[l];
+
+                    lu.resolve (pair.f[l].data(), work.data(), again.data());
+                    for (std::size_t c = 0; c < pair.un; ++c)
+                        EXPECT_EQ (bitsOf (again[c]), bitsOf (solved[c]))
+                            << "same right-hand side, column " << c;
+
+                    // g_i = cos (i + l): matrix * sol + g = 0 row by row.
+                    std::vector<double> g (pair.un);
+                    for (std::size_t i = 0; i < pair.un; ++i)
+                        g[i] = std::cos ((double)i + (double)l);
+                    lu.resolve (g.data(), work.data(), again.data());
+                    const auto m = pair.matrixOf (l);
+                    double worst = 0.0;
+                    for (std::size_t r = 0; r < pair.un; ++r)
+                    {
+                        double sum = g[r];
+                        for (std::size_t c = 0; c < pair.un; ++c)
+                            sum += m[r * pair.un + c] * again[c];
+                        worst = std::max (worst, std::abs (sum));
+                    }
+                    EXPECT_LT (worst, 1e-12);
+
+                    holder.resolvePairLane (lu, l, g.data(), work.data(), paired.data());
+                    for (std::size_t c = 0; c < pair.un; ++c)
+                        EXPECT_EQ (bitsOf (paired[c]), bitsOf (again[c])) << "paired lane, column " << c;
                 }
             }
 }

@@ -705,3 +705,85 @@ TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
     EXPECT_GT (positionsSeen, 5);
     EXPECT_EQ (folded.solver.newtonIterations - foldedStart, plain.solver.newtonIterations - plainStart);
 }
+
+namespace
+{
+struct PredictionRun
+{
+    std::vector<double> out;
+    std::uint64_t iterations = 0, predicted = 0;
+};
+
+enum class Start
+{
+    asBuilt,
+    predicted,
+    previousSolution
+};
+
+/** 3000 samples at 96 kHz of 0.3 sin (1 kHz) + 0.2 sin (7.3 kHz) at drive 4 (+12 dB), the first
+    attempts started as the circuit chose, from predictions or from the previous solution. */
+template <typename Circuit>
+PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start)
+{
+    Circuit c = preparedCircuit;
+    c.restoreDc (96000.0);
+    c.setDrive (4.0);
+    if (start != Start::asBuilt)
+        c.solver.predictStart = start == Start::predicted;
+    PredictionRun run;
+    const auto iterations = c.solver.newtonIterations, predicted = c.solver.predictedStarts;
+    for (int j = 0; j < 3000; ++j)
+    {
+        const double t = (double)j / 96000.0;
+        c.processSample (0.3 * std::sin (6283.18530717958 * t) + 0.2 * std::sin (45867.2527424 * t));
+        run.out.push_back (c.output());
+    }
+    run.iterations = c.solver.newtonIterations - iterations;
+    run.predicted = c.solver.predictedStarts - predicted;
+    return run;
+}
+
+template <typename Circuit>
+void expectPredictionWithinTolerance (const Circuit& preparedCircuit)
+{
+    const auto plain = runWithPrediction (preparedCircuit, Start::previousSolution);
+    const auto predicted = runWithPrediction (preparedCircuit, Start::asBuilt);
+    // Each sample converges to the same solution; only where Newton stops may move, by about its
+    // 1e-7 V step tolerance.
+    double worst = 0.0, peak = 0.0;
+    for (size_t j = 0; j < plain.out.size(); ++j)
+    {
+        worst = std::max (worst, std::abs (predicted.out[j] - plain.out[j]));
+        peak = std::max (peak, std::abs (plain.out[j]));
+    }
+    EXPECT_LT (worst, 1e-6);
+    EXPECT_GT (peak, 0.1);
+    EXPECT_EQ (plain.predicted, 0u);
+    EXPECT_GT (predicted.predicted, 2900u);
+    // The prediction stands in for about one Newton iteration per sample.
+    EXPECT_LT ((double)predicted.iterations, 0.85 * (double)plain.iterations);
+}
+} // namespace
+
+TEST (PreampCircuits, PredictedStartMovesResultsOnlyWithinTheNewtonToleranceAndSavesIterations)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[0] && c.ready[1] && c.ready[2] && c.ready[3]);
+    {
+        SCOPED_TRACE ("N-Type");
+        expectPredictionWithinTolerance (c.nType);
+    }
+    {
+        SCOPED_TRACE ("Brit");
+        expectPredictionWithinTolerance (c.brit);
+    }
+    {
+        SCOPED_TRACE ("A-Type");
+        expectPredictionWithinTolerance (c.aType);
+    }
+    // Driven FSF stages have more than one solution per sample: its first attempts start from the
+    // previous solution.
+    const auto fsf = runWithPrediction (c.fsf[0], Start::asBuilt);
+    EXPECT_EQ (fsf.predicted, 0u);
+}
