@@ -142,6 +142,24 @@ e2e_retry() {
     done
 }
 
+# Clicks at screen position ($1, $2) with the press and release held apart: a click whose two
+# events arrive together is sometimes lost on a loaded machine.
+e2e_click() {
+    xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
+}
+
+# Clicks at screen position ($1, $2) until a check (the rest of the arguments) holds; clicks a
+# second time only after 8 s without it holding. Returns whether it held.
+e2e_click_until() {
+    local x=$1 y=$2
+    shift 2
+    e2e_click "$x" "$y"
+    e2e_retry 8 "$@" && return 0
+    echo "no response to the click at ($x, $y) yet: clicking once more"
+    e2e_click "$x" "$y"
+    e2e_retry 8 "$@"
+}
+
 # Whether two aarrggbb colours differ by at most $3 in every channel.
 e2e_colour_near() {
     local a=$1 b=$2 t=$3 i

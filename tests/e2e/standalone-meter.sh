@@ -101,15 +101,14 @@ lamp_red() {
 [ "$(lamp_red)" -lt 160 ] || e2e_fail "the CLIP lamp is lit before any full-scale sample"
 play 1.0 2
 wait "$player" || e2e_fail "the JACK client failed: $(cat "$E2E_TMP/player.log")"
-sleep 0.5
-lit=$(lamp_red)
-[ "$lit" -gt 200 ] || e2e_fail "the CLIP lamp did not light at full scale (red $lit)"
+# Each check takes fresh screenshots until it holds or its time has passed.
+lamp_lit() { lit=$(lamp_red) && [ "$lit" -gt 200 ]; }
+lamp_out() { out=$(lamp_red) && [ "$out" -lt 160 ]; }
+e2e_retry 10 lamp_lit || e2e_fail "the CLIP lamp did not light at full scale (red $lit)"
 
-# 3. A click on the lamp puts it out in the next screenshot.
-xdotool mousemove $((ox + 1122)) $((oy + 778)) click 1
-sleep 0.5
-out=$(lamp_red)
-[ "$out" -lt 160 ] || e2e_fail "the CLIP lamp stayed lit after the click (red $out)"
+# 3. A click on the lamp puts it out.
+e2e_click_until $((ox + 1122)) $((oy + 778)) lamp_out \
+    || e2e_fail "the CLIP lamp stayed lit after the click (red $out)"
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-meter-clip-cleared.png" 2>/dev/null || true
 
 e2e_close_app "$closer"

@@ -35,18 +35,11 @@ done
 read -r ox oy <<<"$found"
 take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
 pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
-# Press and release held apart: a click whose two events arrive together is sometimes lost on
-# a loaded machine.
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) sleep 0.1 mousedown 1 sleep 0.1 mouseup 1; }
-# Clicks (x, y) until a check holds: a second click only after 8 s without the check holding.
+click() { e2e_click $((ox + $1)) $((oy + $2)); }
 click_until() {
     local x=$1 y=$2
     shift 2
-    click "$x" "$y"
-    e2e_retry 8 "$@" && return 0
-    echo "no response to the click at ($x, $y) yet: clicking once more"
-    click "$x" "$y"
-    e2e_retry 8 "$@"
+    e2e_click_until $((ox + x)) $((oy + y)) "$@"
 }
 
 sleep 1
