@@ -123,9 +123,10 @@ void circuitSine (benchmark::State& state)
         circuit.processSample (inputFactor * level * std::sin (w * (double)j));
 
     const auto& s = circuit.solver;
-    const auto newton0 = s.newtonIterations, retries0 = s.stepRetries, subRetries0 = s.subStepRetries,
-               subSteps0 = s.subSteps, holds0 = s.stepFailures, fallbacks0 = s.sparseFallbacks,
-               alternate0 = s.alternateSolves, builds0 = s.alternateBuilds;
+    const auto newton0 = s.counters().newtonIterations, retries0 = s.counters().stepRetries,
+               subRetries0 = s.counters().subStepRetries, subSteps0 = s.counters().subSteps,
+               holds0 = s.counters().stepFailures, fallbacks0 = s.counters().sparseFallbacks,
+               alternate0 = s.counters().alternateSolves, builds0 = s.counters().alternateBuilds;
     double sink = 0.0;
 
     for (auto _ : state)
@@ -138,14 +139,14 @@ void circuitSine (benchmark::State& state)
 
     const double samples = (double)state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t)samples);
-    state.counters["newton"] = (double)(s.newtonIterations - newton0) / samples;
-    state.counters["retries"] = (double)(s.stepRetries - retries0) / samples;
-    state.counters["subRetries"] = (double)(s.subStepRetries - subRetries0) / samples;
-    state.counters["subSteps"] = (double)(s.subSteps - subSteps0) / samples;
-    state.counters["holds"] = (double)(s.stepFailures - holds0) / samples;
-    state.counters["fallbacks"] = (double)(s.sparseFallbacks - fallbacks0) / samples;
-    state.counters["altSolves"] = (double)(s.alternateSolves - alternate0) / samples;
-    state.counters["altBuilds"] = (double)(s.alternateBuilds - builds0) / samples;
+    state.counters["newton"] = (double)(s.counters().newtonIterations - newton0) / samples;
+    state.counters["retries"] = (double)(s.counters().stepRetries - retries0) / samples;
+    state.counters["subRetries"] = (double)(s.counters().subStepRetries - subRetries0) / samples;
+    state.counters["subSteps"] = (double)(s.counters().subSteps - subSteps0) / samples;
+    state.counters["holds"] = (double)(s.counters().stepFailures - holds0) / samples;
+    state.counters["fallbacks"] = (double)(s.counters().sparseFallbacks - fallbacks0) / samples;
+    state.counters["altSolves"] = (double)(s.counters().alternateSolves - alternate0) / samples;
+    state.counters["altBuilds"] = (double)(s.counters().alternateBuilds - builds0) / samples;
     state.counters["rtf"] = benchmark::Counter (samples / (2.0 * circuitRate), benchmark::Counter::kIsRate);
 }
 
@@ -171,13 +172,15 @@ void circuitSinePair (benchmark::State& state)
     };
     twins.settle (input);
 
-    const auto newton0 = left.solver.newtonIterations + right.solver.newtonIterations;
-    const auto paired0 = left.solver.pairedIterations + right.solver.pairedIterations;
+    const auto newton0 = left.solver.counters().newtonIterations + right.solver.counters().newtonIterations;
+    const auto paired0 = left.solver.counters().pairedIterations + right.solver.counters().pairedIterations;
     twins.time (state, input);
 
     const double frames = (double)state.iterations() * blockSize;
-    const auto newton = left.solver.newtonIterations + right.solver.newtonIterations - newton0;
-    const auto paired = left.solver.pairedIterations + right.solver.pairedIterations - paired0;
+    const auto newton =
+        left.solver.counters().newtonIterations + right.solver.counters().newtonIterations - newton0;
+    const auto paired =
+        left.solver.counters().pairedIterations + right.solver.counters().pairedIterations - paired0;
     state.SetItemsProcessed ((int64_t)frames);
     state.counters["newton"] = (double)newton / (2.0 * frames);
     state.counters["paired"] = newton > 0 ? (double)paired / (double)newton : 0.0;
@@ -222,19 +225,22 @@ void circuitNoisePair (benchmark::State& state)
     const auto input = [&] (long j) { return std::pair (at (0, j), at (1, j)); };
     twins.settle (input);
 
-    const auto newton0 = left.solver.newtonIterations + right.solver.newtonIterations;
-    const auto retries0 = left.solver.stepRetries + right.solver.stepRetries;
-    const auto holds0 = left.solver.stepFailures + right.solver.stepFailures;
+    const auto newton0 = left.solver.counters().newtonIterations + right.solver.counters().newtonIterations;
+    const auto retries0 = left.solver.counters().stepRetries + right.solver.counters().stepRetries;
+    const auto holds0 = left.solver.counters().stepFailures + right.solver.counters().stepFailures;
     twins.time (state, input);
 
     const double frames = (double)state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t)frames);
     state.counters["newton"] =
-        (double)(left.solver.newtonIterations + right.solver.newtonIterations - newton0) / (2.0 * frames);
+        (double)(left.solver.counters().newtonIterations + right.solver.counters().newtonIterations - newton0)
+        / (2.0 * frames);
     state.counters["retries"] =
-        (double)(left.solver.stepRetries + right.solver.stepRetries - retries0) / (2.0 * frames);
+        (double)(left.solver.counters().stepRetries + right.solver.counters().stepRetries - retries0)
+        / (2.0 * frames);
     state.counters["holds"] =
-        (double)(left.solver.stepFailures + right.solver.stepFailures - holds0) / (2.0 * frames);
+        (double)(left.solver.counters().stepFailures + right.solver.counters().stepFailures - holds0)
+        / (2.0 * frames);
     state.counters["rtf"] = benchmark::Counter (frames / circuitRate, benchmark::Counter::kIsRate);
 }
 

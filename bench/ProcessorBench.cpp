@@ -264,10 +264,10 @@ void BM_CircuitDriven (benchmark::State& state)
         std::uint64_t sum = 0;
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            sum += rig.proc->preamp.nTypeCircuits[ch].solver.newtonIterations;
-            sum += rig.proc->preamp.britCircuits[ch].solver.newtonIterations;
-            sum += rig.proc->preamp.fsfCircuits[ch].solver.newtonIterations;
-            sum += rig.proc->preamp.aTypeCircuits[ch].solver.newtonIterations;
+            sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().newtonIterations;
+            sum += rig.proc->preamp.britCircuits[ch].solver.counters().newtonIterations;
+            sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().newtonIterations;
+            sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().newtonIterations;
         }
         return sum;
     };

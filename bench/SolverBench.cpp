@@ -91,7 +91,7 @@ void stepCircuit (benchmark::State& state)
     std::vector<double> block ((size_t)blockSize);
     const int period = (int)(sampleRate / 1000.0);
     long phase = 0;
-    const auto iterationsBefore = t.solver.newtonIterations;
+    const auto iterationsBefore = t.solver.counters().newtonIterations;
     double sink = 0.0;
 
     for (auto _ : state)
@@ -103,7 +103,7 @@ void stepCircuit (benchmark::State& state)
             t.solver.setInputVoltage (t.input, block[(size_t)j]);
             t.solver.step();
         }
-        sink += t.solver.x[0];
+        sink += t.solver.nodeValue (t.input + 1); // the first free node
         benchmark::DoNotOptimize (sink);
     }
 
@@ -111,11 +111,12 @@ void stepCircuit (benchmark::State& state)
     state.SetItemsProcessed ((int64_t)samples);
     state.counters["time/step"] =
         benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["newton/sample"] = (double)(t.solver.newtonIterations - iterationsBefore) / samples;
-    state.counters["retries/sample"] = (double)t.solver.stepRetries / samples;
-    state.counters["subStepRetries/sample"] = (double)t.solver.subStepRetries / samples;
-    state.counters["holds/sample"] = (double)t.solver.stepFailures / samples;
-    state.counters["unknowns"] = t.solver.unknowns;
+    state.counters["newton/sample"] =
+        (double)(t.solver.counters().newtonIterations - iterationsBefore) / samples;
+    state.counters["retries/sample"] = (double)t.solver.counters().stepRetries / samples;
+    state.counters["subStepRetries/sample"] = (double)t.solver.counters().subStepRetries / samples;
+    state.counters["holds/sample"] = (double)t.solver.counters().stepFailures / samples;
+    state.counters["unknowns"] = t.solver.numUnknowns();
 }
 } // namespace
 

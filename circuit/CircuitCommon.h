@@ -21,8 +21,8 @@ template <typename WriteInput, typename ReadOutput>
 double measureTonePeak (CircuitSolver& solver, double seconds, WriteInput&& writeInput,
                         ReadOutput&& readOutput)
 {
-    const double w = 6283.18530717958 / solver.rate;
-    const int n = (int)(seconds * solver.rate);
+    const double w = 6283.18530717958 / solver.sampleRate();
+    const int n = (int)(seconds * solver.sampleRate());
     double peak = 0.0;
 
     for (int j = 0; j < n; ++j)

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace circuit_detail
+{
+struct Stamper;
+}
+
 /**
     Component-level simulator of one analogue circuit: modified nodal analysis in residual form,
     trapezoidal companion models for the reactive elements, exponential junctions and a damped
@@ -25,8 +30,9 @@
     and initHistory() run on the audio thread and only use storage reserved by prepare(). One
     thread at a time; no locks.
 
-    Circuits drive it through setInputVoltage(), setConductance() and restartFromOperatingPoint().
-    The remaining members are public for inspection by tests and benchmarks.
+    Circuits drive it through setInputVoltage(), setConductance() and restartFromOperatingPoint(),
+    and read it through nodeValue(), sampleRate() and counters(). The working data is private;
+    tests reach it through one friend, CircuitSolverProbe.
 */
 class CircuitSolver
 {
@@ -238,8 +244,56 @@ public:
     /** Number of nodes including ground. */
     int numNodes() const noexcept { return (int)nodeVoltage.size(); }
 
+    /** Number of unknowns: free nodes, inductor currents and transformer currents (0 before
+        prepare()). */
+    int numUnknowns() const noexcept { return unknowns; }
+
+    /** Companion-model sample rate in Hz: the rate of prepare(), or of the last restoreDc(). */
+    double sampleRate() const noexcept { return rate; }
+
+    /** When on (the default), a sample's first attempt starts from the previous solution moved by
+        one solve of the present residual with the factors of the previous sample's last Newton
+        iteration (a predictor from the previous linearisation); recovery still starts from the
+        previous solution. When off, or when those factors are not at hand, from the previous
+        solution. */
+    void setPredictStart (bool on) noexcept { predictStart = on; }
+
+    /** What the solver counted since construction. */
+    struct Counters
+    {
+        std::uint64_t newtonIterations = 0; ///< Newton iterations
+        std::uint64_t sparseFallbacks = 0;  ///< iterations whose fixed-pivot factorisation was rejected
+        std::uint64_t stepRetries = 0;      ///< samples whose first Newton solve failed
+        std::uint64_t stepFailures = 0;     ///< samples held at the previous solution
+        std::uint64_t subStepRetries = 0;   ///< samples retried as sub-steps after source stepping failed
+        std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
+        std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
+        std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
+        std::uint64_t alternateSolves = 0;  ///< rejected iterations solved by the alternate order
+        std::uint64_t alternateBuilds = 0;  ///< alternate orders taken from partial pivoting
+        int failStreak = 0;                 ///< held samples since the last recovery
+    };
+
+    /** The counters as they stand. */
+    Counters counters() const noexcept
+    {
+        Counters c;
+        c.newtonIterations = newtonIterations;
+        c.sparseFallbacks = sparseFallbacks;
+        c.stepRetries = stepRetries;
+        c.stepFailures = stepFailures;
+        c.subStepRetries = subStepRetries;
+        c.subSteps = subSteps;
+        c.pairedIterations = pairedIterations;
+        c.predictedStarts = predictedStarts;
+        c.alternateSolves = alternateSolves;
+        c.alternateBuilds = alternateBuilds;
+        c.failStreak = failStreak;
+        return c;
+    }
+
     //==============================================================================
-    // Numerical building blocks (used by prepare and step; public for inspection)
+    // The junction and inductor laws (pure functions of their arguments)
 
     /** Limited exponential: exp (u/Vt) below 0.95 V, its tangent from 0.95 V on. */
     static double limexp (double u) noexcept;
@@ -258,6 +312,13 @@ public:
     static double inductorFlux (const Ind& l, double i) noexcept;
     /** Incremental inductance dflux/di. */
     static double inductorSlope (const Ind& l, double i) noexcept;
+
+private:
+    friend class CircuitSolverProbe;
+    friend struct circuit_detail::Stamper;
+
+    //==============================================================================
+    // Numerical building blocks (used by prepare and step)
 
     /** Assigns unknown numbers: free nodes, then inductor currents, then transformer currents. */
     void numberUnknowns();
@@ -294,11 +355,7 @@ public:
     std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
     int failStreak = 0;                 ///< held samples since the last recovery
 
-    /** When true, a sample's first attempt starts from the previous solution moved by one solve
-        of the present residual with the factors of the previous sample's last Newton iteration
-        (a predictor from the previous linearisation); recovery still starts from the previous
-        solution. When false, or when those factors are not at hand, from the previous solution. */
-    bool predictStart = true;
+    bool predictStart = true; ///< see setPredictStart()
 
     std::vector<bool> nodeFixed;
     std::vector<double> nodeVoltage;
@@ -368,7 +425,6 @@ public:
     std::uint64_t pairCheckedOwn = 0, pairCheckedOther = 0;
     bool pairCheckedResult = false;
 
-private:
     /** Where the factors of the last successful Newton solve are kept. */
     enum class Factors : std::uint8_t
     {

@@ -113,7 +113,7 @@ void FsfCircuit::build()
 
     // Driven, the op-amp stages have more than one solution per sample near the rails, and a
     // predicted start can settle on another one than the previous solution leads to: start there.
-    s.predictStart = false;
+    s.setPredictStart (false);
 }
 
 bool FsfCircuit::switchClosed (int s, int p) noexcept

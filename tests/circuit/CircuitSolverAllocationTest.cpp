@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 #include "tests/circuit/SmallSignalNpn.h"
 
 #include "tests/support/AllocationCounter.h"
@@ -30,21 +31,23 @@ TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
     s.restoreDc (44100.0);
     for (int j = 0; j < 2000; ++j)
     {
-        s.nodeVoltage[(size_t)in] = 20.0 * std::sin (0.05 * j); // hard drive: source stepping
+        CircuitSolverProbe::nodeVoltage (s)[(size_t)in] =
+            20.0 * std::sin (0.05 * j); // hard drive: source stepping
         s.step();
     }
-    s.nodeVoltage[(size_t)in] = 1e4; // sub-steps
+    CircuitSolverProbe::nodeVoltage (s)[(size_t)in] = 1e4; // sub-steps
     s.step();
-    s.resistors[(size_t)emitter].g = std::numeric_limits<double>::quiet_NaN(); // held samples
-    for (int j = 0; j < 205; ++j)                                              // and a restart
+    CircuitSolverProbe::resistors (s)[(size_t)emitter].g =
+        std::numeric_limits<double>::quiet_NaN(); // held samples
+    for (int j = 0; j < 205; ++j)                 // and a restart
         s.step();
-    s.resistors[(size_t)emitter].g = 0.01;
+    CircuitSolverProbe::resistors (s)[(size_t)emitter].g = 0.01;
     s.restoreDc (96000.0);
     s.step();
     const long allocations = testsupport::stopCountingAllocations();
 
     EXPECT_EQ (allocations, 0);
-    EXPECT_GT (s.stepRetries, 0u);
-    EXPECT_GT (s.subStepRetries, 0u);
-    EXPECT_GT (s.stepFailures, 200u);
+    EXPECT_GT (s.counters().stepRetries, 0u);
+    EXPECT_GT (s.counters().subStepRetries, 0u);
+    EXPECT_GT (s.counters().stepFailures, 200u);
 }

@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -23,20 +24,20 @@ CircuitSolver makeDenseSolver (int n)
             s.addR (nodes[(size_t)i], nodes[(size_t)j], 2000.0 + 7.0 * (i + j), false);
     }
     EXPECT_TRUE (s.prepare (96000.0));
-    EXPECT_TRUE (s.sparseReady);
+    EXPECT_TRUE (CircuitSolverProbe::sparseReady (s));
     return s;
 }
 
 // |jac dx + f| for a matrix stored with columns in colOrder positions.
 double residualNorm (const CircuitSolver& s, const std::vector<double>& jac, const std::vector<double>& f)
 {
-    const size_t n = (size_t)s.unknowns;
+    const size_t n = (size_t)s.numUnknowns();
     double worst = 0.0;
     for (size_t r = 0; r < n; ++r)
     {
         double sum = f[r];
         for (size_t u = 0; u < n; ++u)
-            sum += jac[r * n + (size_t)s.colOrder[u]] * s.dx[u];
+            sum += jac[r * n + (size_t)CircuitSolverProbe::colOrder (s)[u]] * CircuitSolverProbe::dx (s)[u];
         worst = std::max (worst, std::abs (sum));
     }
     return worst;
@@ -49,7 +50,7 @@ TEST (CircuitSolverFactorisation, BothFactorisationsSolveRandomWellConditionedSy
     {
         SCOPED_TRACE (n);
         CircuitSolver s = makeDenseSolver (n);
-        ASSERT_EQ (s.unknowns, n);
+        ASSERT_EQ (s.numUnknowns(), n);
         std::mt19937 rng (1234u + (unsigned)n);
         std::uniform_real_distribution<double> uniform (-1.0, 1.0);
         const size_t un = (size_t)n;
@@ -62,22 +63,24 @@ TEST (CircuitSolverFactorisation, BothFactorisationsSolveRandomWellConditionedSy
             {
                 for (size_t c = 0; c < un; ++c)
                     jac[r * un + c] = uniform (rng);
-                jac[r * un + (size_t)s.colOrder[r]] += (double)n + 1.0; // diagonally dominant
+                jac[r * un + (size_t)CircuitSolverProbe::colOrder (s)[r]] +=
+                    (double)n + 1.0; // diagonally dominant
                 f[r] = 10.0 * uniform (rng);
             }
 
-            s.jac = jac;
-            s.f = f;
-            ASSERT_TRUE (s.factorFixed());
-            const std::vector<double> fixedDx = s.dx;
+            CircuitSolverProbe::jac (s) = jac;
+            CircuitSolverProbe::f (s) = f;
+            ASSERT_TRUE (CircuitSolverProbe::factorFixed (s));
+            const std::vector<double> fixedDx = CircuitSolverProbe::dx (s);
             EXPECT_LT (residualNorm (s, jac, f), 1e-12);
 
-            s.jac = jac;
-            s.f = f;
-            ASSERT_TRUE (s.solveDynamic());
+            CircuitSolverProbe::jac (s) = jac;
+            CircuitSolverProbe::f (s) = f;
+            ASSERT_TRUE (CircuitSolverProbe::solveDynamic (s));
             EXPECT_LT (residualNorm (s, jac, f), 1e-12);
             for (size_t u = 0; u < un; ++u)
-                EXPECT_NEAR (fixedDx[u], s.dx[u], 1e-12 * (1.0 + std::abs (s.dx[u])));
+                EXPECT_NEAR (fixedDx[u], CircuitSolverProbe::dx (s)[u],
+                             1e-12 * (1.0 + std::abs (CircuitSolverProbe::dx (s)[u])));
         }
     }
 }
@@ -95,30 +98,30 @@ TEST (CircuitSolverFactorisation, FixedPivotTestAgainstTheLargestEntryOfThePivot
         {1e-295, 0.0, false}, {1e-280, 0.0, true},  {1.0, 1e8, true},  {1.0, 2e9, false},
     };
     CircuitSolver s = makeDenseSolver (2);
-    const int p = s.pivotRow[0];
-    const int other = s.pivotRow[1];
+    const int p = CircuitSolverProbe::pivotRow (s)[0];
+    const int other = CircuitSolverProbe::pivotRow (s)[1];
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.pivot);
         SCOPED_TRACE (c.offDiagonal);
-        s.jac = {0.0, 0.0, 0.0, 0.0};
-        s.jac[(size_t)p * 2 + 0] = c.pivot;
-        s.jac[(size_t)p * 2 + 1] = c.offDiagonal;
-        s.jac[(size_t)other * 2 + 0] = 1.0;
-        s.jac[(size_t)other * 2 + 1] = 3.0;
-        s.f = {1.0, 1.0};
-        EXPECT_EQ (s.factorFixed(), c.accepted);
+        CircuitSolverProbe::jac (s) = {0.0, 0.0, 0.0, 0.0};
+        CircuitSolverProbe::jac (s)[(size_t)p * 2 + 0] = c.pivot;
+        CircuitSolverProbe::jac (s)[(size_t)p * 2 + 1] = c.offDiagonal;
+        CircuitSolverProbe::jac (s)[(size_t)other * 2 + 0] = 1.0;
+        CircuitSolverProbe::jac (s)[(size_t)other * 2 + 1] = 3.0;
+        CircuitSolverProbe::f (s) = {1.0, 1.0};
+        EXPECT_EQ (CircuitSolverProbe::factorFixed (s), c.accepted);
     }
 }
 
 TEST (CircuitSolverFactorisation, SingularSystemFailsPartialPivoting)
 {
     CircuitSolver s = makeDenseSolver (3);
-    std::fill (s.jac.begin(), s.jac.end(), 0.0);
-    s.jac[0] = 1.0;
-    s.jac[4] = 1e-301;
-    s.jac[8] = 1.0;
-    EXPECT_FALSE (s.solveDynamic());
+    std::fill (CircuitSolverProbe::jac (s).begin(), CircuitSolverProbe::jac (s).end(), 0.0);
+    CircuitSolverProbe::jac (s)[0] = 1.0;
+    CircuitSolverProbe::jac (s)[4] = 1e-301;
+    CircuitSolverProbe::jac (s)[8] = 1.0;
+    EXPECT_FALSE (CircuitSolverProbe::solveDynamic (s));
 }
 
 TEST (CircuitSolverFactorisation, RejectedPivotFallsBackToPartialPivoting)
@@ -132,19 +135,19 @@ TEST (CircuitSolverFactorisation, RejectedPivotFallsBackToPartialPivoting)
     const int rg = s.addR (a, 0, 1.0, true);
     s.addR (b, source, 1.0, false);
     ASSERT_TRUE (s.prepare (96000.0));
-    ASSERT_TRUE (s.sparseReady);
-    ASSERT_EQ (s.pivotRow[0], s.nodeUnknown[(size_t)a]);
+    ASSERT_TRUE (CircuitSolverProbe::sparseReady (s));
+    ASSERT_EQ (CircuitSolverProbe::pivotRow (s)[0], CircuitSolverProbe::nodeUnknown (s)[(size_t)a]);
 
     const double g = -(1.0 - 1e-10);
-    s.resistors[(size_t)rg].g = g;
-    const auto fallbacksBefore = s.sparseFallbacks;
-    ASSERT_TRUE (s.newton (8, 1e-7, 1e9));
-    EXPECT_GT (s.sparseFallbacks, fallbacksBefore);
+    CircuitSolverProbe::resistors (s)[(size_t)rg].g = g;
+    const auto fallbacksBefore = s.counters().sparseFallbacks;
+    ASSERT_TRUE (CircuitSolverProbe::newton (s, 8, 1e-7, 1e9));
+    EXPECT_GT (s.counters().sparseFallbacks, fallbacksBefore);
 
     // Analytic: (1 + g + gmin) va - vb = 0, -va + (2 + gmin) vb = 1. The diagonal 1 + g is a
     // cancellation to 1e-10, so b is only known to about 1e-6 relative.
-    const double diag = 1.0 + g + s.gmin;
-    const double va = 1.0 / ((2.0 + s.gmin) * diag - 1.0), vb = diag * va;
+    const double diag = 1.0 + g + CircuitSolverProbe::gmin (s);
+    const double va = 1.0 / ((2.0 + CircuitSolverProbe::gmin (s)) * diag - 1.0), vb = diag * va;
     EXPECT_NEAR (s.nodeValue (a), va, 1e-9 * std::abs (va));
     EXPECT_NEAR (s.nodeValue (b), vb, 1e-5 * std::abs (vb));
 }
@@ -170,9 +173,9 @@ TEST (CircuitSolverFactorisation, FixedOrderWithFillInAgreesOnASparseMesh)
     s.addR (grid[0][0], source, 10.0, false);
     s.addR (grid[4][4], 0, 10.0, false);
     ASSERT_TRUE (s.prepare (96000.0));
-    ASSERT_TRUE (s.sparseReady);
+    ASSERT_TRUE (CircuitSolverProbe::sparseReady (s));
 
-    const size_t n = (size_t)s.unknowns;
+    const size_t n = (size_t)s.numUnknowns();
     std::mt19937 rng (99);
     std::uniform_real_distribution<double> uniform (0.5, 1.5);
     for (int trial = 0; trial < 10; ++trial)
@@ -184,23 +187,25 @@ TEST (CircuitSolverFactorisation, FixedOrderWithFillInAgreesOnASparseMesh)
         {
             double offSum = 0.0;
             for (size_t p = 0; p < n; ++p)
-                if (s.pattern[r * n + p] != 0 && p != (size_t)s.colOrder[r])
+                if (CircuitSolverProbe::pattern (s)[r * n + p] != 0
+                    && p != (size_t)CircuitSolverProbe::colOrder (s)[r])
                 {
                     jac[r * n + p] = -uniform (rng);
                     offSum += -jac[r * n + p];
                 }
-            jac[r * n + (size_t)s.colOrder[r]] = offSum + uniform (rng);
+            jac[r * n + (size_t)CircuitSolverProbe::colOrder (s)[r]] = offSum + uniform (rng);
             f[r] = uniform (rng) - 1.0;
         }
-        s.jac = jac;
-        s.f = f;
-        ASSERT_TRUE (s.factorFixed());
-        const std::vector<double> fixedDx = s.dx;
+        CircuitSolverProbe::jac (s) = jac;
+        CircuitSolverProbe::f (s) = f;
+        ASSERT_TRUE (CircuitSolverProbe::factorFixed (s));
+        const std::vector<double> fixedDx = CircuitSolverProbe::dx (s);
         EXPECT_LT (residualNorm (s, jac, f), 1e-12);
-        s.jac = jac;
-        s.f = f;
-        ASSERT_TRUE (s.solveDynamic());
+        CircuitSolverProbe::jac (s) = jac;
+        CircuitSolverProbe::f (s) = f;
+        ASSERT_TRUE (CircuitSolverProbe::solveDynamic (s));
         for (size_t u = 0; u < n; ++u)
-            EXPECT_NEAR (fixedDx[u], s.dx[u], 1e-10 * (1.0 + std::abs (s.dx[u])));
+            EXPECT_NEAR (fixedDx[u], CircuitSolverProbe::dx (s)[u],
+                         1e-10 * (1.0 + std::abs (CircuitSolverProbe::dx (s)[u])));
     }
 }

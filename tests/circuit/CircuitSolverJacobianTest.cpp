@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,38 +17,38 @@ namespace
 // also check that it never hands out a stale result.
 void sizeForStamping (CircuitSolver& s)
 {
-    s.numberUnknowns();
-    s.bufferPowArgument.assign (s.buffers.size(), std::nan (""));
-    s.bufferPowValue.assign (s.buffers.size(), 1.0);
-    const size_t n = (size_t)s.unknowns;
-    s.x.assign (n, 0.0);
-    s.f.assign (n, 0.0);
-    s.jac.assign (n * n, 0.0);
-    s.colOrder.resize (n);
+    CircuitSolverProbe::numberUnknowns (s);
+    CircuitSolverProbe::bufferPowArgument (s).assign (CircuitSolverProbe::buffers (s).size(), std::nan (""));
+    CircuitSolverProbe::bufferPowValue (s).assign (CircuitSolverProbe::buffers (s).size(), 1.0);
+    const size_t n = (size_t)s.numUnknowns();
+    CircuitSolverProbe::x (s).assign (n, 0.0);
+    CircuitSolverProbe::f (s).assign (n, 0.0);
+    CircuitSolverProbe::jac (s).assign (n * n, 0.0);
+    CircuitSolverProbe::colOrder (s).resize (n);
     for (size_t i = 0; i < n; ++i)
-        s.colOrder[i] = (int)(n - 1 - i);
-    s.linearReady = false;
+        CircuitSolverProbe::colOrder (s)[i] = (int)(n - 1 - i);
+    CircuitSolverProbe::linearReady (s) = false;
 }
 
 // Compares every entry of jac with a central difference of f at x0.
 void expectJacobianMatchesDifferences (CircuitSolver& s, const std::vector<double>& x0)
 {
-    const size_t n = (size_t)s.unknowns;
+    const size_t n = (size_t)s.numUnknowns();
     ASSERT_EQ (x0.size(), n);
-    s.x = x0;
-    s.assembleCurrent();
-    const std::vector<double> jac = s.jac;
+    CircuitSolverProbe::x (s) = x0;
+    CircuitSolverProbe::assembleCurrent (s);
+    const std::vector<double> jac = CircuitSolverProbe::jac (s);
 
     for (size_t u = 0; u < n; ++u)
     {
         const double h = 1e-7 * std::max (1.0, std::abs (x0[u]));
-        s.x = x0;
-        s.x[u] = x0[u] + h;
-        s.assembleCurrent();
-        const std::vector<double> fPlus = s.f;
-        s.x[u] = x0[u] - h;
-        s.assembleCurrent();
-        const std::vector<double> fMinus = s.f;
+        CircuitSolverProbe::x (s) = x0;
+        CircuitSolverProbe::x (s)[u] = x0[u] + h;
+        CircuitSolverProbe::assembleCurrent (s);
+        const std::vector<double> fPlus = CircuitSolverProbe::f (s);
+        CircuitSolverProbe::x (s)[u] = x0[u] - h;
+        CircuitSolverProbe::assembleCurrent (s);
+        const std::vector<double> fMinus = CircuitSolverProbe::f (s);
 
         for (size_t r = 0; r < n; ++r)
         {
@@ -56,7 +57,8 @@ void expectJacobianMatchesDifferences (CircuitSolver& s, const std::vector<doubl
                 rowScale = std::max (rowScale, std::abs (jac[r * n + c]));
             const double difference = (fPlus[r] - fMinus[r]) / (2.0 * h);
             SCOPED_TRACE ("row " + std::to_string (r) + ", unknown " + std::to_string (u));
-            EXPECT_NEAR (jac[r * n + (size_t)s.colOrder[u]], difference, 1e-6 * rowScale + 1e-18);
+            EXPECT_NEAR (jac[r * n + (size_t)CircuitSolverProbe::colOrder (s)[u]], difference,
+                         1e-6 * rowScale + 1e-18);
         }
     }
 }
@@ -96,7 +98,7 @@ const Fixture fixtures[] = {
          const int in = s.addFixedNode (0.5), a = s.addNode(), b = s.addNode();
          s.addC (a, b, 1e-6);
          s.addC (in, a, 47e-9);
-         for (auto& c : s.capacitors)
+         for (auto& c : CircuitSolverProbe::capacitors (s))
          {
              c.geq = 2.0 * c.c * 96000.0;
              c.vPrev = 0.3;
@@ -111,9 +113,9 @@ const Fixture fixtures[] = {
          const int a = s.addNode(), b = s.addNode();
          s.addL (a, b, 10e-3, 0.0, 0.0);
          s.addR (b, 0, 100.0, false);
-         s.inductors[0].fluxPrev = 1e-5;
-         s.inductors[0].vPrev = 0.2;
-         s.halfStep = 0.5 / 96000.0;
+         CircuitSolverProbe::inductors (s)[0].fluxPrev = 1e-5;
+         CircuitSolverProbe::inductors (s)[0].vPrev = 0.2;
+         CircuitSolverProbe::halfStep (s) = 0.5 / 96000.0;
          sizeForStamping (s);
          return std::vector<double>{0.3, 0.1, 2e-3};
      }},
@@ -122,7 +124,7 @@ const Fixture fixtures[] = {
      {
          const int a = s.addNode(), b = s.addFixedNode (0.7);
          s.addL (a, b, 10e-3, 0.0, 0.0);
-         s.dcMode = true;
+         CircuitSolverProbe::dcMode (s) = true;
          sizeForStamping (s);
          return std::vector<double>{0.3, 2e-3};
      }},
@@ -131,9 +133,9 @@ const Fixture fixtures[] = {
      {
          const int a = s.addNode();
          s.addL (a, 0, 1.0, 0.05, 0.01);
-         s.inductors[0].fluxPrev = 3e-3;
-         s.inductors[0].vPrev = -0.1;
-         s.halfStep = 0.5 / 96000.0;
+         CircuitSolverProbe::inductors (s)[0].fluxPrev = 3e-3;
+         CircuitSolverProbe::inductors (s)[0].vPrev = -0.1;
+         CircuitSolverProbe::halfStep (s) = 0.5 / 96000.0;
          sizeForStamping (s);
          return std::vector<double>{0.3, 0.008};
      }},
@@ -193,9 +195,9 @@ const Fixture fixtures[] = {
      {
          const int c = s.addNode(), b = s.addNode(), e = s.addNode();
          s.addNpn (c, b, e, transistorModel (false, 100.0, 4e-10));
-         s.bjts[0].qPrev = 1e-12;
-         s.bjts[0].iqPrev = 1e-6;
-         s.rate = 96000.0;
+         CircuitSolverProbe::bjts (s)[0].qPrev = 1e-12;
+         CircuitSolverProbe::bjts (s)[0].iqPrev = 1e-6;
+         CircuitSolverProbe::rate (s) = 96000.0;
          sizeForStamping (s);
          return std::vector<double>{5.0, 1.62, 1.0};
      }},
@@ -204,9 +206,9 @@ const Fixture fixtures[] = {
      {
          const int c = s.addNode(), b = s.addNode(), e = s.addNode();
          s.addNpn (c, b, e, transistorModel (true, 60.0, 3e-10));
-         s.bjts[0].qPrev = -2e-12;
-         s.bjts[0].iqPrev = 3e-6;
-         s.rate = 96000.0;
+         CircuitSolverProbe::bjts (s)[0].qPrev = -2e-12;
+         CircuitSolverProbe::bjts (s)[0].iqPrev = 3e-6;
+         CircuitSolverProbe::rate (s) = 96000.0;
          sizeForStamping (s);
          return std::vector<double>{1.0, 4.35, 5.0};
      }},
@@ -223,7 +225,7 @@ const Fixture fixtures[] = {
      {
          const int c = s.addNode(), b = s.addNode(), e = s.addNode();
          s.addNpn (c, b, e, transistorModel (false, 1.0, 4e-10)); // Vbc = 0.9 > 0.8 va
-         s.rate = 96000.0;
+         CircuitSolverProbe::rate (s) = 96000.0;
          sizeForStamping (s);
          return std::vector<double>{-0.3, 0.6, 0.05};
      }},
@@ -232,7 +234,7 @@ const Fixture fixtures[] = {
      {
          const int c = s.addNode(), b = s.addNode(), e = s.addFixedNode (12.0);
          s.addNpn (c, b, e, transistorModel (true, 60.0, 3e-10));
-         s.dcMode = true;
+         CircuitSolverProbe::dcMode (s) = true;
          sizeForStamping (s);
          return std::vector<double>{6.0, 11.35};
      }},
@@ -259,10 +261,11 @@ TEST (CircuitSolverJacobian, ClampedEarlyFactorDropsTheEarlyTerm)
     auto m = transistorModel (false, 1.0, 0.0);
     s.addNpn (c, b, e, m);
     sizeForStamping (s);
-    s.x = {-0.3};
-    s.assembleCurrent();
+    CircuitSolverProbe::x (s) = {-0.3};
+    CircuitSolverProbe::assembleCurrent (s);
     const double gR = m.is * std::exp (0.9 / 0.02585) / 0.02585;
-    EXPECT_NEAR (s.jac[0], gR * (0.2 + 1.0 / m.betaR) + s.gmin, 1e-12 * gR);
+    EXPECT_NEAR (CircuitSolverProbe::jac (s)[0], gR * (0.2 + 1.0 / m.betaR) + CircuitSolverProbe::gmin (s),
+                 1e-12 * gR);
 }
 
 TEST (CircuitSolverJacobian, LinearPrecomputationEqualsFullStamping)
@@ -294,38 +297,40 @@ TEST (CircuitSolverJacobian, LinearPrecomputationEqualsFullStamping)
     s.addClampLeak (o, 14.3, 1.3e-5);
     s.addBuffer (o, n1, 0, 0.1, 12.0, 1e5);
     ASSERT_TRUE (s.prepare (96000.0));
-    ASSERT_TRUE (s.linearReady);
+    ASSERT_TRUE (CircuitSolverProbe::linearReady (s));
 
     for (int j = 0; j < 64; ++j)
     {
-        s.nodeVoltage[(size_t)in] = 0.3 * std::sin (0.05 * j);
+        CircuitSolverProbe::nodeVoltage (s)[(size_t)in] = 0.3 * std::sin (0.05 * j);
         s.step();
     }
-    s.resistors[4].g = 1.0 / 330.0; // the variable emitter resistor
+    CircuitSolverProbe::resistors (s)[4].g = 1.0 / 330.0; // the variable emitter resistor
 
     std::mt19937 rng (7);
     std::uniform_real_distribution<double> jitter (-0.05, 0.05);
-    const size_t n = (size_t)s.unknowns;
+    const size_t n = (size_t)s.numUnknowns();
     for (int trial = 0; trial < 4; ++trial)
     {
         SCOPED_TRACE (trial);
-        std::vector<double> x0 = s.x;
-        for (size_t i = 0; i < (size_t)s.voltageUnknowns; ++i)
+        std::vector<double> x0 = CircuitSolverProbe::x (s);
+        for (size_t i = 0; i < (size_t)CircuitSolverProbe::voltageUnknowns (s); ++i)
             x0[i] += jitter (rng);
-        s.nodeVoltage[(size_t)in] = jitter (rng);
+        CircuitSolverProbe::nodeVoltage (s)[(size_t)in] = jitter (rng);
 
-        s.x = x0;
-        s.linearReady = true;
-        s.assembleCurrent();
-        const std::vector<double> fLinear = s.f, jacLinearPath = s.jac;
-        s.linearReady = false;
-        s.assembleCurrent();
+        CircuitSolverProbe::x (s) = x0;
+        CircuitSolverProbe::linearReady (s) = true;
+        CircuitSolverProbe::assembleCurrent (s);
+        const std::vector<double> fLinear = CircuitSolverProbe::f (s),
+                                  jacLinearPath = CircuitSolverProbe::jac (s);
+        CircuitSolverProbe::linearReady (s) = false;
+        CircuitSolverProbe::assembleCurrent (s);
         for (size_t i = 0; i < n; ++i)
         {
-            EXPECT_NEAR (fLinear[i], s.f[i], 1e-12 * (1.0 + std::abs (s.f[i])));
+            EXPECT_NEAR (fLinear[i], CircuitSolverProbe::f (s)[i],
+                         1e-12 * (1.0 + std::abs (CircuitSolverProbe::f (s)[i])));
             for (size_t k = 0; k < n; ++k)
-                EXPECT_NEAR (jacLinearPath[i * n + k], s.jac[i * n + k],
-                             1e-12 * (1.0 + std::abs (s.jac[i * n + k])));
+                EXPECT_NEAR (jacLinearPath[i * n + k], CircuitSolverProbe::jac (s)[i * n + k],
+                             1e-12 * (1.0 + std::abs (CircuitSolverProbe::jac (s)[i * n + k])));
         }
         expectJacobianMatchesDifferences (s, x0);
     }

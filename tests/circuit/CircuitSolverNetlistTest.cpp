@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,19 +8,19 @@ TEST (CircuitSolverNetlist, FreshSolverHasOnlyGroundFixedAtZero)
 {
     CircuitSolver s;
     ASSERT_EQ (s.numNodes(), 1);
-    EXPECT_TRUE (s.nodeFixed[0]);
-    EXPECT_EQ (s.nodeVoltage[0], 0.0);
-    EXPECT_EQ (s.rate, 48000.0);
-    EXPECT_EQ (s.halfStep, 1e-5);
-    EXPECT_EQ (s.gmin, 1e-12);
-    EXPECT_FALSE (s.dcMode);
-    EXPECT_FALSE (s.sparseReady);
-    EXPECT_FALSE (s.linearReady);
+    EXPECT_TRUE (CircuitSolverProbe::nodeFixed (s)[0]);
+    EXPECT_EQ (CircuitSolverProbe::nodeVoltage (s)[0], 0.0);
+    EXPECT_EQ (s.sampleRate(), 48000.0);
+    EXPECT_EQ (CircuitSolverProbe::halfStep (s), 1e-5);
+    EXPECT_EQ (CircuitSolverProbe::gmin (s), 1e-12);
+    EXPECT_FALSE (CircuitSolverProbe::dcMode (s));
+    EXPECT_FALSE (CircuitSolverProbe::sparseReady (s));
+    EXPECT_FALSE (CircuitSolverProbe::linearReady (s));
     EXPECT_EQ (s.addNode(), 1);
     EXPECT_EQ (s.addFixedNode (4.5), 2);
-    EXPECT_TRUE (s.nodeFixed[2]);
-    EXPECT_EQ (s.nodeVoltage[2], 4.5);
-    EXPECT_FALSE (s.nodeFixed[1]);
+    EXPECT_TRUE (CircuitSolverProbe::nodeFixed (s)[2]);
+    EXPECT_EQ (CircuitSolverProbe::nodeVoltage (s)[2], 4.5);
+    EXPECT_FALSE (CircuitSolverProbe::nodeFixed (s)[1]);
 }
 
 TEST (CircuitSolverNetlist, AddRReturnsIndexAndStoresConductance)
@@ -29,9 +30,9 @@ TEST (CircuitSolverNetlist, AddRReturnsIndexAndStoresConductance)
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ (s.addR (n, 0, 1000.0 + i, false), i);
     EXPECT_EQ (s.addR (n, 0, 1800.0, true), 13);
-    EXPECT_EQ (s.resistors[13].g, 1.0 / 1800.0);
-    EXPECT_TRUE (s.resistors[13].variable);
-    EXPECT_FALSE (s.resistors[12].variable);
+    EXPECT_EQ (CircuitSolverProbe::resistors (s)[13].g, 1.0 / 1800.0);
+    EXPECT_TRUE (CircuitSolverProbe::resistors (s)[13].variable);
+    EXPECT_FALSE (CircuitSolverProbe::resistors (s)[12].variable);
 }
 
 TEST (CircuitSolverNetlist, TransistorAddsItsCapacitorsBaseEmitterFirst)
@@ -40,22 +41,22 @@ TEST (CircuitSolverNetlist, TransistorAddsItsCapacitorsBaseEmitterFirst)
     const int c = s.addNode(), b = s.addNode(), e = s.addNode();
     CircuitSolver::NpnModel bare;
     s.addNpn (c, b, e, bare);
-    EXPECT_EQ (s.bjts.size(), 1u);
-    EXPECT_TRUE (s.capacitors.empty());
+    EXPECT_EQ (CircuitSolverProbe::bjts (s).size(), 1u);
+    EXPECT_TRUE (CircuitSolverProbe::capacitors (s).empty());
 
     CircuitSolver::NpnModel withCaps;
     withCaps.cbe = 20e-12;
     withCaps.cbc = 3e-12;
     s.addNpn (c, b, e, withCaps);
-    ASSERT_EQ (s.capacitors.size(), 2u);
-    EXPECT_EQ (s.capacitors[0].a, b);
-    EXPECT_EQ (s.capacitors[0].b, e);
-    EXPECT_EQ (s.capacitors[0].c, 20e-12);
-    EXPECT_EQ (s.capacitors[1].a, b);
-    EXPECT_EQ (s.capacitors[1].b, c);
-    EXPECT_EQ (s.capacitors[1].c, 3e-12);
-    EXPECT_EQ (s.bjts[1].qPrev, 0.0);
-    EXPECT_EQ (s.bjts[1].iqPrev, 0.0);
+    ASSERT_EQ (CircuitSolverProbe::capacitors (s).size(), 2u);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (s)[0].a, b);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (s)[0].b, e);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (s)[0].c, 20e-12);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (s)[1].a, b);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (s)[1].b, c);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (s)[1].c, 3e-12);
+    EXPECT_EQ (CircuitSolverProbe::bjts (s)[1].qPrev, 0.0);
+    EXPECT_EQ (CircuitSolverProbe::bjts (s)[1].iqPrev, 0.0);
 }
 
 TEST (CircuitSolverNetlist, DerivedFieldsOfTheOtherElements)
@@ -63,16 +64,16 @@ TEST (CircuitSolverNetlist, DerivedFieldsOfTheOtherElements)
     CircuitSolver s;
     const int a = s.addNode(), b = s.addNode();
     s.addClampLeak (a, 14.3, 1.3e-5);
-    EXPECT_EQ (s.clampLeaks[0].vKnee, 14.3);
-    EXPECT_EQ (s.clampLeaks[0].gScale, 1.3e-5 / 14.3);
+    EXPECT_EQ (CircuitSolverProbe::clampLeaks (s)[0].vKnee, 14.3);
+    EXPECT_EQ (CircuitSolverProbe::clampLeaks (s)[0].gScale, 1.3e-5 / 14.3);
 
     s.addBuffer (a, b, 0, 2.0, 12.0, 50.0);
-    EXPECT_EQ (s.buffers[0].ref, 0);
-    EXPECT_EQ (s.buffers[0].gOut, 1.0 / 50.0);
+    EXPECT_EQ (CircuitSolverProbe::buffers (s)[0].ref, 0);
+    EXPECT_EQ (CircuitSolverProbe::buffers (s)[0].gOut, 1.0 / 50.0);
 
     s.addL (a, b, 1.0, 0.1, 0.01);
-    EXPECT_EQ (s.inductors[0].fluxPrev, 0.0);
-    EXPECT_EQ (s.inductors[0].vPrev, 0.0);
+    EXPECT_EQ (CircuitSolverProbe::inductors (s)[0].fluxPrev, 0.0);
+    EXPECT_EQ (CircuitSolverProbe::inductors (s)[0].vPrev, 0.0);
 }
 
 TEST (CircuitSolverNetlist, UnknownsAreFreeNodesThenInductorsThenTransformers)
@@ -83,16 +84,16 @@ TEST (CircuitSolverNetlist, UnknownsAreFreeNodesThenInductorsThenTransformers)
     s.addIdeal (n1, 0, n2, 0, 2.0);
     s.addL (n2, n3, 1e-3, 0.0, 0.0);
     s.addL (n3, 0, 1e-3, 0.0, 0.0);
-    s.numberUnknowns();
-    EXPECT_EQ (s.nodeUnknown[0], -1);
-    EXPECT_EQ (s.nodeUnknown[(size_t)fixedIn], -1);
-    EXPECT_EQ (s.nodeUnknown[(size_t)n1], 0);
-    EXPECT_EQ (s.nodeUnknown[(size_t)n3], 2);
-    EXPECT_EQ (s.voltageUnknowns, 3);
-    EXPECT_EQ (s.inductors[0].branch, 3);
-    EXPECT_EQ (s.inductors[1].branch, 4);
-    EXPECT_EQ (s.idealTransformers[0].branch, 5);
-    EXPECT_EQ (s.unknowns, 6);
+    CircuitSolverProbe::numberUnknowns (s);
+    EXPECT_EQ (CircuitSolverProbe::nodeUnknown (s)[0], -1);
+    EXPECT_EQ (CircuitSolverProbe::nodeUnknown (s)[(size_t)fixedIn], -1);
+    EXPECT_EQ (CircuitSolverProbe::nodeUnknown (s)[(size_t)n1], 0);
+    EXPECT_EQ (CircuitSolverProbe::nodeUnknown (s)[(size_t)n3], 2);
+    EXPECT_EQ (CircuitSolverProbe::voltageUnknowns (s), 3);
+    EXPECT_EQ (CircuitSolverProbe::inductors (s)[0].branch, 3);
+    EXPECT_EQ (CircuitSolverProbe::inductors (s)[1].branch, 4);
+    EXPECT_EQ (CircuitSolverProbe::idealTransformers (s)[0].branch, 5);
+    EXPECT_EQ (s.numUnknowns(), 6);
 }
 
 TEST (CircuitSolverNetlist, MoveAssignmentKeepsTheWiringByIndex)
@@ -140,14 +141,14 @@ TEST (CircuitSolverNetlist, DegenerateSolversStepWithoutFaults)
     const int node = unprepared.addNode();
     unprepared.addR (node, 0, 100.0, false);
     unprepared.step();
-    EXPECT_EQ (unprepared.newtonIterations, 0u);
+    EXPECT_EQ (unprepared.counters().newtonIterations, 0u);
 
     CircuitSolver onlyFixed;
     const int in = onlyFixed.addFixedNode (1.0);
     onlyFixed.addR (in, 0, 100.0, false);
     ASSERT_TRUE (onlyFixed.prepare (96000.0));
-    EXPECT_EQ (onlyFixed.unknowns, 0);
-    onlyFixed.nodeVoltage[(size_t)in] = 2.0;
+    EXPECT_EQ (onlyFixed.numUnknowns(), 0);
+    CircuitSolverProbe::nodeVoltage (onlyFixed)[(size_t)in] = 2.0;
     onlyFixed.step();
-    EXPECT_EQ (onlyFixed.prevFixed[(size_t)in], 2.0);
+    EXPECT_EQ (CircuitSolverProbe::prevFixed (onlyFixed)[(size_t)in], 2.0);
 }

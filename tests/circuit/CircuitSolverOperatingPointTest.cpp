@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 #include "tests/circuit/SmallSignalNpn.h"
 
 #include <cmath>
@@ -66,10 +67,12 @@ TEST (CircuitSolverOperatingPoint, DiodeNetworkAgreesWithNgspice)
         SCOPED_TRACE (e.name);
         ASSERT_EQ (reference.count (e.name), 1u);
         EXPECT_NEAR (s.nodeValue (e.node), reference.at (e.name), e.tolerance);
-        EXPECT_NEAR (s.xDc[(size_t)s.nodeUnknown[(size_t)e.node]], reference.at (e.name), e.tolerance);
+        EXPECT_NEAR (CircuitSolverProbe::xDc (s)[(size_t)CircuitSolverProbe::nodeUnknown (s)[(size_t)e.node]],
+                     reference.at (e.name), e.tolerance);
     }
     ASSERT_EQ (reference.count ("l1#branch"), 1u);
-    EXPECT_NEAR (s.x[(size_t)s.inductors[0].branch], reference.at ("l1#branch"), 1e-12);
+    EXPECT_NEAR (CircuitSolverProbe::x (s)[(size_t)CircuitSolverProbe::inductors (s)[0].branch],
+                 reference.at ("l1#branch"), 1e-12);
 }
 
 TEST (CircuitSolverOperatingPoint, TransistorPairAgreesWithNgspice)
@@ -119,15 +122,15 @@ TEST (CircuitSolverOperatingPoint, DcModeLimitsEveryNodeStepToTwoVolts)
     s.addR (out, 0, 1e6, false);
     ASSERT_TRUE (s.prepare (96000.0));
 
-    s.dcMode = true;
-    s.linearReady = false;
-    s.x[0] = 0.0;
+    CircuitSolverProbe::dcMode (s) = true;
+    CircuitSolverProbe::linearReady (s) = false;
+    CircuitSolverProbe::x (s)[0] = 0.0;
     // One iteration wants about +9.99 V; it is scaled to 2 V whatever maxStep says and does not
     // count as converged.
-    EXPECT_FALSE (s.newton (1, 1e-9, 100.0));
-    EXPECT_NEAR (s.x[0], 2.0, 1e-12);
-    EXPECT_TRUE (s.newton (200, 1e-9, 100.0));
-    EXPECT_NEAR (s.x[0], 10.0 * 1e6 / (1e6 + 1000.0), 1e-8);
+    EXPECT_FALSE (CircuitSolverProbe::newton (s, 1, 1e-9, 100.0));
+    EXPECT_NEAR (CircuitSolverProbe::x (s)[0], 2.0, 1e-12);
+    EXPECT_TRUE (CircuitSolverProbe::newton (s, 200, 1e-9, 100.0));
+    EXPECT_NEAR (CircuitSolverProbe::x (s)[0], 10.0 * 1e6 / (1e6 + 1000.0), 1e-8);
 }
 
 TEST (CircuitSolverOperatingPoint, PseudoTransientSearchPreparesWhatConductanceSteppingCannot)
@@ -140,12 +143,12 @@ TEST (CircuitSolverOperatingPoint, PseudoTransientSearchPreparesWhatConductanceS
     s.addR (in, out, 1000.0, false);
     s.addR (out, 0, 1000.0, false);
     EXPECT_TRUE (s.prepare (96000.0));
-    EXPECT_GT (s.newtonIterations, 200u);
-    EXPECT_NEAR (s.xDc[0], 1500.0, 1e-6);
-    EXPECT_EQ (s.nodeVoltage[(size_t)in], 3000.0);
-    EXPECT_EQ (s.rate, 96000.0);
-    EXPECT_EQ (s.halfStep, 0.5 / 96000.0);
-    EXPECT_TRUE (s.sparseReady);
+    EXPECT_GT (s.counters().newtonIterations, 200u);
+    EXPECT_NEAR (CircuitSolverProbe::xDc (s)[0], 1500.0, 1e-6);
+    EXPECT_EQ (CircuitSolverProbe::nodeVoltage (s)[(size_t)in], 3000.0);
+    EXPECT_EQ (s.sampleRate(), 96000.0);
+    EXPECT_EQ (CircuitSolverProbe::halfStep (s), 0.5 / 96000.0);
+    EXPECT_TRUE (CircuitSolverProbe::sparseReady (s));
 }
 
 TEST (CircuitSolverOperatingPoint, PseudoTransientSearchFailsWhenThePolishDoesNotConverge)
@@ -160,7 +163,7 @@ TEST (CircuitSolverOperatingPoint, PseudoTransientSearchFailsWhenThePolishDoesNo
     EXPECT_FALSE (s.prepare (96000.0));
 
     // The solver is still usable: it steps without faults from what it holds.
-    ASSERT_EQ (s.unknowns, 1);
+    ASSERT_EQ (s.numUnknowns(), 1);
     s.step();
-    EXPECT_TRUE (std::isfinite (s.x[0]));
+    EXPECT_TRUE (std::isfinite (CircuitSolverProbe::x (s)[0]));
 }

@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 #include "tests/circuit/SmallSignalNpn.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ TEST (CircuitSolverTransient, RcResponseFollowsTheTrapezoidalRecurrence)
         {
             // A step to 1 V, then a sine from the 200th sample on.
             const double u1 = j < 200 ? 1.0 : std::cos (0.07 * (j - 200));
-            rc.s.nodeVoltage[(size_t)rc.in] = u1;
+            CircuitSolverProbe::nodeVoltage (rc.s)[(size_t)rc.in] = u1;
             rc.s.step();
             v = trapezoidalRc (v, u0, u1, alpha);
             u0 = u1;
@@ -84,17 +85,17 @@ TEST (CircuitSolverTransient, RlResponseFollowsTheTrapezoidalRecurrence)
     s.addR (in, node, ohms, false);
     s.addL (node, 0, henries, 0.0, 0.0);
     ASSERT_TRUE (s.prepare (rate));
-    const size_t branch = (size_t)s.inductors[0].branch;
+    const size_t branch = (size_t)CircuitSolverProbe::inductors (s)[0].branch;
 
     double i = 0.0, u0 = 0.0;
     for (int j = 1; j <= 300; ++j)
     {
         const double u1 = j < 100 ? 2.0 : -1.0;
-        s.nodeVoltage[(size_t)in] = u1;
+        CircuitSolverProbe::nodeVoltage (s)[(size_t)in] = u1;
         s.step();
         i = (i * (henries - ohms * dt / 2.0) + dt / 2.0 * (u0 + u1)) / (henries + ohms * dt / 2.0);
         u0 = u1;
-        ASSERT_NEAR (s.x[branch], i, 1e-10) << "sample " << j;
+        ASSERT_NEAR (CircuitSolverProbe::x (s)[branch], i, 1e-10) << "sample " << j;
         ASSERT_NEAR (s.nodeValue (node), u1 - ohms * i, 1e-7) << "sample " << j;
     }
 }
@@ -103,10 +104,10 @@ TEST (CircuitSolverTransient, NonFiniteNewtonStepIsNeverConverged)
 {
     Divider d (1.0);
     ASSERT_TRUE (d.s.prepare (96000.0));
-    d.s.resistors[(size_t)d.lower].g = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE (d.s.newton (8, 1e-7, 5.0));
-    d.s.resistors[(size_t)d.lower].g = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE (d.s.newton (8, 1e-7, 5.0));
+    CircuitSolverProbe::resistors (d.s)[(size_t)d.lower].g = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE (CircuitSolverProbe::newton (d.s, 8, 1e-7, 5.0));
+    CircuitSolverProbe::resistors (d.s)[(size_t)d.lower].g = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE (CircuitSolverProbe::newton (d.s, 8, 1e-7, 5.0));
 }
 
 TEST (CircuitSolverTransient, FailedSampleHoldsThePreviousSolution)
@@ -114,20 +115,20 @@ TEST (CircuitSolverTransient, FailedSampleHoldsThePreviousSolution)
     Divider d (1.0);
     ASSERT_TRUE (d.s.prepare (96000.0));
     d.s.step();
-    const std::vector<double> before = d.s.x;
-    d.s.resistors[(size_t)d.lower].g = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> before = CircuitSolverProbe::x (d.s);
+    CircuitSolverProbe::resistors (d.s)[(size_t)d.lower].g = std::numeric_limits<double>::quiet_NaN();
     d.s.step();
-    EXPECT_EQ (d.s.x, before);
-    EXPECT_EQ (d.s.stepRetries, 1u);
-    EXPECT_EQ (d.s.subStepRetries, 1u);
-    EXPECT_EQ (d.s.stepFailures, 1u);
-    EXPECT_EQ (d.s.failStreak, 1);
+    EXPECT_EQ (CircuitSolverProbe::x (d.s), before);
+    EXPECT_EQ (d.s.counters().stepRetries, 1u);
+    EXPECT_EQ (d.s.counters().subStepRetries, 1u);
+    EXPECT_EQ (d.s.counters().stepFailures, 1u);
+    EXPECT_EQ (d.s.counters().failStreak, 1);
 
     // Recovery: a good sample ends the streak only when it needed the fallbacks; a plain success
     // leaves it.
-    d.s.resistors[(size_t)d.lower].g = 1e-3;
+    CircuitSolverProbe::resistors (d.s)[(size_t)d.lower].g = 1e-3;
     d.s.step();
-    EXPECT_EQ (d.s.failStreak, 1);
+    EXPECT_EQ (d.s.counters().failStreak, 1);
     EXPECT_NEAR (d.s.nodeValue (d.out), 0.5, 1e-9);
 }
 
@@ -138,21 +139,21 @@ TEST (CircuitSolverTransient, SubStepsRescueASampleThatSourceSteppingCannot)
     // source stages each need 31.25 V per stage.
     Divider d (0.0);
     ASSERT_TRUE (d.s.prepare (96000.0));
-    d.s.nodeVoltage[(size_t)d.in] = 1000.0;
+    CircuitSolverProbe::nodeVoltage (d.s)[(size_t)d.in] = 1000.0;
     d.s.step();
     EXPECT_NEAR (d.s.nodeValue (d.out), 500.0, 1e-6);
-    EXPECT_EQ (d.s.stepRetries, 1u);
-    EXPECT_EQ (d.s.subStepRetries, 1u);
-    EXPECT_EQ (d.s.subSteps, 2u);
-    EXPECT_EQ (d.s.stepFailures, 0u);
-    EXPECT_EQ (d.s.failStreak, 0);
-    EXPECT_EQ (d.s.prevFixed[(size_t)d.in], 1000.0);
+    EXPECT_EQ (d.s.counters().stepRetries, 1u);
+    EXPECT_EQ (d.s.counters().subStepRetries, 1u);
+    EXPECT_EQ (d.s.counters().subSteps, 2u);
+    EXPECT_EQ (d.s.counters().stepFailures, 0u);
+    EXPECT_EQ (d.s.counters().failStreak, 0);
+    EXPECT_EQ (CircuitSolverProbe::prevFixed (d.s)[(size_t)d.in], 1000.0);
 
     // Too far even for eight sub-steps: held.
-    d.s.nodeVoltage[(size_t)d.in] = 1e6;
+    CircuitSolverProbe::nodeVoltage (d.s)[(size_t)d.in] = 1e6;
     d.s.step();
     EXPECT_NEAR (d.s.nodeValue (d.out), 500.0, 1e-6);
-    EXPECT_EQ (d.s.stepFailures, 1u);
+    EXPECT_EQ (d.s.counters().stepFailures, 1u);
 }
 
 TEST (CircuitSolverTransient, SubStepsIntegrateAtAnEighthOfTheTimeStep)
@@ -165,43 +166,43 @@ TEST (CircuitSolverTransient, SubStepsIntegrateAtAnEighthOfTheTimeStep)
     ASSERT_TRUE (rc.s.prepare (rate));
     const double alpha = 1.0 / (rate * 2.0 * ohms * farads);
 
-    rc.s.nodeVoltage[(size_t)rc.in] = jump;
+    CircuitSolverProbe::nodeVoltage (rc.s)[(size_t)rc.in] = jump;
     rc.s.step();
     double v = 0.0;
     for (int s = 1; s <= 8; ++s)
         v = trapezoidalRc (v, jump * (s - 1) / 8.0, jump * s / 8.0, alpha / 8.0);
     EXPECT_NEAR (rc.s.nodeValue (rc.out), v, 1e-6);
-    EXPECT_EQ (rc.s.subStepRetries, 1u);
-    EXPECT_EQ (rc.s.stepFailures, 0u);
+    EXPECT_EQ (rc.s.counters().subStepRetries, 1u);
+    EXPECT_EQ (rc.s.counters().stepFailures, 0u);
 
     // The histories are left at the end of the sample: the capacitor's voltage and its current,
     // which by Kirchhoff's law at the output equals (u - v)/R.
-    EXPECT_NEAR (rc.s.capacitors[0].vPrev, v, 1e-6);
-    EXPECT_NEAR (rc.s.capacitors[0].iPrev, (jump - v) / ohms, 1e-9);
-    EXPECT_EQ (rc.s.capacitors[0].geq, 2.0 * farads * rate);
-    EXPECT_EQ (rc.s.rate, rate);
+    EXPECT_NEAR (CircuitSolverProbe::capacitors (rc.s)[0].vPrev, v, 1e-6);
+    EXPECT_NEAR (CircuitSolverProbe::capacitors (rc.s)[0].iPrev, (jump - v) / ohms, 1e-9);
+    EXPECT_EQ (CircuitSolverProbe::capacitors (rc.s)[0].geq, 2.0 * farads * rate);
+    EXPECT_EQ (rc.s.sampleRate(), rate);
 }
 
 TEST (CircuitSolverTransient, RestartFromTheOperatingPointAfterTwoHundredHeldSamples)
 {
     Divider d (10.0);
     ASSERT_TRUE (d.s.prepare (96000.0));
-    ASSERT_NEAR (d.s.xDc[0], 5.0, 1e-8); // gmin 1e-12 S lowers it by 2.5 nV
-    d.s.nodeVoltage[(size_t)d.in] = 20.0;
+    ASSERT_NEAR (CircuitSolverProbe::xDc (d.s)[0], 5.0, 1e-8); // gmin 1e-12 S lowers it by 2.5 nV
+    CircuitSolverProbe::nodeVoltage (d.s)[(size_t)d.in] = 20.0;
     d.s.step();
     ASSERT_NEAR (d.s.nodeValue (d.out), 10.0, 1e-8);
 
-    d.s.nodeVoltage[(size_t)d.in] = 1e7;
+    CircuitSolverProbe::nodeVoltage (d.s)[(size_t)d.in] = 1e7;
     for (int j = 1; j <= 200; ++j)
     {
         d.s.step();
         ASSERT_NEAR (d.s.nodeValue (d.out), 10.0, 1e-8) << "held sample " << j;
-        ASSERT_EQ (d.s.failStreak, j);
+        ASSERT_EQ (d.s.counters().failStreak, j);
     }
     d.s.step();
-    EXPECT_EQ (d.s.failStreak, 0);
-    EXPECT_EQ (d.s.stepFailures, 201u);
-    EXPECT_EQ (d.s.x, d.s.xDc);
+    EXPECT_EQ (d.s.counters().failStreak, 0);
+    EXPECT_EQ (d.s.counters().stepFailures, 201u);
+    EXPECT_EQ (CircuitSolverProbe::x (d.s), CircuitSolverProbe::xDc (d.s));
 }
 
 TEST (CircuitSolverTransient, ConstantInputsStayAtTheOperatingPoint)
@@ -222,16 +223,18 @@ TEST (CircuitSolverTransient, ConstantInputsStayAtTheOperatingPoint)
     ASSERT_TRUE (s.prepare (96000.0));
     for (int j = 0; j < 100; ++j)
         s.step();
-    for (size_t i = 0; i < s.x.size(); ++i)
-        EXPECT_NEAR (s.x[i], s.xDc[i], 1e-9 * (1.0 + std::abs (s.xDc[i])));
-    EXPECT_EQ (s.stepRetries, 0u);
+    for (size_t i = 0; i < CircuitSolverProbe::x (s).size(); ++i)
+        EXPECT_NEAR (CircuitSolverProbe::x (s)[i], CircuitSolverProbe::xDc (s)[i],
+                     1e-9 * (1.0 + std::abs (CircuitSolverProbe::xDc (s)[i])));
+    EXPECT_EQ (s.counters().stepRetries, 0u);
 
     s.restoreDc (44100.0);
-    EXPECT_EQ (s.x, s.xDc);
+    EXPECT_EQ (CircuitSolverProbe::x (s), CircuitSolverProbe::xDc (s));
     for (int j = 0; j < 100; ++j)
         s.step();
-    for (size_t i = 0; i < s.x.size(); ++i)
-        EXPECT_NEAR (s.x[i], s.xDc[i], 1e-9 * (1.0 + std::abs (s.xDc[i])));
+    for (size_t i = 0; i < CircuitSolverProbe::x (s).size(); ++i)
+        EXPECT_NEAR (CircuitSolverProbe::x (s)[i], CircuitSolverProbe::xDc (s)[i],
+                     1e-9 * (1.0 + std::abs (CircuitSolverProbe::xDc (s)[i])));
 }
 
 namespace
@@ -263,7 +266,7 @@ struct SwitchedClipper
         load = s.addR (loadNode, 0, 5000.0, true);
         if (markSwitched)
             for (const int k : switches)
-                s.resistors[(size_t)k].switched = true;
+                CircuitSolverProbe::resistors (s)[(size_t)k].switched = true;
     }
 };
 } // namespace
@@ -279,11 +282,12 @@ TEST (CircuitSolverTransient, SwitchedResistorsFoldedIntoTheLinearPartGiveTheSam
         SwitchedClipper folded (true, loadOnTheTap), plain (false, loadOnTheTap);
         ASSERT_TRUE (folded.s.prepare (96000.0));
         ASSERT_TRUE (plain.s.prepare (96000.0));
-        EXPECT_EQ (folded.s.switchesFolded, !loadOnTheTap);
-        EXPECT_FALSE (plain.s.switchesFolded);
+        EXPECT_EQ (CircuitSolverProbe::switchesFolded (folded.s), !loadOnTheTap);
+        EXPECT_FALSE (CircuitSolverProbe::switchesFolded (plain.s));
         if (!loadOnTheTap)
         {
-            EXPECT_LT (folded.s.fixedLU.updateCount(), plain.s.fixedLU.updateCount());
+            EXPECT_LT (CircuitSolverProbe::fixedLU (folded.s).updateCount(),
+                       CircuitSolverProbe::fixedLU (plain.s).updateCount());
         }
 
         for (int j = 0; j < 4000; ++j)
@@ -292,15 +296,16 @@ TEST (CircuitSolverTransient, SwitchedResistorsFoldedIntoTheLinearPartGiveTheSam
             {
                 // The switches flip every 700 samples; the load moves every sample.
                 const bool closed = (j / 700) % 2 == 1;
-                c->s.resistors[(size_t)c->switches[0]].g = closed ? 1e-3 : 1e-9;
-                c->s.resistors[(size_t)c->switches[1]].g = closed ? 1e-2 : 1e-3;
-                c->s.resistors[(size_t)c->load].g = 1.0 / (5000.0 + 1000.0 * std::sin (0.01 * j));
-                c->s.nodeVoltage[(size_t)c->in] = 3.0 * std::sin (0.02 * j);
+                CircuitSolverProbe::resistors (c->s)[(size_t)c->switches[0]].g = closed ? 1e-3 : 1e-9;
+                CircuitSolverProbe::resistors (c->s)[(size_t)c->switches[1]].g = closed ? 1e-2 : 1e-3;
+                CircuitSolverProbe::resistors (c->s)[(size_t)c->load].g =
+                    1.0 / (5000.0 + 1000.0 * std::sin (0.01 * j));
+                CircuitSolverProbe::nodeVoltage (c->s)[(size_t)c->in] = 3.0 * std::sin (0.02 * j);
                 c->s.step();
             }
             const double a = folded.s.nodeValue (folded.out), b = plain.s.nodeValue (plain.out);
             ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "sample " << j << ": " << a << " != " << b;
         }
-        EXPECT_EQ (folded.s.newtonIterations, plain.s.newtonIterations);
+        EXPECT_EQ (folded.s.counters().newtonIterations, plain.s.counters().newtonIterations);
     }
 }

@@ -8,6 +8,7 @@
 #include "circuit/CircuitPreparation.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
+#include "tests/circuit/CircuitSolverProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -92,16 +93,16 @@ const PreparedCircuits& prepared()
     iterations each, from x = 0) on a copy of a prepared solver; true when every stage converged. */
 bool conductanceSteppingConverges (CircuitSolver s)
 {
-    std::fill (s.x.begin(), s.x.end(), 0.0);
-    s.sparseReady = false;
-    s.linearReady = false;
-    s.dcMode = true;
+    std::fill (CircuitSolverProbe::x (s).begin(), CircuitSolverProbe::x (s).end(), 0.0);
+    CircuitSolverProbe::sparseReady (s) = false;
+    CircuitSolverProbe::linearReady (s) = false;
+    CircuitSolverProbe::dcMode (s) = true;
 
     for (double g : {1e-3, 1e-5, 1e-7, 1e-9, 1e-12})
     {
-        s.gmin = g;
+        CircuitSolverProbe::gmin (s) = g;
 
-        if (!s.newton (200, 1e-9, 5.0))
+        if (!CircuitSolverProbe::newton (s, 200, 1e-9, 5.0))
             return false;
     }
 
@@ -147,9 +148,11 @@ void checkOperatingPoints (const PreparedCircuits& c)
         for (const auto& [node, volts] : reference)
         {
             SCOPED_TRACE (node);
-            if (!k.solver.nodeFixed[(size_t)node])
+            if (!CircuitSolverProbe::nodeFixed (k.solver)[(size_t)node])
             {
-                EXPECT_NEAR (k.solver.xDc[(size_t)k.solver.nodeUnknown[(size_t)node]], volts, 1e-5);
+                EXPECT_NEAR (CircuitSolverProbe::xDc (
+                                 k.solver)[(size_t)CircuitSolverProbe::nodeUnknown (k.solver)[(size_t)node]],
+                             volts, 1e-5);
             }
         }
     }
@@ -248,21 +251,22 @@ void checkStagePath (PreparedCircuits c)
     {
         SCOPED_TRACE (name);
         circuit.restoreDc (88200.0);
-        EXPECT_EQ (circuit.solver.rate, 88200.0);
+        EXPECT_EQ (circuit.solver.sampleRate(), 88200.0);
         circuit.setDrive (decltype (circuit)::maxDrive);
 
         for (int j = 0; j < 200; ++j)
             circuit.processSample (0.5 * std::sin (0.2 * j));
 
         circuit.restart();
-        EXPECT_EQ (circuit.solver.x, circuit.solver.xDc);
+        EXPECT_EQ (CircuitSolverProbe::x (circuit.solver), CircuitSolverProbe::xDc (circuit.solver));
 
         for (int j = 0; j < 64; ++j)
             EXPECT_NEAR (circuit.processSample (0.0), 0.0, 1e-6); // -120 dBFS
 
         // Within a few Newton tolerances (1e-7 V per sample).
-        for (size_t i = 0; i < circuit.solver.x.size(); ++i)
-            EXPECT_NEAR (circuit.solver.x[i], circuit.solver.xDc[i], 1e-6);
+        for (size_t i = 0; i < CircuitSolverProbe::x (circuit.solver).size(); ++i)
+            EXPECT_NEAR (CircuitSolverProbe::x (circuit.solver)[i],
+                         CircuitSolverProbe::xDc (circuit.solver)[i], 1e-6);
     };
 
     restartCheck (c.nType, "ntype");
@@ -299,7 +303,7 @@ TEST (PreampCircuits, NTypeGainLaw)
     auto g = [&n] (double drive)
     {
         n.setDrive (drive);
-        return n.solver.resistors[(size_t)n.gainResistor].g;
+        return CircuitSolverProbe::resistors (n.solver)[(size_t)n.gainResistor].g;
     };
 
     // (drive, conductance in S, tolerance): 1800 Ohm at drive 1, the saturated value once
@@ -321,7 +325,7 @@ TEST (PreampCircuits, NTypeGainLaw)
         EXPECT_NEAR (g (k.drive), k.siemens, k.tol);
     }
 
-    EXPECT_EQ (n.solver.resistors.size(), 29u);
+    EXPECT_EQ (CircuitSolverProbe::resistors (n.solver).size(), 29u);
 }
 
 TEST (PreampCircuits, BritGainLaw)
@@ -334,9 +338,9 @@ TEST (PreampCircuits, BritGainLaw)
     {
         SCOPED_TRACE (drive);
         b.setDrive (drive);
-        const double r = 1.0 / b.solver.resistors[(size_t)b.gainResistorA].g - 0.001;
-        EXPECT_EQ (b.solver.resistors[(size_t)b.gainResistorB].g,
-                   b.solver.resistors[(size_t)b.gainResistorA].g);
+        const double r = 1.0 / CircuitSolverProbe::resistors (b.solver)[(size_t)b.gainResistorA].g - 0.001;
+        EXPECT_EQ (CircuitSolverProbe::resistors (b.solver)[(size_t)b.gainResistorB].g,
+                   CircuitSolverProbe::resistors (b.solver)[(size_t)b.gainResistorA].g);
         EXPECT_NEAR ((1.0 + 2000.0 / (r + 27.0)) * (1.02 + 2000.0 / (r + 39.0)) / (3.63149203620434 * drive),
                      1.0, 1e-9);
         EXPECT_EQ (b.lastDrive, drive);
@@ -345,9 +349,9 @@ TEST (PreampCircuits, BritGainLaw)
     EXPECT_NEAR (BritCircuit::resistanceForDrive (1.0), 2200.0, 1e-6);
 
     // A move of at most 1e-4 relative leaves the resistors alone.
-    const double before = b.solver.resistors[(size_t)b.gainResistorA].g;
+    const double before = CircuitSolverProbe::resistors (b.solver)[(size_t)b.gainResistorA].g;
     b.setDrive (1000.0 * (1.0 + 0.5e-4));
-    EXPECT_EQ (b.solver.resistors[(size_t)b.gainResistorA].g, before);
+    EXPECT_EQ (CircuitSolverProbe::resistors (b.solver)[(size_t)b.gainResistorA].g, before);
     EXPECT_EQ (b.lastDrive, 1000.0);
 }
 
@@ -368,9 +372,10 @@ TEST (PreampCircuits, ATypeGainLaw)
     {
         SCOPED_TRACE (k.drive);
         a.setDrive (k.drive);
-        const double r = 1.0 / a.solver.resistors[(size_t)a.gainResistorA].g - 0.001;
-        EXPECT_EQ (a.solver.resistors[(size_t)a.rangeSwitch].g, k.rangeSwitch);
-        EXPECT_NEAR (1.0 / a.solver.resistors[(size_t)a.gainResistorB].g, 10000.0 - r + 0.001, 1e-6);
+        const double r = 1.0 / CircuitSolverProbe::resistors (a.solver)[(size_t)a.gainResistorA].g - 0.001;
+        EXPECT_EQ (CircuitSolverProbe::resistors (a.solver)[(size_t)a.rangeSwitch].g, k.rangeSwitch);
+        EXPECT_NEAR (1.0 / CircuitSolverProbe::resistors (a.solver)[(size_t)a.gainResistorB].g,
+                     10000.0 - r + 0.001, 1e-6);
         const double gain = (k.base / (11000.0 - r) + (k.base - 1.0) / 1000.0) * r + k.base;
         EXPECT_NEAR (gain / (2.0 * k.drive), 1.0, 1e-9);
     }
@@ -432,14 +437,14 @@ TEST (PreampCircuits, ControlHandlesNameTheirVariableResistors)
         {
             SCOPED_TRACE (h.name);
             ASSERT_GE (h.index, 0);
-            ASSERT_LT ((size_t)h.index, c.solver.resistors.size());
-            const auto& r = c.solver.resistors[(size_t)h.index];
+            ASSERT_LT ((size_t)h.index, CircuitSolverProbe::resistors (c.solver).size());
+            const auto& r = CircuitSolverProbe::resistors (c.solver)[(size_t)h.index];
             EXPECT_TRUE (r.variable);
             EXPECT_EQ (std::minmax (r.a, r.b), std::minmax (h.nodeA, h.nodeB));
             named.push_back (h.index);
         }
         std::sort (named.begin(), named.end());
-        EXPECT_EQ (named, c.solver.variableResistors);
+        EXPECT_EQ (named, CircuitSolverProbe::variableResistors (c.solver));
     }
 }
 
@@ -462,7 +467,8 @@ TEST (PreampCircuits, FsfSwitchTable)
         for (int s = 0; s < 13; ++s)
         {
             const bool shouldClose = std::find (closed.begin(), closed.end(), s) != closed.end();
-            EXPECT_EQ (f.solver.resistors[(size_t)f.switches[(size_t)s]].g, shouldClose ? 1000.0 : 1e-9)
+            EXPECT_EQ (CircuitSolverProbe::resistors (f.solver)[(size_t)f.switches[(size_t)s]].g,
+                       shouldClose ? 1000.0 : 1e-9)
                 << "switch " << s;
         }
     }
@@ -500,7 +506,9 @@ TEST (PreampCircuits, FsfPositionSearch)
         f.setDrive (std::pow (10.0, k.driveDb / 20.0));
         EXPECT_EQ (f.position, k.position);
         EXPECT_NEAR (toDb (f.trim), k.trimDb, 1e-9);
-        EXPECT_EQ (f.solver.resistors[(size_t)f.switches[(size_t)(k.position <= 5 ? k.position - 1 : 5)]].g,
+        EXPECT_EQ (CircuitSolverProbe::resistors (
+                       f.solver)[(size_t)f.switches[(size_t)(k.position <= 5 ? k.position - 1 : 5)]]
+                       .g,
                    1000.0);
     }
 }
@@ -600,18 +608,18 @@ std::uint64_t expectPairMatchesSingles (const Circuit& leftPrepared, const Circu
         SCOPED_TRACE ("lane " + std::to_string (l));
         const auto& a = single[l].solver;
         const auto& b = paired[l].solver;
-        EXPECT_EQ (a.newtonIterations, b.newtonIterations);
-        EXPECT_EQ (a.stepRetries, b.stepRetries);
-        EXPECT_EQ (a.subStepRetries, b.subStepRetries);
-        EXPECT_EQ (a.subSteps, b.subSteps);
-        EXPECT_EQ (a.stepFailures, b.stepFailures);
-        EXPECT_EQ (a.sparseFallbacks, b.sparseFallbacks);
-        EXPECT_EQ (a.alternateSolves, b.alternateSolves);
-        EXPECT_EQ (a.alternateBuilds, b.alternateBuilds);
-        EXPECT_EQ (a.pairedIterations, 0u);
-        EXPECT_GT (b.pairedIterations, 0u);
+        EXPECT_EQ (a.counters().newtonIterations, b.counters().newtonIterations);
+        EXPECT_EQ (a.counters().stepRetries, b.counters().stepRetries);
+        EXPECT_EQ (a.counters().subStepRetries, b.counters().subStepRetries);
+        EXPECT_EQ (a.counters().subSteps, b.counters().subSteps);
+        EXPECT_EQ (a.counters().stepFailures, b.counters().stepFailures);
+        EXPECT_EQ (a.counters().sparseFallbacks, b.counters().sparseFallbacks);
+        EXPECT_EQ (a.counters().alternateSolves, b.counters().alternateSolves);
+        EXPECT_EQ (a.counters().alternateBuilds, b.counters().alternateBuilds);
+        EXPECT_EQ (a.counters().pairedIterations, 0u);
+        EXPECT_GT (b.counters().pairedIterations, 0u);
     }
-    return single[1].solver.stepRetries + single[1].solver.sparseFallbacks;
+    return single[1].solver.counters().stepRetries + single[1].solver.counters().sparseFallbacks;
 }
 } // namespace
 
@@ -660,7 +668,7 @@ TEST (PreampCircuits, SolversOfDifferentCircuitsStepAloneWhenPaired)
         ASSERT_EQ (bitsOf (single.scaledOutput()), bitsOf (paired.scaledOutput()));
         ASSERT_EQ (bitsOf (otherSingle.scaledOutput()), bitsOf (otherPaired.scaledOutput()));
     }
-    EXPECT_EQ (paired.solver.pairedIterations, 0u);
+    EXPECT_EQ (paired.solver.counters().pairedIterations, 0u);
 }
 
 TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
@@ -673,16 +681,17 @@ TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
     FsfCircuit folded = c.fsf[0];
     FsfCircuit plain;
     plain.build();
-    for (auto& r : plain.solver.resistors)
+    for (auto& r : CircuitSolverProbe::resistors (plain.solver))
         r.switched = false;
     ASSERT_TRUE (plain.prepare());
     plain.calibrateFrom (c.fsf[0]);
-    ASSERT_TRUE (folded.solver.switchesFolded);
-    ASSERT_FALSE (plain.solver.switchesFolded);
+    ASSERT_TRUE (CircuitSolverProbe::switchesFolded (folded.solver));
+    ASSERT_FALSE (CircuitSolverProbe::switchesFolded (plain.solver));
 
     for (FsfCircuit* f : {&folded, &plain})
         f->restoreDc (96000.0);
-    const auto foldedStart = folded.solver.newtonIterations, plainStart = plain.solver.newtonIterations;
+    const auto foldedStart = folded.solver.counters().newtonIterations,
+               plainStart = plain.solver.counters().newtonIterations;
     const double w = 6283.18530717958 / 96000.0;
     int positionsSeen = 0, lastPosition = 0;
     for (int j = 0; j < 6000; ++j)
@@ -703,7 +712,8 @@ TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
         }
     }
     EXPECT_GT (positionsSeen, 5);
-    EXPECT_EQ (folded.solver.newtonIterations - foldedStart, plain.solver.newtonIterations - plainStart);
+    EXPECT_EQ (folded.solver.counters().newtonIterations - foldedStart,
+               plain.solver.counters().newtonIterations - plainStart);
 }
 
 namespace
@@ -730,17 +740,18 @@ PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start)
     c.restoreDc (96000.0);
     c.setDrive (4.0);
     if (start != Start::asBuilt)
-        c.solver.predictStart = start == Start::predicted;
+        c.solver.setPredictStart (start == Start::predicted);
     PredictionRun run;
-    const auto iterations = c.solver.newtonIterations, predicted = c.solver.predictedStarts;
+    const auto iterations = c.solver.counters().newtonIterations,
+               predicted = c.solver.counters().predictedStarts;
     for (int j = 0; j < 3000; ++j)
     {
         const double t = (double)j / 96000.0;
         c.processSample (0.3 * std::sin (6283.18530717958 * t) + 0.2 * std::sin (45867.2527424 * t));
         run.out.push_back (c.output());
     }
-    run.iterations = c.solver.newtonIterations - iterations;
-    run.predicted = c.solver.predictedStarts - predicted;
+    run.iterations = c.solver.counters().newtonIterations - iterations;
+    run.predicted = c.solver.counters().predictedStarts - predicted;
     return run;
 }
 

@@ -61,8 +61,9 @@ Run runCircuit (const Circuit& calibrated, const std::string& name, int gainDb)
 
     Run run{name, gainDb, circuit.outScale, 0, 0, 0, {}};
     const auto& solver = circuit.solver;
-    const std::uint64_t newtonBefore = solver.newtonIterations, fallbacksBefore = solver.sparseFallbacks,
-                        alternateBefore = solver.alternateSolves;
+    const std::uint64_t newtonBefore = solver.counters().newtonIterations,
+                        fallbacksBefore = solver.counters().sparseFallbacks,
+                        alternateBefore = solver.counters().alternateSolves;
     run.volts.reserve (samplesPerRun);
     const double w = 6283.18530717958 / circuitRate;
     for (int j = 0; j < samplesPerRun; ++j)
@@ -70,9 +71,9 @@ Run runCircuit (const Circuit& calibrated, const std::string& name, int gainDb)
         circuit.processSample (inputFactor * std::sin (w * (double)j));
         run.volts.push_back (circuit.output());
     }
-    run.newtonIterations = solver.newtonIterations - newtonBefore;
-    run.fallbacks = solver.sparseFallbacks - fallbacksBefore;
-    run.alternateSolves = solver.alternateSolves - alternateBefore;
+    run.newtonIterations = solver.counters().newtonIterations - newtonBefore;
+    run.fallbacks = solver.counters().sparseFallbacks - fallbacksBefore;
+    run.alternateSolves = solver.counters().alternateSolves - alternateBefore;
     return run;
 }
 

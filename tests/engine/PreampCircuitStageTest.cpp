@@ -145,7 +145,7 @@ TEST_F (CircuitStageTest, SubRateTable)
         engine->setProcessingRate (r.fs);
         engine->prepareCircuitGrade (PreampEngine::typeAType);
         EXPECT_EQ (engine->subRate, r.subRate);
-        EXPECT_DOUBLE_EQ (engine->aTypeCircuits[0].solver.rate, r.fs / r.subRate);
+        EXPECT_DOUBLE_EQ (engine->aTypeCircuits[0].solver.sampleRate(), r.fs / r.subRate);
     }
 }
 
@@ -280,13 +280,13 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
                 switch (type)
                 {
                     case PreampEngine::typeNType:
-                        return e.nTypeCircuits[0].solver.pairedIterations;
+                        return e.nTypeCircuits[0].solver.counters().pairedIterations;
                     case PreampEngine::typeBrit:
-                        return e.britCircuits[0].solver.pairedIterations;
+                        return e.britCircuits[0].solver.counters().pairedIterations;
                     case PreampEngine::typeFsf:
-                        return e.fsfCircuits[0].solver.pairedIterations;
+                        return e.fsfCircuits[0].solver.counters().pairedIterations;
                     default:
-                        return e.aTypeCircuits[0].solver.pairedIterations;
+                        return e.aTypeCircuits[0].solver.counters().pairedIterations;
                 }
             };
             EXPECT_GT (pairedIterations (*stereo), 0u);
