@@ -137,6 +137,16 @@ struct Double2
     {
         return _mm_movemask_pd (mask.v) == 3;
     }
+    /** True when either lane of a comparison mask is set. */
+    friend bool anyLane (Double2 mask) noexcept
+    {
+        return _mm_movemask_pd (mask.v) != 0;
+    }
+    /** A lane mask from two flags: all bits set where the flag is true. */
+    static Double2 mask (bool lane0, bool lane1) noexcept
+    {
+        return {_mm_castsi128_pd (_mm_set_epi64x (lane1 ? -1LL : 0LL, lane0 ? -1LL : 0LL))};
+    }
     /** Bitwise and, or of the two lanes' bit patterns. */
     friend Double2 bitAnd (Double2 a, Double2 b) noexcept
     {
@@ -162,6 +172,17 @@ struct Double2
     friend Double2 min (Double2 a, Double2 b) noexcept
     {
         return {_mm_min_pd (b.v, a.v)};
+    }
+    /** Per lane std::abs: the sign bit cleared. */
+    friend Double2 abs (Double2 a) noexcept
+    {
+        return {_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)};
+    }
+    /** Per lane std::copysign (magnitude, sign). */
+    friend Double2 copySign (Double2 magnitude, Double2 sign) noexcept
+    {
+        const __m128d s = _mm_set1_pd (-0.0);
+        return {_mm_or_pd (_mm_andnot_pd (s, magnitude.v), _mm_and_pd (s, sign.v))};
     }
     /** Per lane std::max (a, b): a < b ? b : a, so a NaN in a passes through. */
     friend Double2 max (Double2 a, Double2 b) noexcept
@@ -267,6 +288,10 @@ struct Double2
     {
         return (bits (mask.l0) >> 63) != 0 && (bits (mask.l1) >> 63) != 0;
     }
+    friend bool anyLane (Double2 mask) noexcept
+    {
+        return (bits (mask.l0) >> 63) != 0 || (bits (mask.l1) >> 63) != 0;
+    }
     friend Double2 bitAnd (Double2 a, Double2 b) noexcept
     {
         return {bits (bits (a.l0) & bits (b.l0)), bits (bits (a.l1) & bits (b.l1))};
@@ -286,6 +311,14 @@ struct Double2
     friend Double2 min (Double2 a, Double2 b) noexcept
     {
         return {b.l0 < a.l0 ? b.l0 : a.l0, b.l1 < a.l1 ? b.l1 : a.l1};
+    }
+    friend Double2 abs (Double2 a) noexcept
+    {
+        return {std::abs (a.l0), std::abs (a.l1)};
+    }
+    friend Double2 copySign (Double2 magnitude, Double2 sign) noexcept
+    {
+        return {std::copysign (magnitude.l0, sign.l0), std::copysign (magnitude.l1, sign.l1)};
     }
     friend Double2 max (Double2 a, Double2 b) noexcept
     {
@@ -419,23 +452,19 @@ inline constexpr double roundingShift = 0x1.8p52; ///< adding it rounds to an in
 inline constexpr double fastRangeLimit = 708.0;   ///< below this |x| the result is a normal double
 } // namespace double2detail
 
-/**
-    e^x per lane, within one unit in the last place of the exact value (about 0.51 ulp).
-
-    x = (16 m + j) ln2 / 16 + r with |r| <= ln2 / 32 (Cody-Waite split of ln2 / 16), then
-    e^x = 2^m 2^(j/16) e^r: 2^(j/16) from a 16-entry table held to twice double precision,
-    e^r - 1 by its Taylor series to r^7 (the first term left out is below 2^-59), and 2^m added to
-    the exponent field. Lanes with |x| > 708 or NaN (subnormal, zero, infinite or NaN results)
-    are handed to std::exp. Each lane depends only on its own input.
-*/
-inline Double2 exp (Double2 x) noexcept
-{
-    using namespace double2detail;
 #if CORVANE_DOUBLE2_SSE2
-    const __m128d ax = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
-    const int outside = _mm_movemask_pd (_mm_cmpnle_pd (ax, _mm_set1_pd (fastRangeLimit)));
-    const __m128d xs = outside != 0 ? _mm_and_pd (x.v, _mm_cmple_pd (ax, _mm_set1_pd (fastRangeLimit))) : x.v;
+namespace double2detail
+{
+/** The reduced form of e^x for lanes with |x| <= 708: e^x = 2^m (hi + (hi p + lo)), hi + lo the
+    table's 2^(j/16), p = e^r - 1; `ni` holds n = 16 m + j in the low 32 bits of each lane. */
+struct ExpReduced
+{
+    __m128i ni;
+    __m128d hi, lo, p;
+};
 
+inline ExpReduced reduceExp (__m128d xs) noexcept
+{
     const __m128d shifted =
         _mm_add_pd (_mm_mul_pd (xs, _mm_set1_pd (sixteenOverLn2)), _mm_set1_pd (roundingShift));
     const __m128d n = _mm_sub_pd (shifted, _mm_set1_pd (roundingShift));
@@ -456,13 +485,42 @@ inline Double2 exp (Double2 x) noexcept
     const int j1 = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (ni, ni));
     const __m128d t0 = _mm_load_pd (expTable[j0 & 15]);
     const __m128d t1 = _mm_load_pd (expTable[j1 & 15]);
-    const __m128d hi = _mm_unpacklo_pd (t0, t1);
-    const __m128d lo = _mm_unpackhi_pd (t0, t1);
-    const __m128d mantissa = _mm_add_pd (hi, _mm_add_pd (_mm_mul_pd (hi, p), lo));
+    return {ni, _mm_unpacklo_pd (t0, t1), _mm_unpackhi_pd (t0, t1), p};
+}
+
+/** The lanes of x with |x| > 708 or NaN as a movemask (bit 0 lane 0, bit 1 lane 1), and x with
+    those lanes set to 0. */
+inline int expFastRange (__m128d x, __m128d& xs) noexcept
+{
+    const __m128d ax = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    const int outside = _mm_movemask_pd (_mm_cmpnle_pd (ax, _mm_set1_pd (fastRangeLimit)));
+    xs = outside != 0 ? _mm_and_pd (x, _mm_cmple_pd (ax, _mm_set1_pd (fastRangeLimit))) : x;
+    return outside;
+}
+} // namespace double2detail
+#endif
+
+/**
+    e^x per lane, within one unit in the last place of the exact value (about 0.51 ulp).
+
+    x = (16 m + j) ln2 / 16 + r with |r| <= ln2 / 32 (Cody-Waite split of ln2 / 16), then
+    e^x = 2^m 2^(j/16) e^r: 2^(j/16) from a 16-entry table held to twice double precision,
+    e^r - 1 by its Taylor series to r^7 (the first term left out is below 2^-59), and 2^m added to
+    the exponent field. Lanes with |x| > 708 or NaN (subnormal, zero, infinite or NaN results)
+    are handed to std::exp. Each lane depends only on its own input.
+*/
+inline Double2 exp (Double2 x) noexcept
+{
+    using namespace double2detail;
+#if CORVANE_DOUBLE2_SSE2
+    __m128d xs;
+    const int outside = expFastRange (x.v, xs);
+    const ExpReduced e = reduceExp (xs);
+    const __m128d mantissa = _mm_add_pd (e.hi, _mm_add_pd (_mm_mul_pd (e.hi, e.p), e.lo));
 
     // 2^m into the exponent field: m = n >> 4 (arithmetic) shifted to bit 52; the shift keeps the
     // low 12 bits of m, and the sum modulo 2^64 is exact while the result stays a normal double.
-    const __m128i m64 = _mm_slli_epi64 (_mm_srai_epi32 (ni, 4), 52);
+    const __m128i m64 = _mm_slli_epi64 (_mm_srai_epi32 (e.ni, 4), 52);
     Double2 result{_mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (mantissa), m64))};
     if (outside != 0)
     {
@@ -474,6 +532,144 @@ inline Double2 exp (Double2 x) noexcept
 #else
     return {std::exp (x.l0), std::exp (x.l1)}; // without SSE2 every path uses std::exp alike
 #endif
+}
+
+namespace double2detail
+{
+/** 2^k per lane for integral k in [-1022, 1023] held as doubles. */
+inline Double2 powerOfTwo (Double2 k) noexcept
+{
+#if CORVANE_DOUBLE2_SSE2
+    const __m128i ki = _mm_cvttpd_epi32 (k.v); // k in the two low 32-bit lanes
+    const __m128i biased = _mm_add_epi32 (ki, _mm_set1_epi32 (1023));
+    const __m128i wide = _mm_unpacklo_epi32 (biased, _mm_setzero_si128());
+    return {_mm_castsi128_pd (_mm_slli_epi64 (wide, 52))};
+#else
+    return {std::ldexp (1.0, (int)k.l0), std::ldexp (1.0, (int)k.l1)};
+#endif
+}
+
+/** Each lane truncated towards zero; lanes must lie within +-2^31. */
+inline Double2 truncated (Double2 x) noexcept
+{
+#if CORVANE_DOUBLE2_SSE2
+    return {_mm_cvtepi32_pd (_mm_cvttpd_epi32 (x.v))};
+#else
+    return {std::trunc (x.l0), std::trunc (x.l1)};
+#endif
+}
+
+inline constexpr double expm1FastLow = -38.816242111356935; ///< 56 ln2: below it e^x - 1 rounds to -1
+inline constexpr double expm1FastHigh = 700.0;              ///< 2^k stays a normal double up to here
+} // namespace double2detail
+
+/**
+    e^x - 1 per lane, within one ulp: fdlibm's expm1 (Sun Microsystems, freely distributable),
+    both lanes at once, its branches on k evaluated side by side and selected.
+
+    x = k ln2 + r + c, k = x / ln2 rounded half away from zero (0 for |x| <= ln2 / 2), r the
+    reduced argument and c the rounding error of the reduction (ln2 split into 32 + 53 bits);
+    e^r - 1 comes from a rational form with a degree-5 polynomial R1 in r^2 / 2 (|error| < 2^-61)
+    and is combined with 2^k in a way chosen by k that keeps the result's accuracy. Lanes below
+    -56 ln2 or above 700, and NaN, are handed to std::expm1. Each lane depends only on its own
+    input.
+*/
+inline Double2 expm1 (Double2 x) noexcept
+{
+    using namespace double2detail;
+    const auto c = [] (double v) { return Double2::broadcast (v); };
+    const Double2 one = c (1.0), half = c (0.5);
+    const Double2 inside = bitAnd (lessThan (c (expm1FastLow), x), lessThan (x, c (expm1FastHigh)));
+    const Double2 xs = select (inside, x, c (0.0));
+
+    const Double2 k = truncated (xs * c (1.44269504088896338700e+00) + copySign (half, xs));
+    const Double2 hi = xs - k * c (6.93147180369123816490e-01);
+    const Double2 lo = k * c (1.90821492927058770002e-10);
+    const Double2 r = hi - lo;
+    const Double2 corr = (hi - r) - lo;
+
+    const Double2 hfx = half * r;
+    const Double2 hxs = r * hfx;
+    const Double2 r1 = one
+                       + hxs
+                             * (c (-3.33333333333331316428e-02)
+                                + hxs
+                                      * (c (1.58730158725481460165e-03)
+                                         + hxs
+                                               * (c (-7.93650757867487942473e-05)
+                                                  + hxs
+                                                        * (c (4.00821782732936239552e-06)
+                                                           + hxs * c (-2.01099218183624371326e-07)))));
+    const Double2 t = c (3.0) - r1 * hfx;
+    const Double2 e0 = hxs * ((r1 - t) / (c (6.0) - r * t));
+
+    // k = 0: no reduction error.
+    const Double2 forZero = r - (r * e0 - hxs);
+    const Double2 e = (r * (e0 - corr) - corr) - hxs;
+    const Double2 twoK = powerOfTwo (k);
+    const Double2 twoMinusK = powerOfTwo (-k);
+    const Double2 forMinusOne = half * (r - e) - half;
+    const Double2 forOne =
+        select (lessThan (r, c (-0.25)), c (-2.0) * (e - (r + half)), one + c (2.0) * (r - e));
+    const Double2 farOut = (one - (e - r)) * twoK - one;           // k <= -2 or k > 56
+    const Double2 moderate = ((one - twoMinusK) - (e - r)) * twoK; // 2 <= k < 20
+    const Double2 large = ((r - (e + twoMinusK)) + one) * twoK;    // 20 <= k <= 56
+
+    Double2 y = select (lessOrEqual (k, c (-2.0)), farOut,
+                        select (lessThan (k, c (2.0)), forMinusOne,
+                                select (lessThan (k, c (20.0)), moderate,
+                                        select (lessOrEqual (k, c (56.0)), large, farOut))));
+    y = select (equalTo (k, one), forOne, y);
+    y = select (equalTo (k, c (0.0)), forZero, y);
+    if (!allLanes (inside))
+        y = select (inside, y, Double2::make (std::expm1 (x.lane0()), std::expm1 (x.lane1())));
+    return y;
+}
+
+/**
+    tanh x per lane, within about one ulp: fdlibm's tanh over expm1 above. With m = |x|:
+    -t / (t + 2), t = e^(-2m) - 1, below m = 1; 1 - 2 / (t + 2), t = e^(2m) - 1, from 1 to 22;
+    1 from 22 on; the sign of x put back. tanh +-0 = +-0, tanh +-inf = +-1, NaN stays NaN. Each
+    lane depends only on its own input.
+*/
+inline Double2 tanh (Double2 x) noexcept
+{
+    const Double2 one = Double2::broadcast (1.0), two = Double2::broadcast (2.0);
+    const Double2 m = min (abs (x), Double2::broadcast (22.0));
+    const Double2 below = lessThan (m, one);
+    const Double2 t = expm1 (select (below, -(m + m), m + m));
+    const Double2 q = select (below, -t, two) / (t + two);
+    return copySign (select (below, q, one - q), x);
+}
+
+/**
+    ln (1 + x) per lane, within about one ulp: u = 1 + x rounded, the rounding error c = x - (u - 1)
+    (or 1 - (u - x) for x > 1) recovered exactly, and ln (1 + x) = ln u + c / u; a short series
+    below |x| = 2^-20. Lanes outside (-1, +inf) or NaN are handed to std::log1p; log1p +-0 = +-0. Each lane
+   depends only on its own input.
+*/
+inline Double2 log1p (Double2 x) noexcept
+{
+    const Double2 one = Double2::broadcast (1.0);
+    const Double2 inf = Double2::fromBits (0x7ff0000000000000LL);
+    const Double2 inside = bitAnd (lessThan (-one, x), lessThan (x, inf));
+    const Double2 xs = select (inside, x, Double2::broadcast (0.0));
+    const Double2 u = one + xs;
+    const Double2 c = select (lessOrEqual (xs, one), xs - (u - one), one - (u - xs));
+    Double2 y = log (u) + c / u;
+    // Below 2^-20 the series x - x^2/2 + x^3/3 - x^4/4 (next term under 2^-100 x): it keeps the
+    // sign of a zero and a single rounding.
+    const Double2 series = xs
+                           + xs * xs
+                                 * (Double2::broadcast (-0.5)
+                                    + xs * (Double2::broadcast (1.0 / 3.0) - xs * Double2::broadcast (0.25)));
+    y = select (lessThan (abs (xs), Double2::broadcast (0x1p-20)), series, y);
+    if (!allLanes (inside))
+    {
+        const Double2 library = Double2::make (std::log1p (x.lane0()), std::log1p (x.lane1()));
+        y = select (inside, y, library);
+    }
+    return y;
 }
 
 /**

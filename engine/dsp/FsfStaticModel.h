@@ -48,24 +48,69 @@ struct FsfStaticModel
     /** One sample of channel c; no guard, no rounding of the result. */
     double process (size_t c, double x, float g, bool steady) noexcept
     {
-        using shaping::lncosh;
         auto& st = stages[c];
-
         const double u = (double)g * x;
-        const double y1 =
-            (firstWeight * std::tanh (firstDrive * u) + secondWeight * std::tanh (secondDrive * u))
-                / blendSlope
-            + squareTerm * u * u;
-        const double Y1 = (firstWeight * lncosh (firstDrive * u) / firstDrive
-                           + secondWeight * lncosh (secondDrive * u) / secondDrive)
-                              / blendSlope
-                          + squareTermIntegral * u * u * u;
+        double y1, Y1;
+        firstShaper (Double2::broadcast (u), y1, Y1);
         const double v = st[0].process (u, y1, Y1, 1.0, steady);
-
-        const double y2 = std::tanh (shaperDrive * v) / shaperDrive + oddSquareTerm * v * std::abs (v);
-        const double Y2 = lncosh (shaperDrive * v) / (shaperDrive * shaperDrive)
-                          + (oddSquareTerm / 3.0) * v * v * std::abs (v);
+        double y2, Y2;
+        secondShaper (Double2::broadcast (v), y2, Y2);
         return st[1].process (v, y2, Y2, 1.0, steady);
+    }
+
+    /** One sample of both channels, lane 0 channel 0 and lane 1 channel 1, each lane with the
+        bits of process (); `steady` is a lane mask. No guard, no rounding of the result. */
+    Double2 processPair (Double2 x, float g, Double2 steady) noexcept
+    {
+        const Double2 one = Double2::broadcast (1.0);
+        const Double2 u = Double2::broadcast ((double)g) * x;
+        const Double2 v = processAdaaPair (stages[0][0], stages[1][0], u, firstShaperOf (u, false),
+                                           firstShaperOf (u, true), one, steady);
+        Double2 y2, Y2;
+        secondShaperOf (v, y2, Y2);
+        return processAdaaPair (stages[0][1], stages[1][1], v, y2, Y2, one, steady);
+    }
+
+private:
+    static Double2 c (double v) noexcept { return Double2::broadcast (v); }
+
+    // The first shaper's output (integral false) or antiderivative (true) per lane.
+    static Double2 firstShaperOf (Double2 u, bool integral) noexcept
+    {
+        const Double2 a1 = c (firstDrive) * u, a2 = c (secondDrive) * u;
+        if (!integral)
+            return (c (firstWeight) * tanh (a1) + c (secondWeight) * tanh (a2)) / c (blendSlope)
+                   + c (squareTerm) * u * u;
+        return (c (firstWeight) * shaping::lncosh (a1) / c (firstDrive)
+                + c (secondWeight) * shaping::lncosh (a2) / c (secondDrive))
+                   / c (blendSlope)
+               + c (squareTermIntegral) * u * u * u;
+    }
+
+    static void secondShaperOf (Double2 v, Double2& y, Double2& Y) noexcept
+    {
+        const Double2 a = c (shaperDrive) * v;
+        y = tanh (a) / c (shaperDrive) + c (oddSquareTerm) * v * abs (v);
+        Y = shaping::lncosh (a) / c (shaperDrive * shaperDrive) + c (oddSquareTerm / 3.0) * v * v * abs (v);
+    }
+
+    // One channel: the drives' two curves in the two lanes of one evaluation.
+    static void firstShaper (Double2 u, double& y, double& Y) noexcept
+    {
+        const Double2 a = Double2::make (firstDrive * u.lane0(), secondDrive * u.lane0());
+        const Double2 t = tanh (a), l = shaping::lncosh (a);
+        const double x = u.lane0();
+        y = (firstWeight * t.lane0() + secondWeight * t.lane1()) / blendSlope + squareTerm * x * x;
+        Y = (firstWeight * l.lane0() / firstDrive + secondWeight * l.lane1() / secondDrive) / blendSlope
+            + squareTermIntegral * x * x * x;
+    }
+
+    static void secondShaper (Double2 v, double& y, double& Y) noexcept
+    {
+        Double2 yv, Yv;
+        secondShaperOf (v, yv, Yv);
+        y = yv.lane0();
+        Y = Yv.lane0();
     }
 };
 } // namespace dsp

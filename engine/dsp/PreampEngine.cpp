@@ -165,6 +165,47 @@ double PreampEngine::processFsf (int c, double x, float g, bool bandLimit) noexc
     return y;
 }
 
+void PreampEngine::processFsfStereo (float* left, float* right, const float* sampleGains, int n,
+                                     bool bandLimit) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = sampleGains[i];
+        if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
+        {
+            left[i] = processStaticSample (0, left[i], g, bandLimit);
+            right[i] = processStaticSample (1, right[i], g, bandLimit);
+            continue;
+        }
+        const bool steady0 = steadyGain (0, g);
+        const bool steady1 = steadyGain (1, g);
+        const Double2 y = fsf.processPair (Double2::make ((double)left[i], (double)right[i]), g,
+                                           Double2::mask (steady0, steady1));
+        float* const out[2]{left + i, right + i};
+        const double lanes[2]{y.lane0(), y.lane1()};
+        for (size_t c = 0; c < 2; ++c)
+        {
+            double v = lanes[c];
+            if (bandLimit)
+            {
+                v = (double)(float)v;
+                v = (double)(float)limitHighPass[c].process (v);
+                v = limitLowPass[c].process (v);
+            }
+            const auto rounded = (float)v;
+            if (isFinite ((double)rounded))
+            {
+                *out[c] = rounded;
+            }
+            else
+            {
+                clearChannel ((int)c, typeFsf);
+                *out[c] = 0.0f;
+            }
+        }
+    }
+}
+
 double PreampEngine::processAType (int c, double x, float g) noexcept
 {
     const bool steady = steadyGain (c, g);
@@ -351,6 +392,11 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     if (type == typeNType)
     {
         processNTypeStereo (left, right, sampleGains, n);
+        return;
+    }
+    if (type == typeFsf)
+    {
+        processFsfStereo (left, right, sampleGains, n, circuitFallback);
         return;
     }
     const bool britPair = type == typeBrit || type < typeOff || type > typeAType;

@@ -154,6 +154,10 @@ public:
         loop 2 of each sample is solved side by side with loop 1 of the next. */
     void processNTypeStereo (float* left, float* right, const float* sampleGains, int n) noexcept;
     double processFsf (int c, double x, float g, bool bandLimit) noexcept;
+    /** The FSF chain over a stereo block, both channels in the lanes of one register; identical
+        to processStaticChannel of channel 0 then 1. */
+    void processFsfStereo (float* left, float* right, const float* sampleGains, int n,
+                           bool bandLimit) noexcept;
     double processAType (int c, double x, float g) noexcept;
     /** "Off": x g in single precision, or band-limited in the circuit grade. */
     double processOff (int c, float x, float g, bool bandLimit) noexcept;

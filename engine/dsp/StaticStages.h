@@ -18,6 +18,13 @@ inline double lncosh (double a) noexcept
     return m + std::log1p (std::exp (-2.0 * m)) - std::numbers::ln2;
 }
 
+/** lncosh of each lane, with the operations of the scalar form on Double2's exp and log1p. */
+inline Double2 lncosh (Double2 a) noexcept
+{
+    const Double2 m = abs (a);
+    return m + log1p (exp (Double2::broadcast (-2.0) * m)) - Double2::broadcast (std::numbers::ln2);
+}
+
 /** One-pole low-pass l tracking u; returns the high-passed u - l (l updated first). */
 inline double onePoleHighPass (double u, double coef, double& l) noexcept
 {
