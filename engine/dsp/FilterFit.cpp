@@ -128,13 +128,34 @@ bool inputValid (const Spec& spec, double sampleRate) noexcept
            && std::isfinite (spec.q) && spec.q > 0.0 && std::isfinite (spec.gainDb);
 }
 
+/** The fit matches magnitudes only, so an iteration may end on the negated numerator. Every
+    prototype is positive at DC (and the high-pass towards Nyquist); a minimum-phase numerator has
+    the sign of b0 at both ends of the band. The fitted section therefore keeps b0 >= 0: the same
+    magnitude, and no polarity flip between neighbouring designs while a knob moves. */
+Coeffs positiveGain (Coeffs c) noexcept
+{
+    if (c.b0 < 0.0)
+    {
+        c.b0 = -c.b0;
+        c.b1 = -c.b1;
+        c.b2 = -c.b2;
+    }
+    return c;
+}
+
+/** A fitted parameter vector as a minimum-phase section of positive gain. */
+Coeffs fittedSection (const detail::Params& p) noexcept
+{
+    return positiveGain (makeMinimumPhase (detail::toCoeffs (p)));
+}
+
 /** One start: fit from c, make the result minimum-phase and keep it when it beats the best. */
 void runStart (const detail::Grid& grid, const Coeffs& start, int iterations, Coeffs& best,
                double& bestError) noexcept
 {
     detail::Params p = detail::toParams (start);
     detail::levenbergMarquardt (grid, p, iterations);
-    const Coeffs c = makeMinimumPhase (detail::toCoeffs (p));
+    const Coeffs c = fittedSection (p);
     const double e = detail::maxErrorDb (grid, c);
     if (std::isfinite (e) && c.isStable() && e < bestError)
     {
@@ -520,7 +541,7 @@ double designCascade (const Spec* specs, int count, double sampleRate, const Coe
 
             detail::Params p = detail::toParams (out[section]);
             detail::levenbergMarquardt (local, p, 30);
-            const Coeffs candidate = makeMinimumPhase (detail::toCoeffs (p));
+            const Coeffs candidate = fittedSection (p);
             if (!candidate.isStable())
                 continue;
             const Coeffs previous = out[section];

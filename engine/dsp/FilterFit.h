@@ -12,8 +12,10 @@
     magnitude up to the Nyquist frequency, where a bilinear (cookbook) design cramps. The five
     coefficients are fitted to the analogue magnitude on a fixed 120-point grid by
     Levenberg-Marquardt iteration in the dB domain, from several starting designs; the best
-    stable, minimum-phase result wins. Everything here is reentrant, allocates nothing and keeps
-    its working data on the stack, so it may run on the audio thread.
+    stable, minimum-phase result wins. A fitted section keeps the prototype's polarity (b0 >= 0,
+    positive at DC and at Nyquist), which the magnitude alone does not fix. Everything here is
+    reentrant, allocates nothing and keeps its working data on the stack, so it may run on the
+    audio thread.
 */
 namespace dsp::fit
 {

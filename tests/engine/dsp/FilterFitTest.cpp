@@ -440,6 +440,51 @@ TEST (FilterFit, WarmStart)
     EXPECT_LE (denseErrorDb (next, warm.coeffs, fs), warm.maxErrorDb + 0.05);
 }
 
+TEST (FilterFit, FittedSectionsKeepThePrototypesPolarity)
+{
+    // The fit sees magnitudes only, and from these starts the iteration used to end on the
+    // negated numerator now and then: the band inverted the signal, and a knob sweep flipped the
+    // polarity back and forth (a click each time). Every prototype is positive at DC (the
+    // high-pass towards Nyquist), and so must every fitted section be, along a sweep with warm
+    // starts as the equaliser runs it.
+    struct Row
+    {
+        double fs;
+        int kind;
+        double q, gainDb;
+    };
+    const Row rows[] = {{44100.0, 0, 4.0, 0.0},   {44100.0, 0, 10.0, 0.0}, {48000.0, 0, 10.0, 0.0},
+                        {48000.0, 4, 10.0, 18.0}, {96000.0, 0, 2.0, 0.0},  {192000.0, 0, 0.5, 0.0}};
+    for (const auto& row : rows)
+    {
+        Coeffs previous;
+        bool havePrevious = false;
+        for (double f = row.fs / 10.0; f < std::min (0.5 * row.fs, 30000.0); f *= 1.003)
+        {
+            const Spec s{row.kind, f, row.q, row.gainDb};
+            const Result r = dsp::fit::design (s, row.fs, havePrevious ? &previous : nullptr);
+            SCOPED_TRACE (describe (s, row.fs));
+            const double dcGain =
+                (r.coeffs.b0 + r.coeffs.b1 + r.coeffs.b2) / (1.0 + r.coeffs.a1 + r.coeffs.a2);
+            ASSERT_GT (dcGain, 0.0);
+            previous = r.coeffs;
+            havePrevious = r.ok;
+        }
+    }
+
+    // The sections of a resonant high cut, refined against each other, too.
+    for (double f : {4410.0, 9000.0, 15000.0, 20000.0})
+    {
+        Spec specs[4];
+        for (auto& s : specs)
+            s = Spec{0, f, 10.0, 0.0};
+        Coeffs out[4];
+        dsp::fit::designCascade (specs, 4, 44100.0, nullptr, out);
+        for (const auto& c : out)
+            EXPECT_GT ((c.b0 + c.b1 + c.b2) / (1.0 + c.a1 + c.a2), 0.0) << f;
+    }
+}
+
 TEST (FilterFit, DeterministicResults)
 {
     const Spec s{4, 19000.0, 0.71, 7.0};
