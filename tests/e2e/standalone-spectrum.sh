@@ -105,9 +105,19 @@ spectrumPeakAt1k() {
     echo "spectrum: peak at x $peakX, y $((peakY - oy))"
     within "$peakX" "$pageX" 4
 }
-click_until 1013 23 spectrumPeakAt1k \
-    || { cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null
-         e2e_fail "no analyser curve peaking at 1 kHz ($pageX) in the spectrum view"; }
+# The view button toggles: it is pressed again only while the spectrogram still shows (its newest
+# rows at the top of the plot are near black; the spectrum view leaves them in the plot colour).
+spectrogramShows() { take && [ "$(pixel 220 55)" = "ff030506" ]; }
+click 1013 23
+if ! e2e_retry 15 spectrumPeakAt1k; then
+    if spectrogramShows; then
+        echo "the view button did not switch to the spectrum yet: clicking once more"
+        click 1013 23
+    fi
+    e2e_retry 15 spectrumPeakAt1k \
+        || { cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null
+             e2e_fail "no analyser curve peaking at 1 kHz ($pageX) in the spectrum view (pixel $(pixel 220 55))"; }
+fi
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null || true
 
 # CLOSE returns to the console.
