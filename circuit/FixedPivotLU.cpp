@@ -43,6 +43,28 @@ inline void storePair (double* p, Pair v) noexcept
     *reinterpret_cast<Pair*> (p) = v;
 }
 
+// The multiplier that eliminates the entry `lead` below a pivot of reciprocal `reciprocal`:
+// -lead / pivot as -lead * reciprocal, and exactly 0 for a zero entry, whose row is then left
+// alone. Lane by lane for a Pair.
+template <typename T>
+inline T eliminationMultiplier (T lead, T reciprocal) noexcept
+{
+    return lead == 0.0 ? T{} : -lead * reciprocal;
+}
+
+// The multiplier of eliminated entry `row` in a system whose values sit `stride` doubles apart:
+// the one fixed when the system's linear part was gathered (laneRow, the same entry of the
+// system's own schedule) when the entry never changes, else from the entry's present value.
+template <int stride, typename ElimRow>
+inline double rowMultiplier (const ElimRow& row, const ElimRow& laneRow, const double* a,
+                             double reciprocal) noexcept
+{
+    double factor = laneRow.fixedFactor;
+    if (row.changes)
+        factor = eliminationMultiplier (a[stride * row.slot], reciprocal);
+    return factor;
+}
+
 // Bit l set when lane l of a is greater than, or unequal to, lane l of b (the scalar operators),
 // read from the registers: going through memory would put a store-to-load round trip in front
 // of every branch on a lane.
@@ -391,8 +413,8 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
         constRecip[j] = reciprocal;
         for (int e = st.elimBegin; e < st.elimEnd; ++e)
         {
-            const double lead = a[elimPairs[(std::size_t)e].slot];
-            constMultiplier[(std::size_t)e] = lead == 0.0 ? 0.0 : -lead * reciprocal;
+            constMultiplier[(std::size_t)e] =
+                eliminationMultiplier (a[elimPairs[(std::size_t)e].slot], reciprocal);
             elimRows[(std::size_t)e].fixedFactor = constMultiplier[(std::size_t)e];
         }
         // The products of the constant updates (their sources, in the pivot row, are final), then
@@ -473,12 +495,7 @@ bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r
         for (int e = st.elimBegin; e < st.elimEnd; ++e)
         {
             const ElimRow& row = rows[e];
-            double factor = laneRows[e].fixedFactor;
-            if (row.changes)
-            {
-                const double lead = a[stride * row.slot];
-                factor = lead == 0.0 ? 0.0 : -lead * reciprocal;
-            }
+            const double factor = rowMultiplier<stride> (row, laneRows[e], a, reciprocal);
             if (factor == 0.0)
                 continue;
             r[stride * row.index] += factor * pivotRhs;
@@ -533,12 +550,7 @@ void FixedPivotLU::resolveLane (const FixedPivotLU& lane, const double* a, const
         for (int e = st.elimBegin; e < st.elimEnd; ++e)
         {
             const ElimRow& row = rows[e];
-            double factor = laneRows[e].fixedFactor;
-            if (row.changes)
-            {
-                const double lead = a[stride * row.slot];
-                factor = lead == 0.0 ? 0.0 : -lead * reciprocal;
-            }
+            const double factor = rowMultiplier<stride> (row, laneRows[e], a, reciprocal);
             if (factor != 0.0)
                 r[row.index] += factor * pivotRhs;
         }
@@ -688,8 +700,7 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             Pair factor = {row.fixedFactor, rows1[e].fixedFactor};
             if (row.changes)
             {
-                const Pair lead = loadPair (a + elimSlot[e]);
-                factor = lead == 0.0 ? zero : -lead * reciprocal;
+                factor = eliminationMultiplier (loadPair (a + elimSlot[e]), reciprocal);
             }
             const int varEnd = row.varEnd, constEnd = row.constEnd;
             const int active = unequalMask (factor, zero);

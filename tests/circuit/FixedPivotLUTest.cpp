@@ -543,6 +543,107 @@ TEST (FixedPivotLU, ResolveSolvesAnotherRightHandSideWithTheFactorsOfTheLastSolv
             }
 }
 
+namespace
+{
+/** A 2 x 2 system, pivot (0, 0) then (1, 1), whose elimination multiplier m = -a10 / a00 and
+    solution of matrix x = -g are exact in binary. */
+struct KnownSystem
+{
+    std::vector<double> matrix; // rows by unknown
+    double multiplier;          // -a10 / a00
+    std::vector<double> g, x;   // matrix x = -g
+};
+
+// a = [[2, 1], [6, 5]]: m = -3, u11 = 5 - 3 = 2; x = (3, -1), a x = (5, 13).
+const KnownSystem systemA{{2.0, 1.0, 6.0, 5.0}, -3.0, {-5.0, -13.0}, {3.0, -1.0}};
+// b = [[4, 2], [2, 3]]: m = -0.5, u11 = 3 - 1 = 2; x = (3, -1), b x = (10, 3).
+const KnownSystem systemB{{4.0, 2.0, 2.0, 3.0}, -0.5, {-10.0, -3.0}, {3.0, -1.0}};
+
+/** Loads a system as a stamping solver does: the unchanging positions as the linear part, the
+    changing ones added on top of it after refresh(), into values at `stride` doubles apart. */
+void loadKnown (FixedPivotLU& lu, const KnownSystem& s, const std::vector<std::uint8_t>& changing,
+                double* values, int stride)
+{
+    std::vector<double> linear = s.matrix;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (changing[i] != 0)
+            linear[i] = 0.0;
+    lu.gatherLinear (linear.data());
+    lu.refresh();
+    if (values == nullptr)
+        values = lu.values();
+    for (std::size_t i = 0; i < 4; ++i)
+        if (changing[i] != 0)
+            values[stride * lu.slots()[i]] += s.matrix[i];
+}
+} // namespace
+
+TEST (FixedPivotLU, ResolveUsesTheMultiplierAndPivotsOfItsOwnLastSolve)
+{
+    // Two systems with multipliers -3 and -0.5 and pivots 2 and 4: resolve() after solving one
+    // must give that one's solution, whichever positions change (so whether the multiplier comes
+    // from the gathered linear part or from the solve), also right after the other system was
+    // solved, and a paired lane must use its own system's factors.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> changing; // rows by unknown
+    };
+    const Case cases[] = {
+        {"nothing changes", {0, 0, 0, 0}},    {"the lead changes", {0, 0, 1, 0}},
+        {"the pivot changes", {1, 0, 0, 0}},  {"the trailing entry changes", {0, 0, 0, 1}},
+        {"everything changes", {1, 1, 1, 1}},
+    };
+    const std::vector<std::uint8_t> pattern (4, 1);
+    const std::vector<int> order{0, 1};
+    const std::vector<double> otherF{1.0, 1.0}; // the solves' right-hand side, not the resolves'
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FixedPivotLU lu;
+        lu.setChangingPositions (2, c.changing.data());
+        ASSERT_TRUE (lu.build (2, order.data(), pattern.data(), 4));
+        std::vector<double> sol (2), work (2), again (2);
+
+        for (const KnownSystem* s : {&systemA, &systemB, &systemA})
+        {
+            SCOPED_TRACE ("multiplier " + std::to_string (s->multiplier));
+            loadKnown (lu, *s, c.changing, nullptr, 1);
+            ASSERT_TRUE (lu.solve (otherF.data(), sol.data()));
+            lu.resolve (s->g.data(), work.data(), again.data());
+            EXPECT_EQ (again, s->x);
+        }
+
+        // Lane l of the pair holds system l; then the lanes swapped.
+        for (const bool swapped : {false, true})
+        {
+            SCOPED_TRACE (swapped ? "b in lane 0" : "a in lane 0");
+            const KnownSystem* laneSystem[2] = {swapped ? &systemB : &systemA, swapped ? &systemA : &systemB};
+            FixedPivotLU lanes[2] = {lu, lu};
+            for (int l = 0; l < 2; ++l)
+                loadKnown (lanes[l], *laneSystem[l], c.changing, nullptr, 1);
+            FixedPivotLU holder = lanes[0];
+            holder.refreshPair (lanes[1]);
+            for (int l = 0; l < 2; ++l)
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (c.changing[i] != 0)
+                        holder.pairValues()[l + 2 * lanes[l].slots()[i]] += laneSystem[l]->matrix[i];
+            std::vector<double> sol1 (2);
+            bool ok0 = false, ok1 = false;
+            holder.solvePair (lanes[1], otherF.data(), sol.data(), ok0, otherF.data(), sol1.data(), ok1);
+            ASSERT_TRUE (ok0 && ok1);
+            for (int l = 0; l < 2; ++l)
+            {
+                SCOPED_TRACE ("lane " + std::to_string (l));
+                holder.resolvePairLane (l == 0 ? holder : lanes[1], l, laneSystem[l]->g.data(), work.data(),
+                                        again.data());
+                EXPECT_EQ (again, laneSystem[l]->x);
+            }
+        }
+    }
+}
+
 TEST (FixedPivotLU, DifferentSchedulesDoNotPair)
 {
     const SparseSystem s (12, 77);
