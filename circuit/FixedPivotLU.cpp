@@ -508,11 +508,13 @@ bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r
         }
     }
 
-    backSubstituteLane<stride> (a, r, inv, sol);
+    backSubstituteLane<stride, stride> (a, r, inv, sol);
     return true;
 }
 
-template <int stride>
+// The back substitution of one system whose matrix values and reciprocal pivots sit `stride`
+// doubles apart and whose right-hand side sits `rhsStride` apart.
+template <int stride, int rhsStride>
 void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const double* inv,
                                        double* sol) const noexcept
 {
@@ -521,7 +523,7 @@ void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const d
     for (std::size_t k = (std::size_t)n; k-- > 0;)
     {
         const Step& st = stepData[k];
-        double sum = r[stride * st.pivotRow];
+        double sum = r[rhsStride * st.pivotRow];
         for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
             sum -= a[stride * u->slot] * sol[u->index];
         sol[k] = sum * inv[stride * k]; // a rounding-level change from sum / pivot, off the division chain
@@ -556,15 +558,7 @@ void FixedPivotLU::resolveLane (const FixedPivotLU& lane, const double* a, const
         }
     }
 
-    const SlotPair* const upper = upperPairs.data();
-    for (std::size_t k = un; k-- > 0;)
-    {
-        const Step& st = stepData[k];
-        double sum = r[st.pivotRow];
-        for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            sum -= a[stride * u->slot] * sol[u->index];
-        sol[k] = sum * inv[stride * k];
-    }
+    backSubstituteLane<stride, 1> (a, r, inv, sol);
 }
 
 void FixedPivotLU::resolve (const double* f, double* r, double* sol) const noexcept

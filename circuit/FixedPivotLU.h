@@ -204,7 +204,7 @@ private:
     template <int stride>
     bool eliminateLane (const FixedPivotLU& lane, double* a, double* r, double* inv, std::size_t from,
                         double* sol) const noexcept;
-    template <int stride>
+    template <int stride, int rhsStride>
     void backSubstituteLane (const double* a, const double* r, const double* inv, double* sol) const noexcept;
     template <int stride>
     void resolveLane (const FixedPivotLU& lane, const double* a, const double* inv, const double* f,

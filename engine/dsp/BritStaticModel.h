@@ -62,8 +62,8 @@ struct BritStaticModel
     /** One sample of channel c; no guard, no rounding of the result. */
     double process (size_t c, double x, float g, bool steady, bool dcBlockers) noexcept
     {
-        const Gain bg (g);
-        const double u1 = legScale * (double)bg.gIn * x;
+        const Gain& bg = gainSplit (g);
+        const double u1 = legArgument (bg, x);
         const double args[2]{u1, -u1};
         double L[2];
         shaping::solveLegLanes (args, bg.beta, L);
@@ -95,8 +95,8 @@ struct BritStaticModel
         {
             const Gain& bg = gainSplit (gains[f]);
             auto& o = out[f];
-            o.u[0] = legScale * (double)bg.gIn * (double)left[f];
-            o.u[1] = legScale * (double)bg.gIn * (double)right[f];
+            o.u[0] = legArgument (bg, (double)left[f]);
+            o.u[1] = legArgument (bg, (double)right[f]);
             o.gainAfter = (double)bg.A / bg.R;
             o.beta = bg.beta;
             const auto l = (size_t)(4 * f);
@@ -153,6 +153,9 @@ private:
         }
         return split;
     }
+
+    /** The argument of the positive leg, 20 min (g, 1) x; the negative leg takes its negation. */
+    static double legArgument (const Gain& bg, double x) noexcept { return legScale * (double)bg.gIn * x; }
 
     double afterLegs (size_t c, double u1, double Lp, double Lm, double gainAfter, double beta, bool steady,
                       bool dcBlockers) noexcept
