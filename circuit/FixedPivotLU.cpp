@@ -65,6 +65,55 @@ inline double rowMultiplier (const ElimRow& row, const ElimRow& laneRow, const d
     return factor;
 }
 
+// One lane (double) or both lanes of a pair (Pair) at p.
+inline void loadLanes (const double* p, double& v) noexcept
+{
+    v = *p;
+}
+
+inline void loadLanes (const double* p, Pair& v) noexcept
+{
+    v = loadPair (p);
+}
+
+template <typename V>
+inline V lanesAt (const double* p) noexcept
+{
+    V v;
+    loadLanes (p, v);
+    return v;
+}
+
+inline void storeLanes (double* p, double v) noexcept
+{
+    *p = v;
+}
+
+inline void storeLanes (double* p, Pair v) noexcept
+{
+    storePair (p, v);
+}
+
+// Eliminates one row against the pivot row with the multiplier `factor`: its right-hand side
+// entry takes factor times the pivot row's, then a[target[k]] += a[source[k]] * factor for k in
+// [row.varBegin, row.varEnd) and a[target[k]] += a[source[k]] (a precomputed product times the
+// unit multiplier) up to row.constEnd, where index i stands for a + scale * i. V is one lane
+// (double) or the two lanes of a pair (Pair), each lane taking the same operations.
+template <int scale, typename Index, typename Row, typename V>
+inline void eliminateRow (double* a, double* rhsEntry, const Index* target, const Index* source,
+                          const Row& row, V factor, V pivotRhs) noexcept
+{
+    storeLanes (rhsEntry, lanesAt<V> (rhsEntry) + factor * pivotRhs);
+    const int varEnd = row.varEnd, constEnd = row.constEnd;
+    int k = row.varBegin;
+    for (; k < varEnd; ++k)
+        storeLanes (a + scale * target[k],
+                    lanesAt<V> (a + scale * target[k]) + lanesAt<V> (a + scale * source[k]) * factor);
+    for (; k < constEnd; ++k)
+        storeLanes (a + scale * target[k],
+                    lanesAt<V> (a + scale * target[k]) + lanesAt<V> (a + scale * source[k]));
+}
+
 // Bit l set when lane l of a is greater than, or unequal to, lane l of b (the scalar operators),
 // read from the registers: going through memory would put a store-to-load round trip in front
 // of every branch on a lane.
@@ -498,13 +547,7 @@ bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r
             const double factor = rowMultiplier<stride> (row, laneRows[e], a, reciprocal);
             if (factor == 0.0)
                 continue;
-            r[stride * row.index] += factor * pivotRhs;
-            const int varEnd = row.varEnd, constEnd = row.constEnd;
-            int k = row.varBegin;
-            for (; k < varEnd; ++k)
-                a[stride * target[k]] += a[stride * source[k]] * factor;
-            for (; k < constEnd; ++k)
-                a[stride * target[k]] += a[stride * source[k]]; // the product times the unit multiplier
+            eliminateRow<stride> (a, r + stride * row.index, target, source, row, factor, pivotRhs);
         }
     }
 
@@ -696,33 +739,18 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             {
                 factor = eliminationMultiplier (loadPair (a + elimSlot[e]), reciprocal);
             }
-            const int varEnd = row.varEnd, constEnd = row.constEnd;
             const int active = unequalMask (factor, zero);
             if (active == 3)
             {
-                storePair (r + elimIndex[e], loadPair (r + elimIndex[e]) + factor * pivotRhs);
-                int k = row.varBegin;
-                for (; k < varEnd; ++k)
-                    storePair (a + target[k], loadPair (a + target[k]) + loadPair (a + source[k]) * factor);
-                for (; k < constEnd; ++k)
-                    storePair (a + target[k], loadPair (a + target[k]) + loadPair (a + source[k]));
+                eliminateRow<1> (a, r + elimIndex[e], target, source, row, factor, pivotRhs);
                 continue;
             }
 
             // A zero entry leaves its row alone: only the other lane takes this row.
             for (int lane = 0; lane < 2; ++lane)
-            {
-                if ((active & (1 << lane)) == 0)
-                    continue;
-                const double fl = factor[lane];
-                double* const al = a + lane;
-                r[elimIndex[e] + lane] += fl * pivotRhs[lane];
-                int k = row.varBegin;
-                for (; k < varEnd; ++k)
-                    al[target[k]] += al[source[k]] * fl;
-                for (; k < constEnd; ++k)
-                    al[target[k]] += al[source[k]];
-            }
+                if ((active & (1 << lane)) != 0)
+                    eliminateRow<1> (a + lane, r + elimIndex[e] + lane, target, source, row, factor[lane],
+                                     pivotRhs[lane]);
         }
     }
 
