@@ -19,8 +19,8 @@ struct Stamper;
 
     A circuit builds its netlist with the add operations (nodes first, then elements wired by node
     number), calls prepare() once to number the unknowns, find the operating point and fix the
-    pivot order, and then calls step() once per sample after writing its input voltages into
-    nodeVoltage. Elements refer to nodes and unknowns by index only, so a solver may be held by
+    pivot order, and then calls step() once per sample after setting its input voltages with
+    setInputVoltage(). Elements refer to nodes and unknowns by index only, so a solver may be held by
     value, copied and move-assigned.
 
     The left and right twins of a stereo circuit advance together with stepPair(): the same
@@ -197,7 +197,7 @@ public:
         found; a false result still leaves a solver that can be stepped. Allocates. */
     bool prepare (double designRate);
 
-    /** Advances one sample after the caller wrote the new input voltages into nodeVoltage.
+    /** Advances one sample after the caller set the new input voltages (setInputVoltage()).
         Falls back to source stepping, then to sub-steps of the time step, and holds the previous
         solution only when all of them fail. Does nothing before prepare(). Audio thread;
         allocates nothing. */
