@@ -125,7 +125,55 @@ struct BritStaticModel
                           dcBlockers);
     }
 
+    /** The stages after the legs for both channels of a frame from solveFrames, lane 0 channel 0
+        and lane 1 channel 1, each lane with the bits of finish (); `steady` is a lane mask and
+        `table` the rail table. */
+    Double2 finishPair (const FrameLegs& legs, Double2 steady, bool dcBlockers,
+                        const adaa::RailTable& table) noexcept
+    {
+        const auto c = [] (double v) { return Double2::broadcast (v); };
+        const Double2 u1 = Double2::make (legs.u[0], legs.u[1]);
+        const Double2 Lp = Double2::make (legs.Lp[0], legs.Lp[1]);
+        const Double2 Lm = Double2::make (legs.Lm[0], legs.Lm[1]);
+        const Double2 beta = c (legs.beta);
+
+        const Double2 y1 = c (0.5) * (c (positiveLegScale) * Lp - Lm - c (legOffset));
+        const Double2 Y1 = c (0.5)
+                           * (c (positiveLegScale) * (Lp + c (0.5) * beta * Lp * Lp)
+                              + (Lm + c (0.5) * beta * Lm * Lm) - c (legOffset) * u1);
+        const Double2 D1 = c (legPairSlope / (1.0 + legs.beta));
+        Double2 y = processAdaaPair (stages[0][0], stages[1][0], u1, y1, Y1, D1, steady);
+
+        y = railPair (1, y, steady, table);
+        if (dcBlockers)
+            y = highPassPair (0, y);
+        y = railPair (2, c (legs.gainAfter) * y, steady, table);
+        if (dcBlockers)
+        {
+            y = highPassPair (1, y);
+            y = highPassPair (2, y);
+        }
+        return y;
+    }
+
 private:
+    Double2 railPair (size_t stage, Double2 u, Double2 steady, const adaa::RailTable& table) noexcept
+    {
+        const Double2 r = Double2::broadcast (rail);
+        return processAdaaPair (stages[0][stage], stages[1][stage], u, adaa::railLimit (u, r),
+                                adaa::railLimitF (u, r, table), Double2::broadcast (1.0), steady);
+    }
+
+    // shaping::onePoleHighPass of both channels with DC blocker k.
+    Double2 highPassPair (size_t k, Double2 u) noexcept
+    {
+        Double2 l = Double2::make (dcState[0][k], dcState[1][k]);
+        l = l + Double2::broadcast (dcCoef[k]) * (u - l);
+        dcState[0][k] = l.lane0();
+        dcState[1][k] = l.lane1();
+        return u - l;
+    }
+
     struct Gain
     {
         Gain() = default;

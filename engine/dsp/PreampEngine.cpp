@@ -409,6 +409,7 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     const bool dcBlockers = type == typeBrit && circuitFallback;
 
     // The legs of a few frames are solved side by side ahead of the stages that carry state.
+    const adaa::RailTable& table = adaa::railTable();
     BritStaticModel::FrameLegs legs[BritStaticModel::maxFrames];
     for (int start = 0; start < n; start += BritStaticModel::maxFrames)
     {
@@ -424,11 +425,14 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
                 right[i] = processStaticSample (1, right[i], g, circuitFallback);
                 continue;
             }
-            const bool steady[2]{steadyGain (0, g), steadyGain (1, g)};
+            const bool steady0 = steadyGain (0, g);
+            const bool steady1 = steadyGain (1, g);
+            const Double2 y = brit.finishPair (legs[f], Double2::mask (steady0, steady1), dcBlockers, table);
             float* out[2]{left + i, right + i};
+            const double lanes[2]{y.lane0(), y.lane1()};
             for (size_t c = 0; c < 2; ++c)
             {
-                const auto v = (float)brit.finish (c, legs[f], steady[c], dcBlockers);
+                const auto v = (float)lanes[c];
                 if (isFinite ((double)v))
                 {
                     *out[c] = v;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/dsp/Double2.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -34,14 +37,24 @@ const RailTable& railTable();
 
 /**
     The rail limiter y = x / (1 + (|x| / rail)^8)^(1/8): unity slope near 0, output held below
-    the rail. Computed directly.
+    the rail. Computed directly, the eighth root as three correctly rounded square roots (within
+    one ulp of the root).
 */
 inline double railLimit (double x, double rail) noexcept
 {
     const double u = x / rail;
     const double u2 = u * u;
     const double u4 = u2 * u2;
-    return x / std::pow (1.0 + u4 * u4, 0.125);
+    return x / std::sqrt (std::sqrt (std::sqrt (1.0 + u4 * u4)));
+}
+
+/** railLimit of each lane, each with its own rail; a lane has the bits of the scalar call. */
+inline Double2 railLimit (Double2 x, Double2 rail) noexcept
+{
+    const Double2 u = x / rail;
+    const Double2 u2 = u * u;
+    const Double2 u4 = u2 * u2;
+    return x / sqrt (sqrt (sqrt (Double2::broadcast (1.0) + u4 * u4)));
 }
 
 /**
@@ -51,4 +64,37 @@ inline double railLimit (double x, double rail) noexcept
     from 8 rails on it continues linearly, rail^2 * (F(8) + u - 8). Even in x, zero at 0.
 */
 double railLimitF (double x, double rail) noexcept;
+
+/** railLimitF of each lane over the table t (railTable()), each lane with its own rail; a lane
+    has the bits of the scalar call. */
+inline Double2 railLimitF (Double2 x, Double2 rail, const RailTable& t) noexcept
+{
+    const auto c = [] (double v) { return Double2::broadcast (v); };
+    constexpr int slopeBase = railTableIntervals + 1;
+    const Double2 u = abs (x) / rail;
+    const Double2 r2 = rail * rail;
+    const Double2 inside = lessThan (u, c (8.0)); // a NaN lane goes the linear way, as in the scalar form
+    const Double2 us = select (inside, u, c (0.0));
+    const Double2 p = c ((double)railTablePointsPerUnit) * us;
+
+    // p >= 0, so truncation is the floor.
+    const int i0 = std::min ((int)p.lane0(), railTableIntervals - 1);
+    const int i1 = std::min ((int)p.lane1(), railTableIntervals - 1);
+    const Double2 s = p - Double2::make ((double)i0, (double)i1);
+    const Double2 s2 = s * s;
+    const Double2 s3 = s2 * s;
+    const Double2 h00 = c (2.0) * s3 - c (3.0) * s2 + c (1.0);
+    const Double2 h10 = s3 - c (2.0) * s2 + s;
+    const Double2 h01 = c (3.0) * s2 - c (2.0) * s3;
+    const Double2 h11 = s3 - s2;
+    const Double2 step = c (1.0 / (double)railTablePointsPerUnit);
+    const auto at = [&t] (int k0, int k1) { return Double2::make (t[(size_t)k0], t[(size_t)k1]); };
+
+    const Double2 table =
+        r2
+        * (h00 * at (i0, i1) + h10 * at (slopeBase + i0, slopeBase + i1) * step + h01 * at (i0 + 1, i1 + 1)
+           + h11 * at (slopeBase + i0 + 1, slopeBase + i1 + 1) * step);
+    const Double2 linear = r2 * (c (t[railTableIntervals]) + u - c (8.0));
+    return select (inside, table, linear);
+}
 } // namespace dsp::adaa

@@ -51,27 +51,22 @@ inline void solveLegLanes (const double (&a)[N], const double (&b)[N], double (&
     constexpr int steps = 6;
     constexpr double maxExponent = 20.0;
     constexpr size_t pairs = (N + 1) / 2;
-    double start[N];
-    for (size_t l = 0; l < N; ++l)
-    {
-        if (a[l] < 0.0)
-            start[l] = 0.0;
-        else if (b[l] > 1e-9)
-            start[l] = std::min (std::log1p (a[l] / b[l]), a[l]);
-        else
-            start[l] = a[l];
-        start[l] = std::min (start[l], maxExponent);
-    }
-
+    const Double2 one = Double2::broadcast (1.0), top = Double2::broadcast (maxExponent);
+    const Double2 zero = Double2::broadcast (0.0), tinyB = Double2::broadcast (1e-9);
     Double2 c[pairs], av[pairs], bv[pairs];
     for (size_t p = 0; p < pairs; ++p)
     {
         const size_t l0 = 2 * p, l1 = std::min (2 * p + 1, N - 1);
-        c[p] = Double2::make (start[l0], start[l1]);
         av[p] = Double2::make (a[l0], a[l1]);
         bv[p] = Double2::make (b[l0], b[l1]);
+        // 0 for a < 0; min (log1p (a / b), a) for b > 1e-9; else a; then at most the limit. The
+        // quotient of a lane that does not use it is replaced by 0 before the logarithm.
+        const Double2 useLog = bitAnd (lessOrEqual (zero, av[p]), lessThan (tinyB, bv[p]));
+        Double2 start = select (lessThan (av[p], zero), zero, av[p]);
+        if (anyLane (useLog))
+            start = select (useLog, min (log1p (select (useLog, av[p] / bv[p], zero)), av[p]), start);
+        c[p] = min (start, top);
     }
-    const Double2 one = Double2::broadcast (1.0), top = Double2::broadcast (maxExponent);
     for (int i = 0; i < steps; ++i)
         for (size_t p = 0; p < pairs; ++p)
         {

@@ -103,6 +103,60 @@ TEST (RailTable, LimiterDerivativeOfAntiderivative)
     }
 }
 
+// The eighth root as three square roots: within 2 ulp of the quotient with the library's power,
+// over a dense sweep of both signs through the knee and far beyond it, for the rails in use.
+TEST (RailTable, LimiterWithinTwoUlpOfThePowerForm)
+{
+    const auto ulps = [] (double a, double b)
+    {
+        const double ulp = std::nextafter (std::abs (b), INFINITY) - std::abs (b);
+        return std::abs (a - b) / ulp;
+    };
+    for (double rail : {1.1, 1.2, 1.3, 1.5, 1.6})
+    {
+        SCOPED_TRACE (rail);
+        double worst = 0.0, worstAt = 0.0;
+        for (double x = -60.0; x <= 60.0; x += 0.000731)
+        {
+            const double u = x / rail;
+            const double u4 = u * u * u * u;
+            const double expected = x / std::pow (1.0 + u4 * u4, 0.125);
+            if (expected == 0.0)
+                continue;
+            const double e = ulps (dsp::adaa::railLimit (x, rail), expected);
+            if (e > worst)
+            {
+                worst = e;
+                worstAt = x;
+            }
+        }
+        EXPECT_LE (worst, 2.0) << "at x = " << worstAt;
+    }
+}
+
+// The two-lane limiter and antiderivative give each lane the scalar bits, with either rail in
+// either lane, beside any neighbour: inside the table, on its last interval, at and beyond 8 rails,
+// at 0 and with NaN.
+TEST (RailTable, TwoLaneFormsMatchTheScalarOnesLaneByLane)
+{
+    const auto& t = dsp::adaa::railTable();
+    const double xs[] = {0.0, -0.0, 1e-300, 0.3, -0.9, 1.2, 2.5, -7.9, 9.5999, 9.6, -9.6001, 30.0, -1e6, NAN};
+    const auto same = [] (double a, double b) { return (std::isnan (a) && std::isnan (b)) || a == b; };
+    for (double rail : {1.2, 1.5})
+        for (double x : xs)
+            for (double other : xs)
+            {
+                SCOPED_TRACE (testing::Message() << "x " << x << " rail " << rail << " beside " << other);
+                const dsp::Double2 rails = dsp::Double2::make (rail, 1.3);
+                const dsp::Double2 in = dsp::Double2::make (x, other);
+                EXPECT_TRUE (same (dsp::adaa::railLimit (in, rails).lane0(), dsp::adaa::railLimit (x, rail)));
+                EXPECT_TRUE (
+                    same (dsp::adaa::railLimitF (in, rails, t).lane0(), dsp::adaa::railLimitF (x, rail)));
+                EXPECT_TRUE (
+                    same (dsp::adaa::railLimitF (in, rails, t).lane1(), dsp::adaa::railLimitF (other, 1.3)));
+            }
+}
+
 TEST (RailTable, FirstUseFromManyThreadsYieldsOneTable)
 {
     std::vector<const dsp::adaa::RailTable*> seen (8, nullptr);
