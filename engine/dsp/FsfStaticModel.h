@@ -58,17 +58,36 @@ struct FsfStaticModel
         return st[1].process (v, y2, Y2, 1.0, steady);
     }
 
-    /** One sample of both channels, lane 0 channel 0 and lane 1 channel 1, each lane with the
-        bits of process (); `steady` is a lane mask. No guard, no rounding of the result. */
-    Double2 processPair (Double2 x, float g, Double2 steady) noexcept
+    /** The first shaper's input, plain output and antiderivative for both channels of a frame:
+        they depend on the input and the gain alone, never on the state. */
+    struct FirstShaperPair
+    {
+        Double2 u, y, Y;
+    };
+
+    /** The first shaper of one frame, lane 0 channel 0 and lane 1 channel 1. */
+    static FirstShaperPair firstShaperPair (Double2 x, float g) noexcept
+    {
+        const Double2 u = Double2::broadcast ((double)g) * x;
+        return {u, firstShaperOf (u, false), firstShaperOf (u, true)};
+    }
+
+    /** The stages that carry state for one frame from firstShaperPair, each lane with the bits of
+        process (); `steady` is a lane mask. No guard, no rounding of the result. */
+    Double2 finishPair (const FirstShaperPair& first, Double2 steady) noexcept
     {
         const Double2 one = Double2::broadcast (1.0);
-        const Double2 u = Double2::broadcast ((double)g) * x;
-        const Double2 v = processAdaaPair (stages[0][0], stages[1][0], u, firstShaperOf (u, false),
-                                           firstShaperOf (u, true), one, steady);
+        const Double2 v =
+            processAdaaPair (stages[0][0], stages[1][0], first.u, first.y, first.Y, one, steady);
         Double2 y2, Y2;
         secondShaperOf (v, y2, Y2);
         return processAdaaPair (stages[0][1], stages[1][1], v, y2, Y2, one, steady);
+    }
+
+    /** One sample of both channels: finishPair (firstShaperPair (x, g), steady). */
+    Double2 processPair (Double2 x, float g, Double2 steady) noexcept
+    {
+        return finishPair (firstShaperPair (x, g), steady);
     }
 
 private:

@@ -168,39 +168,57 @@ double PreampEngine::processFsf (int c, double x, float g, bool bandLimit) noexc
 void PreampEngine::processFsfStereo (float* left, float* right, const float* sampleGains, int n,
                                      bool bandLimit) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // The first shaper of a few frames is evaluated ahead of the stages that carry state: those
+    // evaluations are independent of each other and overlap in the processor.
+    constexpr int chunk = 8;
+    FsfStaticModel::FirstShaperPair first[chunk];
+    bool usable[chunk];
+    for (int start = 0; start < n; start += chunk)
     {
-        const float g = sampleGains[i];
-        if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
+        const int frames = std::min (chunk, n - start);
+        for (int f = 0; f < frames; ++f)
         {
-            left[i] = processStaticSample (0, left[i], g, bandLimit);
-            right[i] = processStaticSample (1, right[i], g, bandLimit);
-            continue;
+            const int i = start + f;
+            const float g = sampleGains[i];
+            usable[f] = isFinite ((double)left[i] * (double)g) && isFinite ((double)right[i] * (double)g);
+            if (usable[f])
+                first[f] =
+                    FsfStaticModel::firstShaperPair (Double2::make ((double)left[i], (double)right[i]), g);
         }
-        const bool steady0 = steadyGain (0, g);
-        const bool steady1 = steadyGain (1, g);
-        const Double2 y = fsf.processPair (Double2::make ((double)left[i], (double)right[i]), g,
-                                           Double2::mask (steady0, steady1));
-        float* const out[2]{left + i, right + i};
-        const double lanes[2]{y.lane0(), y.lane1()};
-        for (size_t c = 0; c < 2; ++c)
+        for (int f = 0; f < frames; ++f)
         {
-            double v = lanes[c];
-            if (bandLimit)
+            const int i = start + f;
+            const float g = sampleGains[i];
+            if (!usable[f])
             {
-                v = (double)(float)v;
-                v = (double)(float)limitHighPass[c].process (v);
-                v = limitLowPass[c].process (v);
+                left[i] = processStaticSample (0, left[i], g, bandLimit);
+                right[i] = processStaticSample (1, right[i], g, bandLimit);
+                continue;
             }
-            const auto rounded = (float)v;
-            if (isFinite ((double)rounded))
+            const bool steady0 = steadyGain (0, g);
+            const bool steady1 = steadyGain (1, g);
+            const Double2 y = fsf.finishPair (first[f], Double2::mask (steady0, steady1));
+            float* const out[2]{left + i, right + i};
+            const double lanes[2]{y.lane0(), y.lane1()};
+            for (size_t c = 0; c < 2; ++c)
             {
-                *out[c] = rounded;
-            }
-            else
-            {
-                clearChannel ((int)c, typeFsf);
-                *out[c] = 0.0f;
+                double v = lanes[c];
+                if (bandLimit)
+                {
+                    v = (double)(float)v;
+                    v = (double)(float)limitHighPass[c].process (v);
+                    v = limitLowPass[c].process (v);
+                }
+                const auto rounded = (float)v;
+                if (isFinite ((double)rounded))
+                {
+                    *out[c] = rounded;
+                }
+                else
+                {
+                    clearChannel ((int)c, typeFsf);
+                    *out[c] = 0.0f;
+                }
             }
         }
     }
