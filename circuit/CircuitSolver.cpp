@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "circuit/Double2.h"
 
 #include <cmath>
 
@@ -106,6 +107,25 @@ CircuitSolver::LimExp CircuitSolver::limexpWithSlope (double u) noexcept
         return {e, e / vt};
     }
     return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
+}
+
+void CircuitSolver::limexpPair (double u0, double u1, LimExp& e0, LimExp& e1) noexcept
+{
+    // A lane at or above the knee, or whose exponential underflows to 0 (junctionExp's cut-off),
+    // takes exp (0) and discards it.
+    const double a0 = u0 / vt, a1 = u1 / vt;
+    const bool exp0 = u0 < junctionKnee && a0 >= -746.0, exp1 = u1 < junctionKnee && a1 >= -746.0;
+    const dsp::Double2 e = dsp::exp (dsp::Double2::make (exp0 ? a0 : 0.0, exp1 ? a1 : 0.0));
+    const auto lane = [] (double u, bool useExp, double ex) -> LimExp
+    {
+        if (useExp)
+            return {ex, ex / vt};
+        if (u < junctionKnee)
+            return {0.0, 0.0};
+        return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
+    };
+    e0 = lane (u0, exp0, e.lane0());
+    e1 = lane (u1, exp1, e.lane1());
 }
 
 double CircuitSolver::limexpSlope (double u) noexcept

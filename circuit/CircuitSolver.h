@@ -308,6 +308,9 @@ public:
     };
     /** limexp (u) and limexpSlope (u) from a single exponential; bit-identical to the two calls. */
     static LimExp limexpWithSlope (double u) noexcept;
+    /** limexpWithSlope of u0 into e0 and of u1 into e1, the two exponentials computed side by side
+        (within 1 ulp of exp, so the results are those of limexpWithSlope up to rounding). */
+    static void limexpPair (double u0, double u1, LimExp& e0, LimExp& e1) noexcept;
     /** Flux linkage of an inductor at current i. */
     static double inductorFlux (const Ind& l, double i) noexcept;
     /** Incremental inductance dflux/di. */

@@ -173,6 +173,14 @@ struct Stamper
     }
 };
 
+/** y^(-1/8) for y >= 1 as 1 / sqrt (sqrt (sqrt (y))): three correctly rounded square roots and
+    one division, within 2 ulp of the exact value (the roots' rounding errors shrink by half at
+    each further root, 7/8 ulp at most, and the division adds half an ulp). */
+inline double inverseEighthRoot (double y) noexcept
+{
+    return 1.0 / std::sqrt (std::sqrt (std::sqrt (y)));
+}
+
 /** r^16 by repeated squaring. */
 inline double pow16 (double r) noexcept
 {

@@ -9,6 +9,7 @@
 // slots of a pivot order), the precomputed linear part and its switched conductances, and the
 // companion histories of the reactive elements.
 
+using circuit_detail::inverseEighthRoot;
 using circuit_detail::pow16;
 using circuit_detail::Stamper;
 
@@ -135,7 +136,7 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
             }
             else
             {
-                s = std::pow (onePlusH8, -0.125);
+                s = inverseEighthRoot (onePlusH8);
                 if (k < bufferPowArgument.size())
                 {
                     bufferPowArgument[k] = onePlusH8;
@@ -159,7 +160,8 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const double p = m.pnp ? -1.0 : 1.0;
         const double vb = st.v (q.b), vc = st.v (q.c), ve = st.v (q.e);
         const double vbe = p * (vb - ve), vbc = p * (vb - vc);
-        const auto eBe = limexpWithSlope (vbe), eBc = limexpWithSlope (vbc);
+        LimExp eBe, eBc;
+        limexpPair (vbe, vbc, eBe, eBc);
         const double iF = m.is * (eBe.value - 1.0);
         const double iR = m.is * (eBc.value - 1.0);
         const double gF = m.is * eBe.slope;

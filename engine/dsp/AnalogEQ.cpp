@@ -1,6 +1,6 @@
 #include "engine/dsp/AnalogEQ.h"
 
-#include "engine/dsp/Double2.h"
+#include "circuit/Double2.h"
 #include "engine/dsp/FilterFit.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/dsp/FilterFit.h"
 
-#include "engine/dsp/Double2.h"
+#include "circuit/Double2.h"
 #include "engine/dsp/FitKernels.h"
 
 #include <algorithm>

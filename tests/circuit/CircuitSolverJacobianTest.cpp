@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "circuit/CircuitStamper.h"
 #include "tests/circuit/CircuitSolverProbe.h"
 
 #include <algorithm>
@@ -334,4 +335,21 @@ TEST (CircuitSolverJacobian, LinearPrecomputationEqualsFullStamping)
         }
         expectJacobianMatchesDifferences (s, x0);
     }
+}
+
+// The buffers' soft limit s = (1 + h^8)^(-1/8) through three square roots and a division: within
+// 2 ulp of the value from long double pow, and exact where every root is exact.
+TEST (CircuitSolverJacobian, BufferLimitRootWithinTwoUlp)
+{
+    const double ys[] = {1.0 + 0x1p-52, 1.0 + 1e-9, 1.5, 2.0, 3.0, 17.0, 1e4, 123456.789, 1e30, 1e300};
+    for (const double y : ys)
+    {
+        SCOPED_TRACE (y);
+        const double exact = (double)std::pow ((long double)y, -0.125L);
+        const double ulp = std::nextafter (exact, 2.0 * exact) - exact;
+        EXPECT_NEAR (circuit_detail::inverseEighthRoot (y), exact, 2.0 * ulp);
+    }
+    EXPECT_EQ (circuit_detail::inverseEighthRoot (1.0), 1.0);
+    EXPECT_EQ (circuit_detail::inverseEighthRoot (256.0), 0.5);
+    EXPECT_EQ (circuit_detail::inverseEighthRoot (0x1p80), 0x1p-10);
 }

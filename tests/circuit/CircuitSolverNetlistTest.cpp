@@ -126,13 +126,33 @@ TEST (CircuitSolverNetlist, LimitedExponential)
         {0.94, std::exp (0.94 / vt), std::exp (0.94 / vt) / vt, 1e-15},
         {1.2, 9131291707688066.0 * (1.0 + 0.25 / vt), 3.5324145871133715e17, 1e-15},
         {-2.0, std::exp (-2.0 / vt), std::exp (-2.0 / vt) / vt, 1e-15},
+        {-19.3, std::exp (-19.3 / vt), std::exp (-19.3 / vt) / vt, 1e-15}, // -746.6: underflows to 0
+        {-18.5, std::exp (-18.5 / vt), std::exp (-18.5 / vt) / vt, 1e-15}, // -715.7: a subnormal
     };
-    for (const auto& c : cases)
+    const size_t count = std::size (cases);
+    for (size_t i = 0; i < count; ++i)
     {
+        const Case& c = cases[i];
         SCOPED_TRACE (c.u);
         EXPECT_NEAR (CircuitSolver::limexp (c.u), c.value, c.relTol * c.value);
         EXPECT_NEAR (CircuitSolver::limexpSlope (c.u), c.slope, c.relTol * c.slope);
+
+        // The two-lane form, this case in either lane beside another one.
+        const Case& other = cases[(i + 3) % count];
+        CircuitSolver::LimExp first, second;
+        CircuitSolver::limexpPair (c.u, other.u, first, second);
+        EXPECT_NEAR (first.value, c.value, c.relTol * c.value);
+        EXPECT_NEAR (first.slope, c.slope, c.relTol * c.slope);
+        CircuitSolver::limexpPair (other.u, c.u, first, second);
+        EXPECT_NEAR (second.value, c.value, c.relTol * c.value);
+        EXPECT_NEAR (second.slope, c.slope, c.relTol * c.slope);
     }
+
+    // A NaN junction voltage stays NaN in either lane.
+    CircuitSolver::LimExp first, second;
+    CircuitSolver::limexpPair (std::nan (""), 0.0, first, second);
+    EXPECT_TRUE (std::isnan (first.value));
+    EXPECT_EQ (second.value, 1.0);
 }
 
 TEST (CircuitSolverNetlist, DegenerateSolversStepWithoutFaults)
