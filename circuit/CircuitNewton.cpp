@@ -243,15 +243,20 @@ bool CircuitSolver::sourceStep (const std::vector<double>& from, const std::vect
 // Solves the sample as k trapezoidal steps of dt/k, the fixed nodes moving linearly from
 // prevFixed to targetFixed. Each sub-step starts from the consistent state of the one before and
 // tries a plain Newton solve, then a damped one (1 V steps), then source stepping over the
-// sub-step; it advances the histories at dt/k. Stamps fully (the precomputed linear part
-// belongs to dt). Returns with the companions back at dt and nodeVoltage = targetFixed.
+// sub-step; it advances the histories at dt/k. The compact solves run on the linear part rebuilt
+// at dt/k (and rebuilt at dt again at the end); without them it stamps fully. Returns with the
+// companions back at dt and nodeVoltage = targetFixed.
 bool CircuitSolver::solveSubSteps (int k) noexcept
 {
     const double baseRate = rate;
     const bool linearWas = linearReady;
+    const bool compact = compactReady();
     const size_t nodes = nodeVoltage.size();
     setCompanionRate (baseRate * (double)k);
-    linearReady = false;
+    if (compact)
+        buildLinear(); // the compact solves' linear part at dt/k
+    else
+        linearReady = false;
 
     bool ok = true;
     for (int s = 1; s <= k && ok; ++s)
@@ -281,11 +286,19 @@ bool CircuitSolver::solveSubSteps (int k) noexcept
         }
         ok = ok && std::isfinite (x[0]);
         if (ok)
+        {
             advanceHistory();
+            if (compact)
+                updateConst();
+        }
     }
 
     setCompanionRate (baseRate);
+    if (compact)
+        buildLinear();
     linearReady = linearWas;
+    // The factors of the last iteration belong to the matrix at dt/k.
+    lastFactors = Factors::none;
     std::copy (targetFixed.begin(), targetFixed.end(), nodeVoltage.begin());
     return ok;
 }

@@ -203,6 +203,8 @@ bool CircuitSolver::prepare (double designRate)
     capacitorsSaved = capacitors;
     inductorsSaved = inductors;
     bjtsSaved = bjts;
+    linearCapacitorsSaved = capacitors;
+    linearInductorsSaved = inductors;
     linEntries.clear();
     linEntries.reserve (n * n);
     sourceEntries.clear();

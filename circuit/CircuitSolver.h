@@ -423,6 +423,9 @@ private:
     std::vector<Cap> capacitorsSaved;
     std::vector<Ind> inductorsSaved;
     std::vector<Bjt> bjtsSaved;
+    // buildLinear()'s own copies, so that it may run between saveHistory() and restoreHistory().
+    std::vector<Cap> linearCapacitorsSaved;
+    std::vector<Ind> linearInductorsSaved;
 
     // The pair of schedules last compared by pairsWith(), and the answer.
     std::uint64_t pairCheckedOwn = 0, pairCheckedOther = 0;

@@ -298,8 +298,8 @@ void CircuitSolver::buildLinear() noexcept
     // one fixed node at 1 V.
     std::copy (x.begin(), x.end(), xScratch.begin());
     std::copy (nodeVoltage.begin(), nodeVoltage.end(), nodeVoltageSaved.begin());
-    std::copy (capacitors.begin(), capacitors.end(), capacitorsSaved.begin());
-    std::copy (inductors.begin(), inductors.end(), inductorsSaved.begin());
+    std::copy (capacitors.begin(), capacitors.end(), linearCapacitorsSaved.begin());
+    std::copy (inductors.begin(), inductors.end(), linearInductorsSaved.begin());
     for (auto& c : capacitors)
         c.vPrev = c.iPrev = 0.0;
     for (auto& l : inductors)
@@ -322,8 +322,8 @@ void CircuitSolver::buildLinear() noexcept
 
     std::copy (xScratch.begin(), xScratch.end(), x.begin());
     std::copy (nodeVoltageSaved.begin(), nodeVoltageSaved.end(), nodeVoltage.begin());
-    std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
-    std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
+    std::copy (linearCapacitorsSaved.begin(), linearCapacitorsSaved.end(), capacitors.begin());
+    std::copy (linearInductorsSaved.begin(), linearInductorsSaved.end(), inductors.begin());
     updateConst();
     gatherLinearParts();
 }
