@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Double2.h"
+#include "circuit/Double2.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/dsp/Double2.h"
+#include "circuit/Double2.h"
 
 #include <gtest/gtest.h>
 
