@@ -5,6 +5,7 @@
 // interface.
 
 #include "circuit/CircuitSolver.h"
+#include "circuit/Double2.h"
 
 #include <cmath>
 #include <cstddef>
@@ -179,6 +180,12 @@ struct Stamper
 inline double inverseEighthRoot (double y) noexcept
 {
     return 1.0 / std::sqrt (std::sqrt (std::sqrt (y)));
+}
+
+/** inverseEighthRoot of each lane, with the bits of the scalar form. */
+inline dsp::Double2 inverseEighthRoot (dsp::Double2 y) noexcept
+{
+    return dsp::Double2::broadcast (1.0) / sqrt (sqrt (sqrt (y)));
 }
 
 /** r^16 by repeated squaring. */

@@ -1,5 +1,6 @@
 #include "circuit/CircuitSolver.h"
 #include "circuit/CircuitStamper.h"
+#include "circuit/Double2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,41 +115,59 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
     }
 
     // Source rail h (1 + h^8)^(-1/8) behind gOut; d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8).
-    for (size_t k = 0; k < buffers.size(); ++k)
+    // Buffers in twos, so that the roots of both run side by side (each lane with the bits of
+    // the scalar root). The root of 1 is exactly 1: the small-signal case needs none. A buffer
+    // whose input did not move since its last evaluation (a third of them, in a circuit at rest
+    // between samples) takes its last result.
+    const size_t bufferCount = buffers.size();
+    for (size_t k = 0; k < bufferCount; k += 2)
     {
-        const Buf& b = buffers[k];
-        const int out = st.unknownOf (b.out);
-        if (out < 0)
-            continue;
-        const double h = b.gain * (st.v (b.in) - st.v (b.ref)) / b.rail;
-        const double h2 = h * h;
-        const double h4 = h2 * h2;
-        const double onePlusH8 = 1.0 + h4 * h4;
-        // pow (1, y) is exactly 1: the small-signal case needs no library call. A buffer whose
-        // input did not move since its last evaluation (a third of them, in a circuit at rest
-        // between samples) takes its last result.
-        double s = 1.0;
-        if (onePlusH8 != 1.0)
+        const size_t lanes = std::min (bufferCount - k, (size_t)2);
+        double h[2] = {0.0, 0.0}, onePlusH8[2] = {1.0, 1.0}, s[2] = {1.0, 1.0};
+        bool root[2] = {false, false};
+        for (size_t i = 0; i < lanes; ++i)
         {
-            if (k < bufferPowArgument.size() && bufferPowArgument[k] == onePlusH8)
-            {
-                s = bufferPowValue[k];
-            }
+            const Buf& b = buffers[k + i];
+            h[i] = b.gain * (st.v (b.in) - st.v (b.ref)) / b.rail;
+            const double h2 = h[i] * h[i];
+            const double h4 = h2 * h2;
+            onePlusH8[i] = 1.0 + h4 * h4;
+            if (onePlusH8[i] == 1.0)
+                continue;
+            if (k + i < bufferPowArgument.size() && bufferPowArgument[k + i] == onePlusH8[i])
+                s[i] = bufferPowValue[k + i];
             else
+                root[i] = true;
+        }
+        if (root[0] || root[1])
+        {
+            const dsp::Double2 r = inverseEighthRoot (
+                dsp::Double2::make (root[0] ? onePlusH8[0] : 1.0, root[1] ? onePlusH8[1] : 1.0));
+            const double roots[2] = {r.lane0(), r.lane1()};
+            for (size_t i = 0; i < lanes; ++i)
             {
-                s = inverseEighthRoot (onePlusH8);
-                if (k < bufferPowArgument.size())
+                if (!root[i])
+                    continue;
+                s[i] = roots[i];
+                if (k + i < bufferPowArgument.size())
                 {
-                    bufferPowArgument[k] = onePlusH8;
-                    bufferPowValue[k] = s;
+                    bufferPowArgument[k + i] = onePlusH8[i];
+                    bufferPowValue[k + i] = s[i];
                 }
             }
         }
-        f[(size_t)out] -= (b.rail * h * s - x[(size_t)out]) * b.gOut;
-        st.addJU (out, out, b.gOut);
-        const double slope = b.gain * s / onePlusH8;
-        st.addJColNode (out, b.in, -b.gOut * slope);
-        st.addJColNode (out, b.ref, b.gOut * slope);
+        for (size_t i = 0; i < lanes; ++i)
+        {
+            const Buf& b = buffers[k + i];
+            const int out = st.unknownOf (b.out);
+            if (out < 0)
+                continue;
+            f[(size_t)out] -= (b.rail * h[i] * s[i] - x[(size_t)out]) * b.gOut;
+            st.addJU (out, out, b.gOut);
+            const double slope = b.gain * s[i] / onePlusH8[i];
+            st.addJColNode (out, b.in, -b.gOut * slope);
+            st.addJColNode (out, b.ref, b.gOut * slope);
+        }
     }
 
     // Transport model with Early effect: q = max (0.2, 1 - Vbc/va),

@@ -348,6 +348,10 @@ TEST (CircuitSolverJacobian, BufferLimitRootWithinTwoUlp)
         const double exact = (double)std::pow ((long double)y, -0.125L);
         const double ulp = std::nextafter (exact, 2.0 * exact) - exact;
         EXPECT_NEAR (circuit_detail::inverseEighthRoot (y), exact, 2.0 * ulp);
+        // The two-lane form gives each lane the scalar form's bits.
+        const dsp::Double2 lanes = circuit_detail::inverseEighthRoot (dsp::Double2::make (y, 1.0 / y + 1.0));
+        EXPECT_EQ (lanes.lane0(), circuit_detail::inverseEighthRoot (y));
+        EXPECT_EQ (lanes.lane1(), circuit_detail::inverseEighthRoot (1.0 / y + 1.0));
     }
     EXPECT_EQ (circuit_detail::inverseEighthRoot (1.0), 1.0);
     EXPECT_EQ (circuit_detail::inverseEighthRoot (256.0), 0.5);
