@@ -314,8 +314,84 @@ void CircuitSolver::step() noexcept
     }
 
     std::copy (x.begin(), x.end(), xSaved.begin());
-    startFromPrediction (nullptr);
+    chooseStart (nullptr);
     finishStep (newton (newton_settings::firstAttempt));
+}
+
+// The first attempt's start: the op-amp model, the prediction, or the previous solution as it is.
+void CircuitSolver::chooseStart (const CircuitSolver* twin) noexcept
+{
+    if (opAmpModelStart)
+    {
+        startFromOpAmpModel();
+        return;
+    }
+    startFromPrediction (twin);
+}
+
+// x = xSaved + alpha d, where d solves M d = -g with g and M the residual and matrix at xSaved
+// (present inputs and histories) with every op-amp stage stamped as its small-signal self, and
+// alpha in [0, 1] the largest share of d that raises no junction's forward voltage (diode a-b,
+// transistor b-e and b-c in its polarity) above max (previous, 0.55 V) + 0.1 V. The linear stages
+// then carry the new input through the closed loops at once, as Newton from xSaved would take
+// several 5 V-limited iterations to do, and the junctions start below their knees, which Newton
+// climbs in a few iterations where it needs one per thermal voltage to come down. False, with x
+// left at xSaved, when the compact solve is not at hand or rejects a pivot, d is not finite, or
+// the start would put an op-amp's internal node beyond its clamp's knee. Allocates nothing.
+bool CircuitSolver::startFromOpAmpModel() noexcept
+{
+    lastFactors = Factors::none;
+    if (!compactReady())
+        return false;
+    refoldMovedSwitches();
+    linearOpAmps = true;
+    assembleResidual();
+    fixedLU.refresh();
+    stampNonlinearInto (fixedLU.values(), nullptr, nullptr, fixedStampSlots.data());
+    linearOpAmps = false;
+    if (!fixedLU.solve (f.data(), sol.data()))
+        return false;
+    takeStepFromSolution();
+
+    const size_t n = (size_t)unknowns;
+    bool finite = true;
+    for (size_t i = 0; i < n; ++i)
+        finite &= std::isfinite (dx[i]);
+    if (!finite)
+        return false;
+
+    constexpr double kneeFloor = 0.55, rise = 0.1; // volts
+    double alpha = 1.0;
+    auto limit = [&] (int a, int b, double polarity)
+    {
+        const int ua = nodeUnknown[(size_t)a], ub = nodeUnknown[(size_t)b];
+        const double va = ua >= 0 ? x[(size_t)ua] : nodeVoltage[(size_t)a];
+        const double vb = ub >= 0 ? x[(size_t)ub] : nodeVoltage[(size_t)b];
+        const double da = ua >= 0 ? dx[(size_t)ua] : 0.0, db = ub >= 0 ? dx[(size_t)ub] : 0.0;
+        const double v0 = polarity * (va - vb), dv = polarity * (da - db);
+        const double ceiling = std::max (v0, kneeFloor) + rise;
+        if (dv > 0.0 && v0 + dv > ceiling)
+            alpha = std::min (alpha, (ceiling - v0) / dv);
+    };
+    for (const auto& d : diodes)
+        limit (d.a, d.b, 1.0);
+    for (const auto& q : bjts)
+    {
+        const double p = q.model.pnp ? -1.0 : 1.0;
+        limit (q.b, q.e, p);
+        limit (q.b, q.c, p);
+    }
+
+    // Beyond a clamp's knee the op-amp is saturated and the model does not hold there.
+    for (const auto& c : clampLeaks)
+        if (const int u = nodeUnknown[(size_t)c.node];
+            u >= 0 && std::abs (x[(size_t)u] + alpha * dx[(size_t)u]) > c.vKnee)
+            return false;
+
+    for (size_t i = 0; i < n; ++i)
+        x[i] += alpha * dx[i];
+    ++modelStarts;
+    return true;
 }
 
 // The first attempt's start: x = xSaved + scale d, where d solves J d = -f (x; present inputs and
@@ -407,8 +483,8 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
     // one left over alone.
     std::copy (a.x.begin(), a.x.end(), a.xSaved.begin());
     std::copy (b.x.begin(), b.x.end(), b.xSaved.begin());
-    a.startFromPrediction (&b);
-    b.startFromPrediction (&a);
+    a.chooseStart (&b);
+    b.chooseStart (&a);
     constexpr NewtonSettings firstAttempt = newton_settings::firstAttempt;
     NewtonStep resultA = NewtonStep::going, resultB = NewtonStep::going;
     for (int iter = 0; iter < firstAttempt.maxIterations; ++iter)

@@ -258,6 +258,19 @@ public:
         solution. */
     void setPredictStart (bool on) noexcept { predictStart = on; }
 
+    /** When on (off by default), a sample's first attempt starts from the op-amp model instead of
+        the prediction: the previous
+        solution moved by one solve of the present residual and matrix with every op-amp stage
+        taken as its small-signal self (transconductors linear at gm, clamp leaks open, buffers
+        linear at their gain), scaled back so that no junction's forward voltage rises by more
+        than 0.1 V above the larger of its previous value and 0.55 V; from the previous solution
+        when that start would put an op-amp's internal node beyond its clamp's knee (the model
+        does not hold in saturation) or the model's solve is not at hand. Recovery starts from
+        the previous solution as always. For circuits whose op-amp stages swing several volts per
+        sample, where Newton from the previous solution crosses the transconductors' saturation
+        and the junctions' knees within one sample. */
+    void setOpAmpModelStart (bool on) noexcept { opAmpModelStart = on; }
+
     /** What the solver counted since construction. */
     struct Counters
     {
@@ -269,6 +282,7 @@ public:
         std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
         std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
         std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
+        std::uint64_t modelStarts = 0;      ///< samples whose first attempt started from the op-amp model
         std::uint64_t alternateSolves = 0;  ///< rejected iterations solved by the alternate order
         std::uint64_t alternateBuilds = 0;  ///< alternate orders taken from partial pivoting
         int failStreak = 0;                 ///< held samples since the last recovery
@@ -286,6 +300,7 @@ public:
         c.subSteps = subSteps;
         c.pairedIterations = pairedIterations;
         c.predictedStarts = predictedStarts;
+        c.modelStarts = modelStarts;
         c.alternateSolves = alternateSolves;
         c.alternateBuilds = alternateBuilds;
         c.failStreak = failStreak;
@@ -356,9 +371,12 @@ private:
     std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
     std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
     std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
+    std::uint64_t modelStarts = 0;      ///< samples whose first attempt started from the op-amp model
     int failStreak = 0;                 ///< held samples since the last recovery
 
     bool predictStart = true; ///< see setPredictStart()
+
+    bool opAmpModelStart = false; ///< see setOpAmpModelStart()
 
     std::vector<bool> nodeFixed;
     std::vector<double> nodeVoltage;
@@ -444,6 +462,9 @@ private:
     std::uint64_t pairToken = 0; ///< identifies the last paired solve, shared with its twin
 
     void startFromPrediction (const CircuitSolver* twin) noexcept;
+    bool startFromOpAmpModel() noexcept;
+    void chooseStart (const CircuitSolver* twin) noexcept;
+    bool linearOpAmps = false; ///< stamps take every op-amp stage as its small-signal self
 
     enum class NewtonStep
     {

@@ -90,12 +90,23 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         st.branchCurrent (d.a, d.b, d.is * (e.value - 1.0), d.is * e.slope / d.n);
     }
 
+    // With linearOpAmps every op-amp stage stamps as its small-signal self: the transconductor as
+    // gm (v(inP) - v(inN)), the clamp leak open (its matrix term written as 0, so that the terms
+    // keep their order), the buffer as gain v(in) behind gOut.
     for (const auto& g : transconductors)
     {
         const int out = st.unknownOf (g.out);
         if (out < 0)
             continue;
-        const double t = std::tanh (g.gm * (st.v (g.inP) - st.v (g.inN)) / g.iMax);
+        const double vd = st.v (g.inP) - st.v (g.inN);
+        if (linearOpAmps)
+        {
+            f[(size_t)out] -= g.gm * vd;
+            st.addJColNode (out, g.inP, -g.gm);
+            st.addJColNode (out, g.inN, g.gm);
+            continue;
+        }
+        const double t = std::tanh (g.gm * vd / g.iMax);
         const double slope = g.gm * (1.0 - t * t);
         f[(size_t)out] -= g.iMax * t;
         st.addJColNode (out, g.inP, -slope);
@@ -108,6 +119,11 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const int u = st.unknownOf (c.node);
         if (u < 0)
             continue;
+        if (linearOpAmps)
+        {
+            st.addJU (u, u, 0.0);
+            continue;
+        }
         const double vn = x[(size_t)u];
         const double r16 = pow16 (vn / c.vKnee);
         f[(size_t)u] += c.gScale * vn * r16;
@@ -120,7 +136,20 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
     // whose input did not move since its last evaluation (a third of them, in a circuit at rest
     // between samples) takes its last result.
     const size_t bufferCount = buffers.size();
-    for (size_t k = 0; k < bufferCount; k += 2)
+    if (linearOpAmps)
+    {
+        for (const Buf& b : buffers)
+        {
+            const int out = st.unknownOf (b.out);
+            if (out < 0)
+                continue;
+            f[(size_t)out] -= (b.gain * (st.v (b.in) - st.v (b.ref)) - x[(size_t)out]) * b.gOut;
+            st.addJU (out, out, b.gOut);
+            st.addJColNode (out, b.in, -b.gOut * b.gain);
+            st.addJColNode (out, b.ref, b.gOut * b.gain);
+        }
+    }
+    for (size_t k = 0; k < (linearOpAmps ? 0 : bufferCount); k += 2)
     {
         const size_t lanes = std::min (bufferCount - k, (size_t)2);
         double h[2] = {0.0, 0.0}, onePlusH8[2] = {1.0, 1.0}, s[2] = {1.0, 1.0};

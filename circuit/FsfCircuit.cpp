@@ -111,9 +111,9 @@ void FsfCircuit::build()
     s.addR (48, 0, 1000000.0, false);
     s.addR (47, 48, 600.0, false);
 
-    // Driven, the op-amp stages have more than one solution per sample near the rails, and a
-    // predicted start can settle on another one than the previous solution leads to: start there.
-    s.setPredictStart (false);
+    // Driven, the two op-amp stages swing several volts per sample: the first attempts start from
+    // the op-amp model.
+    s.setOpAmpModelStart (true);
 }
 
 bool FsfCircuit::switchClosed (int s, int p) noexcept
