@@ -259,16 +259,16 @@ public:
     void setPredictStart (bool on) noexcept { predictStart = on; }
 
     /** When on (off by default), a sample's first attempt starts from the op-amp model instead of
-        the prediction: the previous
-        solution moved by one solve of the present residual and matrix with every op-amp stage
-        taken as its small-signal self (transconductors linear at gm, clamp leaks open, buffers
-        linear at their gain), scaled back so that no junction's forward voltage rises by more
-        than 0.1 V above the larger of its previous value and 0.55 V; from the previous solution
-        when that start would put an op-amp's internal node beyond its clamp's knee (the model
-        does not hold in saturation) or the model's solve is not at hand. Recovery starts from
-        the previous solution as always. For circuits whose op-amp stages swing several volts per
-        sample, where Newton from the previous solution crosses the transconductors' saturation
-        and the junctions' knees within one sample. */
+        the prediction: the previous solution moved by one solve of the present residual and
+        matrix with every op-amp stage taken as its small-signal self (transconductors linear at
+        gm, clamp leaks open, buffers linear at their gain), scaled back so that no junction's
+        forward voltage rises by more than 0.1 V above the larger of its previous value and
+        0.55 V. It starts from the previous solution when that start would put an op-amp's
+        internal node beyond its clamp's knee (the model does not hold in saturation) or the
+        model's solve is not at hand; recovery starts from the previous solution as always. For
+        circuits whose op-amp stages swing several volts per sample, where Newton from the
+        previous solution crosses the transconductors' saturation and the junctions' knees
+        within one sample. */
     void setOpAmpModelStart (bool on) noexcept { opAmpModelStart = on; }
 
     /** What the solver counted since construction. */
