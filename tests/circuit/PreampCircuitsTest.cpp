@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -721,38 +722,54 @@ namespace
 struct PredictionRun
 {
     std::vector<double> out;
-    std::uint64_t iterations = 0, predicted = 0;
+    std::uint64_t iterations = 0, predicted = 0, modelled = 0, subStepped = 0;
 };
 
 enum class Start
 {
     asBuilt,
     predicted,
+    opAmpModel,
     previousSolution
 };
 
-/** 3000 samples at 96 kHz of 0.3 sin (1 kHz) + 0.2 sin (7.3 kHz) at drive 4 (+12 dB), the first
-    attempts started as the circuit chose, from predictions or from the previous solution. */
+/** 3000 samples at 96 kHz of 0.3 sin (1 kHz) + 0.2 sin (7.3 kHz) at a drive (4: +12 dB), the
+    first attempts started as the circuit chose, from predictions, from the op-amp model or from
+    the previous solution. */
 template <typename Circuit>
-PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start)
+PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start, double drive = 4.0)
 {
     Circuit c = preparedCircuit;
     c.restoreDc (96000.0);
-    c.setDrive (4.0);
+    c.setDrive (drive);
     if (start != Start::asBuilt)
+    {
         c.solver.setPredictStart (start == Start::predicted);
+        c.solver.setOpAmpModelStart (start == Start::opAmpModel);
+    }
     PredictionRun run;
-    const auto iterations = c.solver.counters().newtonIterations,
-               predicted = c.solver.counters().predictedStarts;
+    const auto before = c.solver.counters();
+    const auto iterations = before.newtonIterations, predicted = before.predictedStarts;
     for (int j = 0; j < 3000; ++j)
     {
         const double t = (double)j / 96000.0;
         c.processSample (0.3 * std::sin (6283.18530717958 * t) + 0.2 * std::sin (45867.2527424 * t));
         run.out.push_back (c.output());
     }
-    run.iterations = c.solver.counters().newtonIterations - iterations;
-    run.predicted = c.solver.counters().predictedStarts - predicted;
+    const auto after = c.solver.counters();
+    run.iterations = after.newtonIterations - iterations;
+    run.predicted = after.predictedStarts - predicted;
+    run.modelled = after.modelStarts - before.modelStarts;
+    run.subStepped = after.subStepRetries - before.subStepRetries;
     return run;
+}
+
+double worstDifference (const PredictionRun& a, const PredictionRun& b)
+{
+    double worst = 0.0;
+    for (size_t j = 0; j < a.out.size(); ++j)
+        worst = std::max (worst, std::abs (a.out[j] - b.out[j]));
+    return worst;
 }
 
 template <typename Circuit>
@@ -793,8 +810,65 @@ TEST (PreampCircuits, PredictedStartMovesResultsOnlyWithinTheNewtonToleranceAndS
         SCOPED_TRACE ("A-Type");
         expectPredictionWithinTolerance (c.aType);
     }
-    // Driven FSF stages have more than one solution per sample: its first attempts start from the
-    // previous solution.
-    const auto fsf = runWithPrediction (c.fsf[0], Start::asBuilt);
-    EXPECT_EQ (fsf.predicted, 0u);
+}
+
+TEST (PreampCircuits, FsfStartsFromTheOpAmpModelWithinTheNewtonToleranceAndSavesIterations)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[2]);
+    // At drive 2 (+6 dB) neither run leaves a sample to the sub-steps, which solve another system
+    // than the sample's: every sample converges to its one solution, wherever Newton started.
+    const auto plain = runWithPrediction (c.fsf[0], Start::previousSolution, 2.0);
+    const auto modelled = runWithPrediction (c.fsf[0], Start::asBuilt, 2.0);
+    ASSERT_EQ (plain.subStepped, 0u);
+    ASSERT_EQ (modelled.subStepped, 0u);
+    EXPECT_LT (worstDifference (plain, modelled), 1e-6);
+    EXPECT_EQ (plain.modelled, 0u);
+    EXPECT_EQ (modelled.predicted, 0u);
+    EXPECT_GT (modelled.modelled, 2900u);
+    EXPECT_LT ((double)modelled.iterations, 0.85 * (double)plain.iterations);
+}
+
+// White noise at drive 4 and 48 kHz moves the FSF's op-amp outputs by several volts per sample; a
+// third of the samples fail the first attempt from the previous solution. From the same state,
+// the op-amp model's start solves most of them in the first attempt, to the solution that source
+// stepping finds from the previous one.
+TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfSourceStepping)
+{
+    const auto& prep = prepared();
+    ASSERT_TRUE (prep.ready[2]);
+    FsfCircuit plain = prep.fsf[0];
+    plain.restoreDc (48000.0);
+    plain.setDrive (4.0);
+    plain.solver.setOpAmpModelStart (false);
+    plain.solver.setPredictStart (false);
+
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<double> noise (-0.39, 0.39); // -13 dBFS RMS
+    int compared = 0, plainRetries = 0, modelRetries = 0, rescued = 0;
+    double worst = 0.0;
+    for (int j = 0; j < 1500; ++j)
+    {
+        const double in = noise (rng);
+        FsfCircuit modelled = plain;
+        modelled.solver.setOpAmpModelStart (true);
+        const auto p0 = plain.solver.counters(), m0 = modelled.solver.counters();
+        const double yPlain = plain.processSample (in);
+        const double yModel = modelled.processSample (in);
+        const auto p1 = plain.solver.counters(), m1 = modelled.solver.counters();
+        const bool plainRetried = p1.stepRetries != p0.stepRetries,
+                   modelRetried = m1.stepRetries != m0.stepRetries;
+        plainRetries += plainRetried;
+        modelRetries += modelRetried;
+        if (p1.subStepRetries != p0.subStepRetries || m1.subStepRetries != m0.subStepRetries)
+            continue;
+        ++compared;
+        rescued += plainRetried && !modelRetried;
+        worst = std::max (worst, std::abs (yModel - yPlain));
+    }
+    EXPECT_GT (compared, 1400);
+    EXPECT_LT (worst, 1e-6 * plain.outScale / plain.inScale);
+    EXPECT_GT (plainRetries, 300);
+    EXPECT_GT (rescued, plainRetries / 2);
+    EXPECT_LT (modelRetries, plainRetries / 2);
 }
