@@ -7,6 +7,8 @@ function(corvane_use_juce target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
     # Parsing JUCE's headers costs about 5 s of CPU per translation unit, far more than the code of
     # a typical source here: such targets are compiled as unity builds, up to 24 sources per unit.
+    # A source keeps its file-local helpers in a namespace named after the file (editor_controls_test,
+    # panels_test), so that the sources of one unit do not collide.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()
 

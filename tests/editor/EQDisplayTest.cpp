@@ -18,6 +18,9 @@
 #include <numbers>
 #include <thread>
 
+namespace eq_display_test
+{
+
 namespace
 {
 // The main display's size and its plot: inset 6, with an 18 px label strip below.
@@ -692,3 +695,5 @@ TEST_F (EqDisplayTest, TimerAndPostedRepaints)
     param ("lowGain")->setValueNotifyingHost (0.3f);
     deliverPostedCalls();
 }
+
+} // namespace eq_display_test

@@ -11,6 +11,9 @@
 #include <map>
 #include <string>
 
+namespace editor_controls_test
+{
+
 using EditorControls = EditorFixture;
 
 namespace
@@ -492,3 +495,5 @@ TEST_F (EditorControls, EveryWidgetWriteIsInsideAGesture)
         EXPECT_EQ (log.beginsFor (id), log.endsFor (id));
     }
 }
+
+} // namespace editor_controls_test

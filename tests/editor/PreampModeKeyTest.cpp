@@ -17,6 +17,9 @@
 #include <cmath>
 #include <thread>
 
+namespace preamp_mode_key_test
+{
+
 namespace
 {
 struct PreampModeKeyTest : EditorFixture
@@ -308,3 +311,5 @@ TEST_F (PreampModeKeyTest, ContactSheet)
     drawtest::writePng (sheet, "preamp-mode-key.png");
     EXPECT_EQ (asserts.count(), 0) << asserts.first();
 }
+
+} // namespace preamp_mode_key_test

@@ -17,6 +17,9 @@
 #include <functional>
 #include <vector>
 
+namespace rotary_knob_test
+{
+
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -570,3 +573,5 @@ TEST (RotaryKnob, ConsoleFaceFollowsEveryChangeBetweenPaints)
             faceCacheTolerance);
     }
 }
+
+} // namespace rotary_knob_test

@@ -14,6 +14,9 @@
 
 #include "tests/mirrak/DrawingHarness.h"
 
+namespace section_look_test
+{
+
 using namespace looktest;
 
 namespace
@@ -282,3 +285,5 @@ TEST_F (SectionLook, KnobStylePreferenceOverridesLookAndDesignStylesForEveryKnob
     // Nothing else of the design row changes with the style.
     EXPECT_EQ (outside->getDesign().label, "OUTPUT");
 }
+
+} // namespace section_look_test

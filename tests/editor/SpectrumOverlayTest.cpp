@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+namespace spectrum_overlay_test
+{
+
 namespace
 {
 struct SpectrumPage : EditorFixture
@@ -239,3 +242,5 @@ TEST_F (SpectrumPage, TicksAdvanceTheSpectrogram)
     EXPECT_GT (hot, image.getPixelAt (gridX (100.0) + 3, 48).getBrightness() + 0.3f);
     EXPECT_GT (hot, image.getPixelAt (gridX (10000.0) + 3, 48).getBrightness() + 0.3f);
 }
+
+} // namespace spectrum_overlay_test

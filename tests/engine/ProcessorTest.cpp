@@ -5,6 +5,9 @@
 #include <cmath>
 #include <memory>
 
+namespace processor_test
+{
+
 namespace
 {
 void setPlain (CorvaneProcessor& p, const char* id, float value)
@@ -115,3 +118,5 @@ TEST_F (ProcessorTest, EmptyAndHugeBlocksAreHarmless)
     proc->processBlock (big, midi);
     EXPECT_EQ (proc->inputRing.getWritten(), 512u);
 }
+
+} // namespace processor_test

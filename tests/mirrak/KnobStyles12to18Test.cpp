@@ -8,6 +8,9 @@
 
 #include "mirrak/knobs/SharedRoutines.h"
 
+namespace knob_styles_12_to_18_test
+{
+
 using knobtest::Family;
 using layerprobe::brighter;
 
@@ -330,3 +333,5 @@ TEST (KnobStyles12to18, InactiveGreyChangesOnlyTheLayersDrawnInTheKnobColour)
         },
         blue, grey);
 }
+
+} // namespace knob_styles_12_to_18_test

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <functional>
 
+namespace knob_styles_19_to_26_test
+{
+
 using knobtest::Family;
 
 namespace
@@ -351,3 +354,5 @@ TEST (KnobStyles19to26, RidgeRingShadesEachRidgeByItsAngle)
         }
     }
 }
+
+} // namespace knob_styles_19_to_26_test

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <functional>
 
+namespace knob_styles_27_to_33_test
+{
+
 using knobtest::Family;
 
 namespace
@@ -277,3 +280,5 @@ TEST (KnobStyles27to33, GoldenImagesRegressionCheck)
     knobgolden::expectMatchGoldens (Brg, {"Brg", "Neo", "Hex", "Yel", "Key", "Brz", "Chk"},
                                     knobgolden::strict);
 }
+
+} // namespace knob_styles_27_to_33_test

@@ -5,6 +5,9 @@
 #include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
+namespace knob_styles_34_to_40_test
+{
+
 using knobtest::Family;
 using layerprobe::brighter;
 using layerprobe::darker;
@@ -213,3 +216,5 @@ TEST (KnobStyles34to40, DblPointerStaysCreamOverTheRecolouredCap)
         EXPECT_EQ (layerprobe::pixelAt (b, p), juce::Colour (0xFFF7F4E8));
     }
 }
+
+} // namespace knob_styles_34_to_40_test

@@ -7,6 +7,9 @@
 #include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
+namespace knob_styles_41_to_46_test
+{
+
 using knobtest::Family;
 using layerprobe::brighter;
 
@@ -250,3 +253,5 @@ TEST (KnobStyles41to46, MatchStoredImages)
 {
     knobgolden::expectMatchGoldens (Grd, {"Grd", "Dsh", "Mic", "Ebn", "Wnt", "Rck"}, knobgolden::lenient);
 }
+
+} // namespace knob_styles_41_to_46_test

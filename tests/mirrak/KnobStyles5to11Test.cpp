@@ -6,6 +6,9 @@
 #include "tests/mirrak/KnobGolden.h"
 #include "tests/mirrak/KnobLayerProbes.h"
 
+namespace knob_styles_5_to_11_test
+{
+
 using knobtest::Family;
 using layerprobe::brighter;
 using layerprobe::darker;
@@ -145,3 +148,5 @@ TEST (KnobStyles5to11, MatchStoredImages)
 {
     knobgolden::expectMatchGoldens (Wd, {"Wd", "Bk", "Pie", "Snk", "Slv", "Rd", "Ptr"}, knobgolden::lenient);
 }
+
+} // namespace knob_styles_5_to_11_test

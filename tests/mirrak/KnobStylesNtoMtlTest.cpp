@@ -8,6 +8,9 @@
 #include <cmath>
 #include <functional>
 
+namespace knob_styles_n_to_mtl_test
+{
+
 namespace
 {
 using knobtest::Family;
@@ -199,3 +202,5 @@ TEST (KnobStylesNtoMtl, TheKnobColourShowsOnlyWhereTheStyleUsesIt)
         EXPECT_EQ (outside, 0);
     }
 }
+
+} // namespace knob_styles_n_to_mtl_test

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 
+namespace meter_drawing_test
+{
+
 namespace
 {
 namespace meters = mirrak::juce_adapter::meters;
@@ -303,3 +306,5 @@ TEST (LedLadder, NonFiniteReadingsShowAsTheBottomOfTheScale)
         EXPECT_EQ (assertions.count(), 0) << assertions.first();
     }
 }
+
+} // namespace meter_drawing_test

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace panels_test
+{
+
 namespace
 {
 using drawtest::over;
@@ -212,3 +215,5 @@ TEST (Key, LitCapSitsTwoPixelsLowerWithoutShadowInAnUnmovedWell)
         EXPECT_EQ (drawtest::inkBounds (*image, juce::Colour (bg)), juce::Rectangle<int> (17, 17, 47, 27));
     }
 }
+
+} // namespace panels_test

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace slot_fader_test
+{
+
 using mirrak::juce_adapter::meters::drawSlotFader;
 using mirrak::juce_adapter::meters::FaderCap;
 
@@ -152,3 +155,5 @@ TEST (SlotFader, ZeroHeightAndStateRestored)
     }
     EXPECT_EQ (assertions.count(), 0) << assertions.first();
 }
+
+} // namespace slot_fader_test

@@ -12,6 +12,9 @@
 #include <memory>
 #include <numbers>
 
+namespace spectrum_renderer_test
+{
+
 using mirrak::juce_adapter::SpectrumRenderer;
 using mirrak::juce_adapter::SpectrumSettings;
 using mirrak::spectrum::SampleRing;
@@ -475,3 +478,5 @@ TEST_F (RendererFixture, ContactSheet)
     const auto file = drawtest::writePng (sheet, "spectrum_modes.png");
     EXPECT_TRUE (file.existsAsFile());
 }
+
+} // namespace spectrum_renderer_test
