@@ -91,6 +91,24 @@ e2e_prepare_home() {
     e2e_write_jack_settings "$E2E_SETTINGS" unmuted
 }
 
+# The common start of a test of the application: Xvfb, the close tool ($1) interning its atom
+# (JUCE looks the atom up only if it already exists), JACK and a private home. The settings file
+# path is in E2E_SETTINGS.
+e2e_start_session() {
+    e2e_start_xvfb
+    "$1" --intern
+    e2e_start_jack
+    e2e_prepare_home
+}
+
+# As e2e_start_session (close tool in $1), and the settings give the console editor its design
+# size of 1180 x 880 (written with the state tool in $2), so its canvas shows at scale 1.
+e2e_start_console_session() {
+    e2e_start_session "$1"
+    "$2" setpref "$E2E_SETTINGS" consoleEditorWidth 1180
+    "$2" setpref "$E2E_SETTINGS" consoleEditorHeight 880
+}
+
 # Starts the application (path in $1) in the background; its PID is in E2E_APP_PID.
 e2e_start_app() {
     "$1" >"$E2E_TMP/app.log" 2>&1 &
@@ -143,9 +161,10 @@ e2e_retry() {
 }
 
 # Clicks at screen position ($1, $2) with the press and release held apart: a click whose two
-# events arrive together is sometimes lost on a loaded machine.
+# events arrive together is sometimes lost on a loaded machine. Button $3 (default 1: left).
 e2e_click() {
-    xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
+    local button=${3:-1}
+    xdotool mousemove "$1" "$2" sleep 0.1 mousedown "$button" sleep 0.1 mouseup "$button"
 }
 
 # Clicks at screen position ($1, $2) until a check (the rest of the arguments) holds; clicks a
@@ -158,6 +177,11 @@ e2e_click_until() {
     echo "no response to the click at ($x, $y) yet: clicking once more"
     e2e_click "$x" "$y"
     e2e_retry 8 "$@"
+}
+
+# Whether the number $1 lies within $3 of $2.
+e2e_within() {
+    awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'
 }
 
 # Whether two aarrggbb colours differ by at most $3 in every channel.

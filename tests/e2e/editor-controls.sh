@@ -9,20 +9,14 @@ app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import
 
-within() { awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'; }
 
 level() { # prints the left channel's level of a short recording, in dB re the played sine
     "$jackprobe" 1000 0.25 2 >"$E2E_TMP/levels" || e2e_fail "the probe failed"
     awk '{ print $1 }' "$E2E_TMP/levels"
 }
 
-e2e_start_xvfb
-"$closer" --intern
-e2e_start_jack
-e2e_prepare_home
+e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
-"$statetool" setpref "$settings" consoleEditorWidth 1180
-"$statetool" setpref "$settings" consoleEditorHeight 880
 "$statetool" set "$settings" preampBypass 1
 "$statetool" set "$settings" outputGain 0
 # PREAMP GAIN (-12 to +24 dB) at +15: three quarters of its sweep, pointer at +0.4 pi.
@@ -51,7 +45,7 @@ sleep 1
 after=$(level)
 drop=$(awk -v a="$after" -v b="$before" 'BEGIN { print a - b }')
 echo "OUTPUT dragged 45 px down: level $before -> $after dB ($drop dB)"
-within "$drop" -12 0.2 || e2e_fail "expected a 12 dB drop (+-0.2), measured $drop"
+e2e_within "$drop" -12 0.2 || e2e_fail "expected a 12 dB drop (+-0.2), measured $drop"
 
 # Pointers: the middle of the pointer lies 0.545 of the cap top's radius (0.375 r, 8.25 for r 22)
 # from the centre: 4.5 px. OUTPUT at -12 of -24..24 is a quarter: -0.4 pi; PREAMP GAIN +0.4 pi.
@@ -79,10 +73,10 @@ check_pointer "PREAMP GAIN opposite" 179 813 no
 
 # MID 1 panel at (410, 282): M/S key widget at (22, 390) 130 x 32, its key at (41, 3) 88 x 26,
 # centre (517, 688); TYPE key widget at (22, 354), key centre (517, 652).
-xdotool mousemove $((ox + 517)) $((oy + 688)) click 1
+e2e_click $((ox + 517)) $((oy + 688))
 sleep 0.5
 # A right click opens the TYPE menu ("N-EQ", "Brit", "A-Type"); the keyboard picks the third.
-xdotool mousemove $((ox + 517)) $((oy + 652)) click 3
+e2e_click $((ox + 517)) $((oy + 652)) 3
 sleep 1
 xdotool key Down
 sleep 0.2
@@ -98,7 +92,7 @@ mode=$("$statetool" get "$settings" mid1Mode)
 type=$("$statetool" get "$settings" mid1Type)
 gain=$("$statetool" get "$settings" outputGain)
 echo "saved: mid1Mode $mode, mid1Type $type, outputGain $gain"
-within "$mode" 1 0.001 || e2e_fail "the M/S key click did not step Stereo to Mid (saved $mode)"
-within "$type" 2 0.001 || e2e_fail "the TYPE menu choice did not set A-Type (saved $type)"
-within "$gain" -12 0.05 || e2e_fail "the saved output gain is $gain, expected -12"
+e2e_within "$mode" 1 0.001 || e2e_fail "the M/S key click did not step Stereo to Mid (saved $mode)"
+e2e_within "$type" 2 0.001 || e2e_fail "the TYPE menu choice did not set A-Type (saved $type)"
+e2e_within "$gain" -12 0.05 || e2e_fail "the saved output gain is $gain, expected -12"
 echo "PASS: OUTPUT drag, pointers, M/S click and TYPE menu choice"

@@ -8,15 +8,6 @@ app=$1 closer=$2 statetool=$3 probe=$4
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import
 
-# Whether two aarrggbb colours differ by at most $3 in every channel.
-colour_near() {
-    local a=$1 b=$2 t=$3 i
-    for i in 0 2 4 6; do
-        local d=$(( 16#${a:i:2} - 16#${b:i:2} ))
-        [ "${d#-}" -le "$t" ] || return 1
-    done
-}
-
 # Starts the app, waits for the frame in the given palette (fill, rail, title band), takes the
 # screenshot into $1 and sets ox, oy.
 shoot() {
@@ -36,13 +27,8 @@ shoot() {
 }
 px() { "$probe" "$1" pixel $((ox + $2)) $((oy + $3)); }
 
-e2e_start_xvfb
-"$closer" --intern
-e2e_start_jack
-e2e_prepare_home
+e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
-"$statetool" setpref "$settings" consoleEditorWidth 1180
-"$statetool" setpref "$settings" consoleEditorHeight 880
 "$statetool" setpref "$settings" spectrum "0,3,multi,1,3,24,0.8,1,ff8fe0c0,ffff3b4a,ffff9a1f,ffffe23a,ff5be85a,ff35e0d0,ff3f8ff0,ffc05cff,0,0"
 
 # Navy: fill ff09122a, rail ff070e21, title band ff0b1633.
@@ -67,7 +53,7 @@ for flat in off on; do
     shot="$E2E_TMP/neon-$flat.png"
     shoot "$shot" ff10171b ff0c1114 ff121b20
     plate=$(px "$shot" $((224 + 87)) $((282 + 330)))
-    colour_near "$plate" ff070e19 6 || e2e_fail "LOW BAND plate pixel is $plate, expected about ff070e19 (Neon)"
+    e2e_colour_near "$plate" ff070e19 6 || e2e_fail "LOW BAND plate pixel is $plate, expected about ff070e19 (Neon)"
     faces+=("$(px "$shot" 311 481) $(px "$shot" 300 470) $(px "$shot" 322 492)")
     cp "$shot" "${E2E_KEEP:-/tmp}/corvane-looks-neon-$flat.png" 2>/dev/null || true
     e2e_close_app "$closer"
@@ -81,7 +67,7 @@ done
 shot="$E2E_TMP/bypass.png"
 shoot "$shot" ff10171b ff0c1114 ff121b20
 before=$(px "$shot" 125 381)
-xdotool mousemove $((ox + 188)) $((oy + 302)) click 1
+e2e_click $((ox + 188)) $((oy + 302))
 sleep 1.5
 import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"
 after=$(px "$shot" 125 381)

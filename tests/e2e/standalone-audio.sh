@@ -6,7 +6,6 @@
 app=$1 closer=$2 statetool=$3 probe=$4
 source "$(dirname "$0")/e2e-lib.sh"
 
-within() { awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'; }
 
 measure() {
     e2e_start_app "$app"
@@ -16,10 +15,7 @@ measure() {
     e2e_close_app "$closer"
 }
 
-e2e_start_xvfb
-"$closer" --intern
-e2e_start_jack
-e2e_prepare_home
+e2e_start_session "$closer"
 "$statetool" set "$E2E_SETTINGS" preampBypass 1
 "$statetool" set "$E2E_SETTINGS" outputGain -6
 "$statetool" set "$E2E_SETTINGS" mid1Freq 1000
@@ -27,7 +23,7 @@ e2e_prepare_home
 measure
 read -r flatL flatR <"$E2E_TMP/levels"
 echo "flat, output gain -6 dB: $flatL $flatR dB"
-within "$flatL" -6 0.1 && within "$flatR" -6 0.1 || e2e_fail "expected -6 dB (+-0.1), measured $flatL $flatR"
+e2e_within "$flatL" -6 0.1 && e2e_within "$flatR" -6 0.1 || e2e_fail "expected -6 dB (+-0.1), measured $flatL $flatR"
 
 "$statetool" set "$E2E_SETTINGS" mid1Gain 12
 measure
@@ -35,5 +31,5 @@ read -r boostL boostR <"$E2E_TMP/levels"
 echo "mid band 1 at +12 dB: $boostL $boostR dB"
 riseL=$(awk -v a="$boostL" -v b="$flatL" 'BEGIN { print a - b }')
 riseR=$(awk -v a="$boostR" -v b="$flatR" 'BEGIN { print a - b }')
-within "$riseL" 12 0.2 && within "$riseR" 12 0.2 || e2e_fail "expected a 12 dB rise (+-0.2), measured $riseL $riseR"
+e2e_within "$riseL" 12 0.2 && e2e_within "$riseR" 12 0.2 || e2e_fail "expected a 12 dB rise (+-0.2), measured $riseL $riseR"
 echo "PASS: levels as expected"

@@ -7,18 +7,13 @@ app=$1 closer=$2 statetool=$3 probe=$4
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import
 
-e2e_start_xvfb
-"$closer" --intern
-e2e_start_jack
-e2e_prepare_home
+e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
 
 window_size() {
     xdotool search --name '^Corvane$' getwindowgeometry 2>/dev/null | awk '/Geometry/ { print $2; exit }'
 }
 
-"$statetool" setpref "$settings" consoleEditorWidth 1180
-"$statetool" setpref "$settings" consoleEditorHeight 880
 e2e_start_app "$app"
 e2e_wait_ports
 shot="$E2E_TMP/frame.png"

@@ -9,16 +9,11 @@ app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import awk
 
-e2e_start_xvfb
-"$closer" --intern
-e2e_start_jack
-e2e_prepare_home
+e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
 
 "$statetool" set "$settings" preampBypass 1
 "$statetool" set "$settings" outputGain 0
-"$statetool" setpref "$settings" consoleEditorWidth 1180
-"$statetool" setpref "$settings" consoleEditorHeight 880
 "$statetool" setpref "$settings" meterFace cream
 # The analyser's settings text with its first field ("enabled") at 0.
 "$statetool" setpref "$settings" spectrum \
@@ -26,12 +21,8 @@ settings=$E2E_SETTINGS
 
 e2e_start_app "$app"
 e2e_wait_ports
-"$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
 shot="$E2E_TMP/shot.png"
-for _ in $(seq 100); do
-    import -window root "$shot" 2>/dev/null && "$probe" "$shot" origin >/dev/null 2>&1 && break
-    sleep 0.2
-done
+e2e_screenshot_when_painted "$closer" "$probe" "$shot"
 read -r ox oy < <("$probe" "$shot" origin) || e2e_fail "the editor's canvas did not appear at scale 1"
 
 # Red channel of the screen pixel at canvas (x, y).

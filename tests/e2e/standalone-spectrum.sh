@@ -9,30 +9,18 @@ app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import
 
-within() { awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'; }
 calc() { awk "BEGIN { printf \"%.4f\", $1 }"; }
 
-e2e_start_xvfb
-"$closer" --intern
-e2e_start_jack
-e2e_prepare_home
+e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
-"$statetool" setpref "$settings" consoleEditorWidth 1180
-"$statetool" setpref "$settings" consoleEditorHeight 880
 "$statetool" set "$settings" preampBypass 1
 "$statetool" set "$settings" mid1Freq 1000
 
 e2e_start_app "$app"
 e2e_wait_ports
-"$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
 shot="$E2E_TMP/shot.png"
-found=""
-for _ in $(seq 100); do
-    import -window root "$shot" 2>/dev/null && found=$("$probe" "$shot" origin 2>/dev/null) && break
-    sleep 0.2
-done
-[ -n "$found" ] || e2e_fail "the editor's frame did not appear in the screenshot"
-read -r ox oy <<<"$found"
+e2e_screenshot_when_painted "$closer" "$probe" "$shot"
+read -r ox oy < <("$probe" "$shot" origin)
 take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
 pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
 click() { e2e_click $((ox + $1)) $((oy + $2)); }
@@ -67,7 +55,7 @@ read -r boostL boostR <"$E2E_TMP/levels"
 riseL=$(calc "$boostL - $flatL")
 riseR=$(calc "$boostR - $flatR")
 echo "after the drag to row $targetRow: rise $riseL $riseR dB, expected $expectedRise"
-within "$riseL" "$expectedRise" 0.3 && within "$riseR" "$expectedRise" 0.3 \
+e2e_within "$riseL" "$expectedRise" 0.3 && e2e_within "$riseR" "$expectedRise" 0.3 \
     || e2e_fail "expected a rise of $expectedRise dB (+-0.3), measured $riseL $riseR"
 
 # The page's plot is (18, 48, 1144, 806); 1 kHz lies at 18 + 1144 log10 (1000 / 20) / log10 1500.
@@ -88,7 +76,7 @@ spectrogramAt1k() {
         x=$("$probe" "$shot" brightest $((ox + 19)) $((ox + 1160)) $((oy + row)))
         x=$(calc "$x - $ox")
         echo "spectrogram row $row: brightest at x $x, 1 kHz at $pageX"
-        within "$x" "$pageX" 3 || return 1
+        e2e_within "$x" "$pageX" 3 || return 1
     done
 }
 e2e_retry 10 spectrogramAt1k || e2e_fail "the spectrogram's newest rows are not brightest at 1 kHz ($pageX)"
@@ -103,7 +91,7 @@ spectrumPeakAt1k() {
         || { echo "spectrum: no analyser curve yet"; return 1; }
     peakX=$(calc "$peakX - $ox")
     echo "spectrum: peak at x $peakX, y $((peakY - oy))"
-    within "$peakX" "$pageX" 4
+    e2e_within "$peakX" "$pageX" 4
 }
 # The view button toggles: it is pressed again only while the spectrogram still shows (its newest
 # rows at the top of the plot are near black; the spectrum view leaves them in the plot colour).

@@ -5,10 +5,7 @@
 app=$1 closer=$2 statetool=$3
 source "$(dirname "$0")/e2e-lib.sh"
 
-e2e_start_xvfb
-"$closer" --intern # JUCE looks the atom up only if it already exists
-e2e_start_jack
-e2e_prepare_home
+e2e_start_session "$closer"
 settings=$E2E_SETTINGS
 
 e2e_start_app "$app"
