@@ -65,7 +65,9 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest build-asan -E '^e2e\.|^mirrak\.Tables/KnobDrawer\.'
 
 stage "Lock-free tests under ThreadSanitizer"
-scripts/build.sh build-tsan -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF -DCORVANE_BUILD_BENCH=OFF || exit 1
+# Only the two programs holding these tests are built.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF \
+    -DCORVANE_BUILD_BENCH=OFF >/dev/null && cmake --build build-tsan --target mirrak_core_tests engine_core_tests || exit 1
 TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|AnalyserConcurrency|MeterAccumulator|Publication'
 
 if [ "$jobs" -lt 4 ]; then
