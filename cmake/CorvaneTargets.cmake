@@ -10,6 +10,9 @@ function(corvane_use_juce target)
     # A source keeps its file-local helpers in a namespace named after the file (editor_controls_test,
     # panels_test), so that the sources of one unit do not collide.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
+    # In a unit every source is an included file, for which GCC reports each class deriving from a
+    # type of internal linkage (a test on a fixture in an unnamed namespace): no fault in one unit.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # A GoogleTest executable registered with CTest under "<prefix>.<Suite>.<Test>".

@@ -3,6 +3,8 @@
 
 #include "editor/MeterPanel.h"
 
+#include "editor/MeterFaceParts.h"
+
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
@@ -11,23 +13,16 @@
 namespace
 {
 using juce::Colour;
-
-constexpr float faceX = 12.0f, faceY = 44.0f, faceH = 80.0f;
-
-juce::Colour alpha (juce::uint32 argb, int a)
-{
-    return Colour (argb).withAlpha (static_cast<juce::uint8> (a));
-}
+using meterface::alpha;
+using meterface::faceH;
+using meterface::faceX;
+using meterface::faceY;
+using meterface::holdFraction;
+using meterface::line;
 
 juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
 {
     return centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * radius;
-}
-
-void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width, Colour colour)
-{
-    g.setColour (colour);
-    g.drawLine ({a, b}, width);
 }
 
 void arcFace (juce::Graphics& g, float F, double needle)
@@ -82,11 +77,6 @@ void fanFace (juce::Graphics& g, float F, double needle)
     }
     g.setColour (Colour (0x22ffffff));
     g.drawRoundedRectangle (faceX, faceY, F, faceH, 4.0f, 1.0f);
-}
-
-float holdFraction (float holdDb)
-{
-    return std::isfinite (holdDb) ? juce::jlimit (0.0f, 1.0f, (holdDb + 48.0f) / 48.0f) : 0.0f;
 }
 
 void flatFace (juce::Graphics& g, float F, const float channelFraction[2], float holdDb)

@@ -4,6 +4,8 @@
 
 #include "editor/MeterPanel.h"
 
+#include "editor/MeterFaceParts.h"
+
 #include "mirrak/juce_adapter/DrawingSwitches.h"
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/meters/MeterDrawing.h"
@@ -14,12 +16,15 @@
 namespace
 {
 using juce::Colour;
+using meterface::alpha;
+using meterface::faceH;
+using meterface::faceX;
+using meterface::faceY;
+using meterface::holdFraction;
+using meterface::line;
 using mirrak::juce_adapter::boldFont;
 using mirrak::juce_adapter::withAlpha;
 using mirrak::juce_adapter::retro::glowStroke;
-
-constexpr float faceX = 12.0f, faceY = 44.0f, faceH = 80.0f;
-constexpr float pi = juce::MathConstants<float>::pi;
 
 bool glow() noexcept
 {
@@ -42,16 +47,6 @@ Colour glowing (juce::uint32 argb, float g, float p)
 Colour halo (juce::uint32 argb, float g, float p)
 {
     return withAlpha (Colour (argb), g * flicker (p));
-}
-
-Colour alpha (juce::uint32 argb, int a)
-{
-    return Colour (argb).withAlpha (static_cast<juce::uint8> (a));
-}
-
-float holdFraction (float holdDb)
-{
-    return std::isfinite (holdDb) ? juce::jlimit (0.0f, 1.0f, (holdDb + 48.0f) / 48.0f) : 0.0f;
 }
 
 void fillFace (juce::Graphics& g, float F, float corner, Colour colour)
@@ -95,12 +90,6 @@ void crtRows (juce::Graphics& g, float x, float w, float top, float bottom, floa
 void crt (juce::Graphics& g, float F, juce::uint32 scan, float clock)
 {
     crtRows (g, faceX, F, 44.0f, 124.0f, 80.0f, Colour (scan), clock);
-}
-
-void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width, Colour colour)
-{
-    g.setColour (colour);
-    g.drawLine ({a, b}, width);
 }
 
 juce::Path linePath (float x0, float y0, float x1, float y1)
@@ -258,7 +247,7 @@ void gaugeFace (juce::Graphics& g, float F, float peakFraction, float clock)
     for (int k = 0; k <= 9; ++k)
     {
         const float f = static_cast<float> (k) / 9.0f;
-        const float angle = (f - 0.5f) * pi;
+        const float angle = (f - 0.5f) * juce::MathConstants<float>::pi;
         const juce::Point<float> v (R * std::sin (angle), -R * std::cos (angle));
         const Colour colour (f > 0.86f ? 0xffff6a4au : 0xe6ffa31au);
         line (g, c + v * 0.82f, c + v * 0.74f, 1.3f, colour);
@@ -356,7 +345,8 @@ void neonbarsFace (juce::Graphics& g, float F, float peakFraction, float holdDb,
         {
             const float t = static_cast<float> (k) / 23.0f;
             const float x = 26.0f + t * U;
-            const float h = (std::sin (t * pi / 2.0f + 0.4f) * 0.55f + 0.45f) * 56.0f;
+            const float h =
+                (std::sin (t * juce::MathConstants<float>::pi / 2.0f + 0.4f) * 0.55f + 0.45f) * 56.0f;
             const Colour col = Colour (0xff39f2ff).interpolatedWith (Colour (0xffff4fd8), t);
             g.setColour (col.withAlpha (static_cast<juce::uint8> (0x1a)));
             g.fillRect (juce::Rectangle<float> (x, 112.0f - h, bw, h));
@@ -409,7 +399,7 @@ void hexringFace (juce::Graphics& g, float F, float peakFraction, float clock)
     glowStroke (g, hex, Colour (0xb239f2ff), 1.2f, 0.8f);
 
     const float r = 0.8f * Rh;
-    const float start = -0.75f * pi;
+    const float start = -0.75f * juce::MathConstants<float>::pi;
     juce::Path track;
     track.addCentredArc (c.x, c.y, r, r, 0.0f, start, -start, true);
     g.setColour (Colour (0x2e39f2ff));
@@ -417,12 +407,14 @@ void hexringFace (juce::Graphics& g, float F, float peakFraction, float clock)
     const Colour col =
         Colour (0xff39f2ff).interpolatedWith (Colour (0xffff4fd8), juce::jlimit (0.0f, 1.0f, p));
     juce::Path level;
-    level.addCentredArc (c.x, c.y, r, r, 0.0f, start, start + 1.5f * pi * p, true);
+    level.addCentredArc (c.x, c.y, r, r, 0.0f, start, start + 1.5f * juce::MathConstants<float>::pi * p,
+                         true);
     glowStroke (g, level, col, 0.1f * Rh, 1.0f);
 
     for (int k = 0; k < 24; ++k)
     {
-        const float a = static_cast<float> (k) * 1.5f * pi / 23.0f - 0.75f * pi;
+        const float a = static_cast<float> (k) * 1.5f * juce::MathConstants<float>::pi / 23.0f
+                        - 0.75f * juce::MathConstants<float>::pi;
         const juce::Point<float> d (std::cos (a), std::sin (a));
         line (g, c + d * (0.8f * r), c + d * (0.7f * r), 1.0f,
               Colour (p >= static_cast<float> (k) / 23.0f ? 0xb2ffffffu : 0x4c39f2ffu));

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr std::array<double, 9> gridFrequencies{50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
+constexpr std::array<double, 9> pageGridFrequencies{50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
 constexpr std::array<int, 8> gridLevels{0, -12, -24, -36, -48, -60, -72, -84};
 const juce::Colour frequencyLine{0x22ffffff};
 const juce::Colour levelLine{0x18ffffff};
@@ -121,7 +121,7 @@ void SpectrumOverlay::paint (juce::Graphics& g)
     // Frequency grid: 20 Hz at the plot's left edge, 30 kHz at its right, no line at either end.
     g.setFont (plainFont (9.0f));
     const int labelY = static_cast<int> (48.0f + static_cast<float> (ph)) + 6;
-    for (const double hz : gridFrequencies)
+    for (const double hz : pageGridFrequencies)
     {
         const auto x = static_cast<int> (18.0 + pw * std::log10 (hz / 20.0) / std::log10 (1500.0));
         if (ph > 0)
