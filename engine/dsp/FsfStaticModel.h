@@ -72,22 +72,21 @@ struct FsfStaticModel
         return {u, firstShaperOf (u, false), firstShaperOf (u, true)};
     }
 
-    /** The stages that carry state for one frame from firstShaperPair, each lane with the bits of
-        process (); `steady` is a lane mask. No guard, no rounding of the result. */
-    Double2 finishPair (const FirstShaperPair& first, Double2 steady) noexcept
+    /** The first shaper's anti-aliasing step for both channels of a frame from firstShaperPair,
+        giving the second shaper's input; `steady` is a lane mask. */
+    Double2 firstStagePair (const FirstShaperPair& first, Double2 steady) noexcept
     {
-        const Double2 one = Double2::broadcast (1.0);
-        const Double2 v =
-            processAdaaPair (stages[0][0], stages[1][0], first.u, first.y, first.Y, one, steady);
-        Double2 y2, Y2;
-        secondShaperOf (v, y2, Y2);
-        return processAdaaPair (stages[0][1], stages[1][1], v, y2, Y2, one, steady);
+        return processAdaaPair (stages[0][0], stages[1][0], first.u, first.y, first.Y,
+                                Double2::broadcast (1.0), steady);
     }
 
-    /** One sample of both channels: finishPair (firstShaperPair (x, g), steady). */
-    Double2 processPair (Double2 x, float g, Double2 steady) noexcept
+    /** The second shaper's plain output and antiderivative for both channels; no state. */
+    static void secondShaperPair (Double2 v, Double2& y, Double2& Y) noexcept { secondShaperOf (v, y, Y); }
+
+    /** The second shaper's anti-aliasing step for both channels, giving the chain's output. */
+    Double2 secondStagePair (Double2 v, Double2 y, Double2 Y, Double2 steady) noexcept
     {
-        return finishPair (firstShaperPair (x, g), steady);
+        return processAdaaPair (stages[0][1], stages[1][1], v, y, Y, Double2::broadcast (1.0), steady);
     }
 
 private:

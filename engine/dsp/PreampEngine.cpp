@@ -168,58 +168,87 @@ double PreampEngine::processFsf (int c, double x, float g, bool bandLimit) noexc
 void PreampEngine::processFsfStereo (float* left, float* right, const float* sampleGains, int n,
                                      bool bandLimit) noexcept
 {
-    // The first shaper of a few frames is evaluated ahead of the stages that carry state: those
-    // evaluations are independent of each other and overlap in the processor.
+    // A chunk of frames runs stage by stage: the first shaper of every frame, the first
+    // anti-aliasing step frame after frame, the second shaper of every frame, then the second
+    // step with the band-limiting pair. The shapers' evaluations are independent of each other
+    // and overlap in the processor. A chunk with a non-finite input or result is run again frame
+    // by frame from the state it started with, which clears a channel where a frame demands it.
     constexpr int chunk = 8;
     FsfStaticModel::FirstShaperPair first[chunk];
-    bool usable[chunk];
+    Double2 steady[chunk], v[chunk], y2[chunk], Y2[chunk];
+    float outLeft[chunk], outRight[chunk];
     for (int start = 0; start < n; start += chunk)
     {
         const int frames = std::min (chunk, n - start);
+        bool usable = true;
         for (int f = 0; f < frames; ++f)
         {
             const int i = start + f;
-            const float g = sampleGains[i];
-            usable[f] = isFinite ((double)left[i] * (double)g) && isFinite ((double)right[i] * (double)g);
-            if (usable[f])
-                first[f] =
-                    FsfStaticModel::firstShaperPair (Double2::make ((double)left[i], (double)right[i]), g);
+            const double g = (double)sampleGains[i];
+            usable = usable && isFinite ((double)left[i] * g) && isFinite ((double)right[i] * g);
         }
-        for (int f = 0; f < frames; ++f)
+
+        if (usable)
         {
-            const int i = start + f;
-            const float g = sampleGains[i];
-            if (!usable[f])
+            const FsfStaticModel modelBefore = fsf;
+            const auto gainBefore = prevGain;
+            const auto highPassBefore = limitHighPass;
+            const auto lowPassBefore = limitLowPass;
+
+            for (int f = 0; f < frames; ++f)
             {
-                left[i] = processStaticSample (0, left[i], g, bandLimit);
-                right[i] = processStaticSample (1, right[i], g, bandLimit);
+                const int i = start + f;
+                first[f] = FsfStaticModel::firstShaperPair (Double2::make ((double)left[i], (double)right[i]),
+                                                            sampleGains[i]);
+            }
+            for (int f = 0; f < frames; ++f)
+            {
+                const float g = sampleGains[start + f];
+                const bool steady0 = steadyGain (0, g);
+                const bool steady1 = steadyGain (1, g);
+                steady[f] = Double2::mask (steady0, steady1);
+                v[f] = fsf.firstStagePair (first[f], steady[f]);
+            }
+            for (int f = 0; f < frames; ++f)
+                FsfStaticModel::secondShaperPair (v[f], y2[f], Y2[f]);
+            for (int f = 0; f < frames && usable; ++f)
+            {
+                const Double2 y = fsf.secondStagePair (v[f], y2[f], Y2[f], steady[f]);
+                const double lanes[2]{y.lane0(), y.lane1()};
+                float rounded[2];
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    double w = lanes[c];
+                    if (bandLimit)
+                    {
+                        w = (double)(float)w;
+                        w = (double)(float)limitHighPass[c].process (w);
+                        w = limitLowPass[c].process (w);
+                    }
+                    rounded[c] = (float)w;
+                    usable = usable && isFinite ((double)rounded[c]);
+                }
+                outLeft[f] = rounded[0];
+                outRight[f] = rounded[1];
+            }
+
+            if (usable)
+            {
+                std::copy (outLeft, outLeft + frames, left + start);
+                std::copy (outRight, outRight + frames, right + start);
                 continue;
             }
-            const bool steady0 = steadyGain (0, g);
-            const bool steady1 = steadyGain (1, g);
-            const Double2 y = fsf.finishPair (first[f], Double2::mask (steady0, steady1));
-            float* const out[2]{left + i, right + i};
-            const double lanes[2]{y.lane0(), y.lane1()};
-            for (size_t c = 0; c < 2; ++c)
-            {
-                double v = lanes[c];
-                if (bandLimit)
-                {
-                    v = (double)(float)v;
-                    v = (double)(float)limitHighPass[c].process (v);
-                    v = limitLowPass[c].process (v);
-                }
-                const auto rounded = (float)v;
-                if (isFinite ((double)rounded))
-                {
-                    *out[c] = rounded;
-                }
-                else
-                {
-                    clearChannel ((int)c, typeFsf);
-                    *out[c] = 0.0f;
-                }
-            }
+            fsf = modelBefore;
+            prevGain = gainBefore;
+            limitHighPass = highPassBefore;
+            limitLowPass = lowPassBefore;
+        }
+
+        for (int f = 0; f < frames; ++f)
+        {
+            const int i = start + f;
+            left[i] = processStaticSample (0, left[i], sampleGains[i], bandLimit);
+            right[i] = processStaticSample (1, right[i], sampleGains[i], bandLimit);
         }
     }
 }
