@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -503,41 +504,54 @@ TEST (PreampStatic, NonFiniteSampleOnOneChannelLeavesTheOtherAlone)
 
 TEST (PreampStatic, StereoBlockMatchesChannelAfterChannel)
 {
-    // Different signals per channel, a moving then steady gain, and a NaN on the right channel.
-    const auto l = sine (0.9, 700.0, 48000.0, 600), r = sine (0.4, 1900.0, 48000.0, 600);
-    std::vector<float> gains (600);
-    for (size_t i = 0; i < gains.size(); ++i)
-        gains[i] = i < 200 ? 1.0f + 0.02f * (float)i : 5.0f;
-    for (int type : {0, 1, 2, 3, 4})
-        for (bool fallback : {false, true})
-        {
-            SCOPED_TRACE (testing::Message() << typeName (type) << " fallback " << fallback);
-            std::vector<float> a (l.begin(), l.end()), b (r.begin(), r.end());
-            b[300] = std::numeric_limits<float>::quiet_NaN();
-            auto a2 = a, b2 = b;
-            auto stereo = makeEngine (type), mono = makeEngine (type);
-            stereo.processStaticStereo (a.data(), b.data(), gains.data(), 600, fallback);
-            mono.processStaticChannel (0, a2.data(), gains.data(), 600, fallback);
-            mono.processStaticChannel (1, b2.data(), gains.data(), 600, fallback);
-            // "Off" in the static grade is the bare product and passes the NaN on; every other
-            // chain gives 0 and restarts.
-            const bool bareProduct = type == 0 && !fallback;
-            for (size_t i = 0; i < a.size(); ++i)
+    // Different signals per channel, a moving then steady gain, and a NaN on the right channel;
+    // the stereo path runs chunks of frames, so one block length leaves a partial chunk at the
+    // end, with a second NaN in it.
+    for (size_t n : {600u, 603u})
+        for (int type : {0, 1, 2, 3, 4})
+            for (bool fallback : {false, true})
             {
-                ASSERT_EQ (a[i], a2[i]) << i;
-                if (bareProduct && i == 300)
-                    continue;
-                ASSERT_EQ (b[i], b2[i]) << i;
+                SCOPED_TRACE (testing::Message()
+                              << typeName (type) << " fallback " << fallback << " n " << n);
+                const auto l = sine (0.9, 700.0, 48000.0, n), r = sine (0.4, 1900.0, 48000.0, n);
+                std::vector<float> gains (n);
+                for (size_t i = 0; i < gains.size(); ++i)
+                    gains[i] = i < 200 ? 1.0f + 0.02f * (float)i : 5.0f;
+                std::vector<size_t> nans{300};
+                if (n % 8 != 0)
+                    nans.push_back (n - 2);
+                std::vector<float> a (l.begin(), l.end()), b (r.begin(), r.end());
+                for (size_t k : nans)
+                    b[k] = std::numeric_limits<float>::quiet_NaN();
+                auto a2 = a, b2 = b;
+                auto stereo = makeEngine (type), mono = makeEngine (type);
+                stereo.processStaticStereo (a.data(), b.data(), gains.data(), (int)n, fallback);
+                mono.processStaticChannel (0, a2.data(), gains.data(), (int)n, fallback);
+                mono.processStaticChannel (1, b2.data(), gains.data(), (int)n, fallback);
+                // "Off" in the static grade is the bare product and passes the NaN on; every other
+                // chain gives 0 and restarts.
+                const bool bareProduct = type == 0 && !fallback;
+                const auto isNanSample = [&] (size_t i)
+                { return std::find (nans.begin(), nans.end(), i) != nans.end(); };
+                for (size_t i = 0; i < a.size(); ++i)
+                {
+                    ASSERT_EQ (a[i], a2[i]) << i;
+                    if (bareProduct && isNanSample (i))
+                        continue;
+                    ASSERT_EQ (b[i], b2[i]) << i;
+                }
+                for (size_t k : nans)
+                {
+                    if (bareProduct)
+                    {
+                        EXPECT_TRUE (std::isnan (b[k]) && std::isnan (b2[k])) << k;
+                    }
+                    else
+                    {
+                        EXPECT_EQ (b[k], 0.0f) << k;
+                    }
+                }
             }
-            if (bareProduct)
-            {
-                EXPECT_TRUE (std::isnan (b[300]) && std::isnan (b2[300]));
-            }
-            else
-            {
-                EXPECT_EQ (b[300], 0.0f);
-            }
-        }
 }
 
 TEST (PreampStatic, ChannelBlockMatchesSampleCalls)
