@@ -134,6 +134,53 @@ inline int unequalMask (Pair a, Pair b) noexcept
     return (a[0] != b[0] ? 1 : 0) | (a[1] != b[1] ? 2 : 0);
 #endif
 }
+
+// |v|, and the larger of m and v as std::max (m, v) takes it ((m < v) ? v : m), lane by lane.
+inline double magnitude (double v) noexcept
+{
+    return std::abs (v);
+}
+
+inline Pair magnitude (Pair v) noexcept
+{
+    return v < 0.0 ? -v : v;
+}
+
+inline double larger (double m, double v) noexcept
+{
+    return std::max (m, v);
+}
+
+inline Pair larger (Pair m, Pair v) noexcept
+{
+    return m < v ? v : m;
+}
+
+// 1 (bit l for lane l of a Pair) where a pivot of magnitude pivotMag in a row whose largest
+// magnitude is rowMax is usable: rowMax > rowFloor and pivotMag > pivotRatio rowMax.
+inline int usableMask (double rowMax, double pivotMag) noexcept
+{
+    return rowMax > FixedPivotLU::rowFloor && pivotMag > FixedPivotLU::pivotRatio * rowMax ? 1 : 0;
+}
+
+inline int usableMask (Pair rowMax, Pair pivotMag) noexcept
+{
+    const Pair floor = {FixedPivotLU::rowFloor, FixedPivotLU::rowFloor};
+    return greaterMask (rowMax, floor) & greaterMask (pivotMag, FixedPivotLU::pivotRatio * rowMax);
+}
+
+// The pivot test of one step, lane by lane: the pivot against the largest magnitude of its row,
+// the pivot and the entries right of it, entryAt (i) for i in [begin, end). Every fixed-order
+// elimination, compact or dense, alone or paired, tests its pivots here.
+template <typename V, typename Index, typename EntryAt>
+inline int pivotUsable (V pivot, Index begin, Index end, EntryAt&& entryAt) noexcept
+{
+    const V pivotMag = magnitude (pivot);
+    V rowMax = pivotMag;
+    for (Index i = begin; i < end; ++i)
+        rowMax = larger (rowMax, magnitude (entryAt (i)));
+    return usableMask (rowMax, pivotMag);
+}
 } // namespace
 
 void FixedPivotLU::setChangingPositions (int unknowns, const std::uint8_t* mask)
@@ -453,10 +500,9 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
         const double pivot = a[st.pivotSlot];
         if (!st.rowChanges)
         {
-            double rowMax = std::abs (pivot);
-            for (int u = st.upperBegin; u < st.upperEnd; ++u)
-                rowMax = std::max (rowMax, std::abs (a[upperPairs[(std::size_t)u].slot]));
-            alwaysRejected = alwaysRejected || !(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax);
+            const int usable = pivotUsable (pivot, st.upperBegin, st.upperEnd,
+                                            [&] (int u) { return a[upperPairs[(std::size_t)u].slot]; });
+            alwaysRejected = alwaysRejected || usable == 0;
         }
         const double reciprocal = 1.0 / pivot;
         constRecip[j] = reciprocal;
@@ -527,14 +573,11 @@ bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r
     {
         const Step& st = stepData[j];
         const double pivot = a[stride * st.pivotSlot];
-        if (st.rowChanges)
-        {
-            double rowMax = std::abs (pivot);
-            for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-                rowMax = std::max (rowMax, std::abs (a[stride * u->slot]));
-            if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
-                return false;
-        }
+        if (st.rowChanges
+            && pivotUsable (pivot, st.upperBegin, st.upperEnd,
+                            [&] (int u) { return a[stride * upper[u].slot]; })
+                   == 0)
+            return false;
 
         const double reciprocal = st.pivotChanges ? 1.0 / pivot : fixedRecip[j];
         inv[stride * j] = reciprocal;
@@ -704,17 +747,8 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
         const Pair pivot = loadPair (a + 2 * st.pivotSlot);
         if (st.rowChanges)
         {
-            // std::max (m, |v|) is (m < |v|) ? |v| : m, lane by lane.
-            Pair rowMax = pivot < 0.0 ? -pivot : pivot;
-            const Pair pivotMag = rowMax;
-            for (int u = st.upperBegin; u < st.upperEnd; ++u)
-            {
-                const Pair v = loadPair (a + upperSlot[u]);
-                const Pair mag = v < 0.0 ? -v : v;
-                rowMax = rowMax < mag ? mag : rowMax;
-            }
-            const Pair floor = {rowFloor, rowFloor};
-            const int passes = greaterMask (rowMax, floor) & greaterMask (pivotMag, pivotRatio * rowMax);
+            const int passes = pivotUsable (pivot, st.upperBegin, st.upperEnd,
+                                            [&] (int u) { return loadPair (a + upperSlot[u]); });
             if (passes != 3)
             {
                 const bool pass0 = (passes & 1) != 0, pass1 = (passes & 2) != 0;
@@ -909,10 +943,9 @@ bool FixedPivotLU::solveDenseFixed (int unknowns, double* a, const double* f, do
         const std::size_t p = (std::size_t)pivotRows[j];
         const double* pivotRowData = &a[p * un];
         const double pivot = pivotRowData[j];
-        double rowMax = std::abs (pivot);
-        for (std::size_t idx = upperStart[j]; idx < upperEnd[j]; ++idx)
-            rowMax = std::max (rowMax, std::abs (pivotRowData[(std::size_t)upperCols[idx]]));
-        if (!(rowMax > rowFloor && std::abs (pivot) > pivotRatio * rowMax))
+        if (pivotUsable (pivot, upperStart[j], upperEnd[j],
+                         [&] (std::size_t idx) { return pivotRowData[(std::size_t)upperCols[idx]]; })
+            == 0)
             return false;
 
         const double inv = 1.0 / pivot;
