@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/AdaaStageState.h"
 #include "circuit/Double2.h"
+#include "engine/dsp/AdaaStageState.h"
 #include "engine/dsp/RailTable.h"
 
 #include <algorithm>
