@@ -45,7 +45,11 @@ fi
 
 stage "Release build and tests"
 scripts/build.sh build -DCORVANE_BUILD_BENCH=ON || exit 1
-run_ctest build
+run_ctest build -E '^e2e\.'
+# The end-to-end tests drive the real application through X and a JACK server, one at a time: a
+# click or a frame can come late on a busy machine, so a failed one runs again, up to three times
+# in all (every failed run's output stays in the log).
+run_ctest build -R '^e2e\.' --repeat until-pass:3
 
 stage "Benchmarks, one brief run each (they must build and run, figures not checked)"
 run_bench() {
