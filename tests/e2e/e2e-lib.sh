@@ -7,6 +7,11 @@ set -euo pipefail
 E2E_PIDS=()
 E2E_TMP=$(mktemp -d /tmp/corvane-e2e.XXXXXX)
 
+# ImageMagick's screenshot waits on the X server and has been seen to hang on a loaded machine:
+# every script's `import` gives up after 20 s (a failed screenshot, which the callers retry or
+# report) instead of running into the test's timeout.
+import() { timeout 20 import "$@"; }
+
 e2e_fail() {
     echo "FAIL: $*" >&2
     if [ -s "$E2E_TMP/app.log" ]; then

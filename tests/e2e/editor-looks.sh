@@ -67,8 +67,11 @@ done
 shot="$E2E_TMP/bypass.png"
 shoot "$shot" ff10171b ff0c1114 ff121b20
 before=$(px "$shot" 125 381)
+# The key toggles: one click, then fresh screenshots until the knob has changed and a moment more
+# for it to settle.
 e2e_click $((ox + 188)) $((oy + 302))
-sleep 1.5
+knobChanged() { import -window root "$shot" 2>/dev/null && [ "$(px "$shot" 125 381)" != "$before" ]; }
+e2e_retry 10 knobChanged && sleep 0.5
 import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"
 after=$(px "$shot" 125 381)
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-looks-bypass.png" 2>/dev/null || true
