@@ -62,11 +62,11 @@ bool CircuitSolver::solveIteration() noexcept
 // The iteration whose fixed-order solve was rejected.
 bool CircuitSolver::solveRejected() noexcept
 {
-    ++sparseFallbacks;
+    ++counts.sparseFallbacks;
 
     if (alternateLU.ready() && solveCompact (alternateLU, alternateStampSlots))
     {
-        ++alternateSolves;
+        ++counts.alternateSolves;
         lastFactors = Factors::alternate;
         return true;
     }
@@ -80,7 +80,7 @@ bool CircuitSolver::solveRejected() noexcept
     {
         alternateLU.gatherLinear (compactLinear());
         mapStampSlots (alternateLU, alternateStampSlots);
-        ++alternateBuilds;
+        ++counts.alternateBuilds;
     }
     return true;
 }
@@ -146,7 +146,7 @@ bool CircuitSolver::solveSparse() noexcept
 {
     if (factorFixed())
         return true;
-    ++sparseFallbacks;
+    ++counts.sparseFallbacks;
     assembleCurrent(); // the rejected elimination has overwritten jac
     return solveDynamic();
 }
@@ -160,7 +160,7 @@ bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
 {
     for (int iter = 0; iter < maxIter; ++iter)
     {
-        ++newtonIterations;
+        ++counts.newtonIterations;
         const NewtonStep result = applyNewtonStep (solveIteration(), tol, maxStep);
         if (result != NewtonStep::going)
             return result == NewtonStep::converged;
@@ -261,7 +261,7 @@ bool CircuitSolver::solveSubSteps (int k) noexcept
     bool ok = true;
     for (int s = 1; s <= k && ok; ++s)
     {
-        ++subSteps;
+        ++counts.subSteps;
         const double from = (double)(s - 1) / (double)k;
         const double to = (double)s / (double)k;
         for (size_t node = 0; node < nodes; ++node)
@@ -390,7 +390,7 @@ bool CircuitSolver::startFromOpAmpModel() noexcept
 
     for (size_t i = 0; i < n; ++i)
         x[i] += alpha * dx[i];
-    ++modelStarts;
+    ++counts.modelStarts;
     return true;
 }
 
@@ -452,7 +452,7 @@ void CircuitSolver::startFromPrediction (const CircuitSolver* twin) noexcept
     const double scale = vmax > limit ? limit / vmax : 1.0;
     for (size_t i = 0; i < n; ++i)
         x[i] += scale * dx[i];
-    ++predictedStarts;
+    ++counts.predictedStarts;
 }
 
 bool CircuitSolver::pairsWith (const CircuitSolver& other) noexcept
@@ -492,10 +492,10 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
         const bool goingA = resultA == NewtonStep::going, goingB = resultB == NewtonStep::going;
         if (goingA && goingB)
         {
-            ++a.newtonIterations;
-            ++b.newtonIterations;
-            ++a.pairedIterations;
-            ++b.pairedIterations;
+            ++a.counts.newtonIterations;
+            ++b.counts.newtonIterations;
+            ++a.counts.pairedIterations;
+            ++b.counts.pairedIterations;
             bool solvedA = false, solvedB = false;
             solveIterationPair (a, b, solvedA, solvedB);
             resultA = a.applyNewtonStep (solvedA, firstAttempt.tolerance, firstAttempt.maxStep);
@@ -505,7 +505,7 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
         {
             CircuitSolver& s = goingA ? a : b;
             NewtonStep& result = goingA ? resultA : resultB;
-            ++s.newtonIterations;
+            ++s.counts.newtonIterations;
             result = s.applyNewtonStep (s.solveIteration(), firstAttempt.tolerance, firstAttempt.maxStep);
         }
         else
@@ -529,7 +529,7 @@ void CircuitSolver::finishStep (bool converged) noexcept
         return;
     }
 
-    ++stepRetries;
+    ++counts.stepRetries;
     std::copy (xSaved.begin(), xSaved.end(), x.begin());
     std::copy (nodeVoltage.begin(), nodeVoltage.end(), targetFixed.begin());
     bool ok = sourceStep (prevFixed, targetFixed);
@@ -537,7 +537,7 @@ void CircuitSolver::finishStep (bool converged) noexcept
 
     if (ok && std::isfinite (x[0]))
     {
-        failStreak = 0;
+        counts.failStreak = 0;
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
         advanceHistory();
         updateConst();
@@ -545,14 +545,14 @@ void CircuitSolver::finishStep (bool converged) noexcept
     }
 
     // Sub-steps of the time step, which advance the histories themselves.
-    ++subStepRetries;
+    ++counts.subStepRetries;
     saveHistory();
     for (const int k : subStepCounts)
     {
         std::copy (xSaved.begin(), xSaved.end(), x.begin());
         if (solveSubSteps (k))
         {
-            failStreak = 0;
+            counts.failStreak = 0;
             std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
             updateConst();
             return;
@@ -561,19 +561,19 @@ void CircuitSolver::finishStep (bool converged) noexcept
     }
 
     // Hold the previous solution; restart from the operating point after a long failing run.
-    ++stepFailures;
+    ++counts.stepFailures;
     lastFactors = Factors::none;
     std::copy (xSaved.begin(), xSaved.end(), x.begin());
-    if (failStreak >= failStreakRestart)
+    if (counts.failStreak >= failStreakRestart)
     {
         std::copy (xDc.begin(), xDc.end(), x.begin());
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
         initHistory();
-        failStreak = 0;
+        counts.failStreak = 0;
     }
     else
     {
-        ++failStreak;
+        ++counts.failStreak;
     }
 
     std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());

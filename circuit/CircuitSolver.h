@@ -289,23 +289,7 @@ public:
     };
 
     /** The counters as they stand. */
-    Counters counters() const noexcept
-    {
-        Counters c;
-        c.newtonIterations = newtonIterations;
-        c.sparseFallbacks = sparseFallbacks;
-        c.stepRetries = stepRetries;
-        c.stepFailures = stepFailures;
-        c.subStepRetries = subStepRetries;
-        c.subSteps = subSteps;
-        c.pairedIterations = pairedIterations;
-        c.predictedStarts = predictedStarts;
-        c.modelStarts = modelStarts;
-        c.alternateSolves = alternateSolves;
-        c.alternateBuilds = alternateBuilds;
-        c.failStreak = failStreak;
-        return c;
-    }
+    Counters counters() const noexcept { return counts; }
 
     //==============================================================================
     // The junction and inductor laws (pure functions of their arguments)
@@ -363,16 +347,7 @@ private:
     bool newton (const NewtonSettings& settings) noexcept;
 
     //==============================================================================
-    std::uint64_t newtonIterations = 0; ///< Newton iterations since construction
-    std::uint64_t sparseFallbacks = 0;  ///< iterations whose fixed-pivot factorisation was rejected
-    std::uint64_t stepRetries = 0;      ///< samples whose first Newton solve failed
-    std::uint64_t stepFailures = 0;     ///< samples held at the previous solution
-    std::uint64_t subStepRetries = 0;   ///< samples retried as sub-steps after source stepping failed
-    std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
-    std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
-    std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
-    std::uint64_t modelStarts = 0;      ///< samples whose first attempt started from the op-amp model
-    int failStreak = 0;                 ///< held samples since the last recovery
+    Counters counts; ///< what counters() returns, counted since construction
 
     bool predictStart = true; ///< see setPredictStart()
 
@@ -422,8 +397,6 @@ private:
     // rejects (the same solution up to rounding), and it is replaced whenever it fails too.
     FixedPivotLU fixedLU, alternateLU;
     std::vector<std::uint8_t> changingPositions; ///< unknowns^2: positions the nonlinear stamps write
-    std::uint64_t alternateSolves = 0;           ///< rejected iterations solved by the alternate order
-    std::uint64_t alternateBuilds = 0;           ///< alternate orders taken from partial pivoting
     std::vector<std::size_t> dynStart, dynEnd;
     std::vector<int> stampPositions; ///< dense position of each compact-path matrix term, -1 if skipped
     std::vector<int> fixedStampSlots, alternateStampSlots; ///< their slots in fixedLU, alternateLU

@@ -1,4 +1,5 @@
 #include "circuit/Double2.h"
+#include "tests/engine/dsp/UlpMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ using dsp::Double2;
 
 namespace
 {
-/** Distance in units of the last place between two finite doubles of the same sign. */
-std::int64_t ulpDistance (double a, double b)
-{
-    const auto ia = std::bit_cast<std::int64_t> (a);
-    const auto ib = std::bit_cast<std::int64_t> (b);
-    return ia > ib ? ia - ib : ib - ia;
-}
 
 /** Largest ulp distance from std::exp over the arguments, each tried in both lanes. */
 std::int64_t worstUlp (const std::vector<double>& xs, double& worstX)
@@ -33,7 +27,7 @@ std::int64_t worstUlp (const std::vector<double>& xs, double& worstX)
         const Double2 f = dsp::exp (Double2::make (other, x));
         for (double got : {e.lane0(), f.lane1()})
         {
-            const auto d = ulpDistance (got, std::exp (x));
+            const auto d = ulpmeasure::ulpDistance (got, std::exp (x));
             if (d > worst)
             {
                 worst = d;

@@ -1,4 +1,5 @@
 #include "circuit/Double2.h"
+#include "tests/engine/dsp/UlpMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 using dsp::Double2;
+using ulpmeasure::ulpDistance;
+using ulpmeasure::ulpError;
 
 namespace
 {
@@ -38,28 +41,6 @@ const Function functions[] = {
     {"log1p", [] (Double2 x) { return dsp::log1p (x); }, [] (double x) { return std::log1p (x); },
      [] (long double x) { return std::log1p (x); }, 1.5}, // the logarithm's ulp and one rounding of c / u
 };
-
-/** |y - exact| in units in the last place of the double nearest to the exact value. */
-double ulpError (double y, long double exact)
-{
-    const double nearest = (double)exact;
-    if (nearest == 0.0)
-        return y == 0.0 ? 0.0 : inf;
-    const double ulp = std::nextafter (std::abs (nearest), inf) - std::abs (nearest);
-    return (double)(std::abs ((long double)y - exact) / (long double)ulp);
-}
-
-/** Distance in representable doubles between two finite values. */
-std::int64_t ulpDistance (double a, double b)
-{
-    const auto key = [] (double v)
-    {
-        const auto bits = std::bit_cast<std::int64_t> (v);
-        return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
-    };
-    const std::int64_t d = key (a) - key (b);
-    return d < 0 ? -d : d;
-}
 
 /** Arguments of both signs with magnitudes 2^u, u uniform in [lowLog2, highLog2), and a dense
     linear sweep of [-sweep, sweep]. */

@@ -1,4 +1,5 @@
 #include "circuit/Double2.h"
+#include "tests/engine/dsp/UlpMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +20,6 @@ std::pair<double, double> logPair (double a, double b)
 {
     const dsp::Double2 y = dsp::log (dsp::Double2::make (a, b));
     return {y.lane0(), y.lane1()};
-}
-
-/** |y - exact| in units in the last place of the double nearest to the exact value, the exact
-    value taken from the extended-precision logarithm (64-bit mantissa, 11 bits beyond double). */
-double ulpError (double y, double x)
-{
-    const long double exact = std::log ((long double)x);
-    const double nearest = (double)exact;
-    if (nearest == 0.0)
-        return y == 0.0 ? 0.0 : inf;
-    const double ulp = std::nextafter (std::abs (nearest), inf) - std::abs (nearest);
-    return (double)(std::abs ((long double)y - exact) / (long double)ulp);
-}
-
-/** Distance in representable doubles between two finite values of the same sign. */
-std::int64_t ulpDistance (double a, double b)
-{
-    const auto key = [] (double v)
-    {
-        const auto bits = std::bit_cast<std::int64_t> (v);
-        return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
-    };
-    const std::int64_t d = key (a) - key (b);
-    return d < 0 ? -d : d;
 }
 
 } // namespace
@@ -79,7 +56,7 @@ TEST (Double2Log, WithinOneUlpOverTheWholeRange)
             const auto [ya, yb] = logPair (a, b);
             for (const auto& [x, y] : {std::pair{a, ya}, std::pair{b, yb}})
             {
-                const double e = ulpError (y, x);
+                const double e = ulpmeasure::ulpError (y, std::log ((long double)x));
                 if (e > worst)
                 {
                     worst = e;
@@ -87,7 +64,7 @@ TEST (Double2Log, WithinOneUlpOverTheWholeRange)
                 }
                 const double reference = std::log (x);
                 if (reference != 0.0)
-                    worstFromStd = std::max (worstFromStd, ulpDistance (y, reference));
+                    worstFromStd = std::max (worstFromStd, ulpmeasure::ulpDistance (y, reference));
             }
         }
         EXPECT_LE (worst, 1.0) << "at x = " << worstAt;
