@@ -791,11 +791,104 @@ struct Double4
         return {_mm256_cvtepi32_pd (_mm256_castsi256_si128 (low))};
     }
     friend bool allLanes (Double4 mask) noexcept { return _mm256_movemask_pd (mask.v) == 15; }
+    /** True when any lane of a comparison mask is set. */
+    friend bool anyLane (Double4 mask) noexcept { return _mm256_movemask_pd (mask.v) != 0; }
+    /** Per lane std::min (a, b): b < a ? b : a, so a NaN in a passes through. */
+    friend Double4 min (Double4 a, Double4 b) noexcept { return {_mm256_min_pd (b.v, a.v)}; }
+    /** Per lane std::abs: the sign bit cleared. */
+    friend Double4 abs (Double4 a) noexcept { return {_mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v)}; }
 };
 
 inline Double4 log (Double4 x) noexcept
 {
     return double2detail::logLanes (x);
+}
+
+/**
+    e^x per lane with the operations of exp (Double2) in the same order, so each lane has its
+    bits: the same reduction, table and polynomial; lanes with |x| > 708 or NaN handed to std::exp.
+*/
+inline Double4 exp (Double4 x) noexcept
+{
+    using namespace double2detail;
+    const __m256d limit = _mm256_set1_pd (fastRangeLimit);
+    const __m256d ax = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x.v);
+    const int outside = _mm256_movemask_pd (_mm256_cmp_pd (ax, limit, _CMP_NLE_UQ));
+    const __m256d xs = outside != 0 ? _mm256_and_pd (x.v, _mm256_cmp_pd (ax, limit, _CMP_LE_OQ)) : x.v;
+
+    const __m256d shifted =
+        _mm256_add_pd (_mm256_mul_pd (xs, _mm256_set1_pd (sixteenOverLn2)), _mm256_set1_pd (roundingShift));
+    const __m256d n = _mm256_sub_pd (shifted, _mm256_set1_pd (roundingShift));
+    const __m256i ni = _mm256_castpd_si256 (shifted); // low 32 bits of each lane: n as an integer
+    const __m256d r = _mm256_sub_pd (_mm256_sub_pd (xs, _mm256_mul_pd (n, _mm256_set1_pd (ln2Over16Hi))),
+                                     _mm256_mul_pd (n, _mm256_set1_pd (ln2Over16Lo)));
+
+    const __m256d r2 = _mm256_mul_pd (r, r);
+    const __m256d r4 = _mm256_mul_pd (r2, r2);
+    const __m256d q0 =
+        _mm256_add_pd (_mm256_set1_pd (1.0 / 2.0), _mm256_mul_pd (r, _mm256_set1_pd (1.0 / 6.0)));
+    const __m256d q1 =
+        _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (r, _mm256_set1_pd (1.0 / 120.0)));
+    const __m256d q2 =
+        _mm256_add_pd (_mm256_set1_pd (1.0 / 720.0), _mm256_mul_pd (r, _mm256_set1_pd (1.0 / 5040.0)));
+    const __m256d q = _mm256_add_pd (_mm256_add_pd (q0, _mm256_mul_pd (r2, q1)), _mm256_mul_pd (r4, q2));
+    const __m256d p = _mm256_add_pd (r, _mm256_mul_pd (r2, q));
+
+    // The table rows {hi, lo} of lanes 0 and 2 in one register, 1 and 3 in the other, so that
+    // unpacking within each 128-bit half puts hi and lo in lane order.
+    const __m128i n01 = _mm256_castsi256_si128 (ni);
+    const __m128i n23 = _mm256_extracti128_si256 (ni, 1);
+    const auto row = [] (int j) { return _mm_load_pd (expTable[j & 15]); };
+    const __m256d rows02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (row (_mm_cvtsi128_si32 (n01))),
+                                                 row (_mm_cvtsi128_si32 (n23)), 1);
+    const __m256d rows13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (row (_mm_extract_epi32 (n01, 2))),
+                                                 row (_mm_extract_epi32 (n23, 2)), 1);
+    const __m256d hi = _mm256_unpacklo_pd (rows02, rows13);
+    const __m256d lo = _mm256_unpackhi_pd (rows02, rows13);
+    const __m256d mantissa = _mm256_add_pd (hi, _mm256_add_pd (_mm256_mul_pd (hi, p), lo));
+
+    const __m256i m64 = _mm256_slli_epi64 (_mm256_srai_epi32 (ni, 4), 52);
+    Double4 result{_mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (mantissa), m64))};
+    if (outside != 0)
+    {
+        alignas (32) double lanes[4], args[4];
+        result.store (lanes);
+        _mm256_store_pd (args, x.v);
+        for (int k = 0; k < 4; ++k)
+            if ((outside & (1 << k)) != 0)
+                lanes[k] = std::exp (args[k]);
+        result = Double4::load (lanes);
+    }
+    return result;
+}
+
+/**
+    ln (1 + x) per lane with the operations of log1p (Double2) in the same order, so each lane
+    has its bits; lanes outside (-1, +inf) or NaN handed to std::log1p.
+*/
+inline Double4 log1p (Double4 x) noexcept
+{
+    const Double4 one = Double4::broadcast (1.0);
+    const Double4 inf = Double4::fromBits (0x7ff0000000000000LL);
+    const Double4 inside = bitAnd (lessThan (-one, x), lessThan (x, inf));
+    const Double4 xs = select (inside, x, Double4::broadcast (0.0));
+    const Double4 u = one + xs;
+    const Double4 c = select (lessOrEqual (xs, one), xs - (u - one), one - (u - xs));
+    Double4 y = log (u) + c / u;
+    const Double4 series = xs
+                           + xs * xs
+                                 * (Double4::broadcast (-0.5)
+                                    + xs * (Double4::broadcast (1.0 / 3.0) - xs * Double4::broadcast (0.25)));
+    y = select (lessThan (abs (xs), Double4::broadcast (0x1p-20)), series, y);
+    if (!allLanes (inside))
+    {
+        alignas (32) double lanes[4], args[4];
+        x.store (args);
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = std::log1p (args[k]);
+        y = select (inside, y, Double4::load (lanes));
+    }
+    return y;
 }
 #endif
 

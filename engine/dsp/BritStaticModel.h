@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/AdaaStageState.h"
+#include "engine/dsp/LegKernels.h"
 #include "engine/dsp/StaticStages.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ struct BritStaticModel
     void solveFrames (const float* left, const float* right, const float* gains, int frames,
                       FrameLegs* out) noexcept
     {
+        static_assert (4 * maxFrames == shaping::legKernelLanes);
         double args[4 * maxFrames]{}, b[4 * maxFrames]{}, L[4 * maxFrames];
         for (int f = 0; f < frames; ++f)
         {
@@ -106,7 +108,7 @@ struct BritStaticModel
             args[l + 3] = -o.u[1];
             b[l] = b[l + 1] = b[l + 2] = b[l + 3] = bg.beta;
         }
-        shaping::solveLegLanes (args, b, L);
+        shaping::solveLegs16 (args, b, L);
         for (int f = 0; f < frames; ++f)
         {
             const auto l = (size_t)(4 * f);
