@@ -133,6 +133,23 @@ struct BritStaticModel
     Double2 finishPair (const FrameLegs& legs, Double2 steady, bool dcBlockers,
                         const adaa::RailTable& table) noexcept
     {
+        Double2 y = legStagePair (legs, steady);
+        y = railPair (1, y, steady, table);
+        if (dcBlockers)
+            y = highPassPair (0, y);
+        y = railPair (2, Double2::broadcast (legs.gainAfter) * y, steady, table);
+        if (dcBlockers)
+        {
+            y = highPassPair (1, y);
+            y = highPassPair (2, y);
+        }
+        return y;
+    }
+
+    /** The anti-aliased leg pair of both channels of a frame from solveFrames, the first of the
+        stages finishPair () runs. */
+    Double2 legStagePair (const FrameLegs& legs, Double2 steady) noexcept
+    {
         const auto c = [] (double v) { return Double2::broadcast (v); };
         const Double2 u1 = Double2::make (legs.u[0], legs.u[1]);
         const Double2 Lp = Double2::make (legs.Lp[0], legs.Lp[1]);
@@ -144,29 +161,26 @@ struct BritStaticModel
                            * (c (positiveLegScale) * (Lp + c (0.5) * beta * Lp * Lp)
                               + (Lm + c (0.5) * beta * Lm * Lm) - c (legOffset) * u1);
         const Double2 D1 = c (legPairSlope / (1.0 + legs.beta));
-        Double2 y = processAdaaPair (stages[0][0], stages[1][0], u1, y1, Y1, D1, steady);
-
-        y = railPair (1, y, steady, table);
-        if (dcBlockers)
-            y = highPassPair (0, y);
-        y = railPair (2, c (legs.gainAfter) * y, steady, table);
-        if (dcBlockers)
-        {
-            y = highPassPair (1, y);
-            y = highPassPair (2, y);
-        }
-        return y;
+        return processAdaaPair (stages[0][0], stages[1][0], u1, y1, Y1, D1, steady);
     }
 
-private:
-    Double2 railPair (size_t stage, Double2 u, Double2 steady, const adaa::RailTable& table) noexcept
+    /** The plain output y and the antiderivative Y of a rail stage at input u, both channels;
+        they depend on u alone. */
+    static void railCurvesPair (Double2 u, const adaa::RailTable& table, Double2& y, Double2& Y) noexcept
     {
         const Double2 r = Double2::broadcast (rail);
-        return processAdaaPair (stages[0][stage], stages[1][stage], u, adaa::railLimit (u, r),
-                                adaa::railLimitF (u, r, table), Double2::broadcast (1.0), steady);
+        y = adaa::railLimit (u, r);
+        Y = adaa::railLimitF (u, r, table);
     }
 
-    // shaping::onePoleHighPass of both channels with DC blocker k.
+    /** The anti-aliasing step of rail stage 1 or 2 for both channels, from railCurvesPair (u). */
+    Double2 railStepPair (size_t stage, Double2 u, Double2 y, Double2 Y, Double2 steady) noexcept
+    {
+        return processAdaaPair (stages[0][stage], stages[1][stage], u, y, Y, Double2::broadcast (1.0),
+                                steady);
+    }
+
+    /** shaping::onePoleHighPass of both channels with DC blocker k. */
     Double2 highPassPair (size_t k, Double2 u) noexcept
     {
         Double2 l = Double2::make (dcState[0][k], dcState[1][k]);
@@ -174,6 +188,14 @@ private:
         dcState[0][k] = l.lane0();
         dcState[1][k] = l.lane1();
         return u - l;
+    }
+
+private:
+    Double2 railPair (size_t stage, Double2 u, Double2 steady, const adaa::RailTable& table) noexcept
+    {
+        Double2 y, Y;
+        railCurvesPair (u, table, y, Y);
+        return railStepPair (stage, u, y, Y, steady);
     }
 
     struct Gain

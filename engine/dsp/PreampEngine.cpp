@@ -455,41 +455,82 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     }
     const bool dcBlockers = type == typeBrit && circuitFallback;
 
-    // The legs of a few frames are solved side by side ahead of the stages that carry state.
+    // A chunk of frames runs stage by stage: the legs of every frame side by side, the leg-pair
+    // step frame after frame, both rail curves of every frame, each followed by its step. The
+    // curves' evaluations are independent of each other and overlap in the processor. A chunk
+    // with a non-finite input or result is run again frame by frame from the state it started
+    // with, which clears a channel where a frame demands it.
+    constexpr int chunk = 2 * BritStaticModel::maxFrames;
     const adaa::RailTable& table = adaa::railTable();
-    BritStaticModel::FrameLegs legs[BritStaticModel::maxFrames];
-    for (int start = 0; start < n; start += BritStaticModel::maxFrames)
+    BritStaticModel::FrameLegs legs[chunk];
+    Double2 steady[chunk], u[chunk], y[chunk], Y[chunk];
+    float outLeft[chunk], outRight[chunk];
+    for (int start = 0; start < n; start += chunk)
     {
-        const int frames = std::min (BritStaticModel::maxFrames, n - start);
-        brit.solveFrames (left + start, right + start, sampleGains + start, frames, legs);
+        const int frames = std::min (chunk, n - start);
+        bool usable = true;
         for (int f = 0; f < frames; ++f)
         {
             const int i = start + f;
-            const float g = sampleGains[i];
-            if (!isFinite ((double)left[i] * (double)g) || !isFinite ((double)right[i] * (double)g))
+            const double g = (double)sampleGains[i];
+            usable = usable && isFinite ((double)left[i] * g) && isFinite ((double)right[i] * g);
+        }
+
+        if (usable)
+        {
+            const BritStaticModel modelBefore = brit;
+            const auto gainBefore = prevGain;
+
+            for (int f = 0; f < frames; f += BritStaticModel::maxFrames)
+                brit.solveFrames (left + start + f, right + start + f, sampleGains + start + f,
+                                  std::min (BritStaticModel::maxFrames, frames - f), legs + f);
+            for (int f = 0; f < frames; ++f)
             {
-                left[i] = processStaticSample (0, left[i], g, circuitFallback);
-                right[i] = processStaticSample (1, right[i], g, circuitFallback);
+                const float g = sampleGains[start + f];
+                const bool steady0 = steadyGain (0, g);
+                const bool steady1 = steadyGain (1, g);
+                steady[f] = Double2::mask (steady0, steady1);
+                u[f] = brit.legStagePair (legs[f], steady[f]);
+            }
+            for (int f = 0; f < frames; ++f)
+                BritStaticModel::railCurvesPair (u[f], table, y[f], Y[f]);
+            for (int f = 0; f < frames; ++f)
+            {
+                Double2 v = brit.railStepPair (1, u[f], y[f], Y[f], steady[f]);
+                if (dcBlockers)
+                    v = brit.highPassPair (0, v);
+                u[f] = Double2::broadcast (legs[f].gainAfter) * v;
+            }
+            for (int f = 0; f < frames; ++f)
+                BritStaticModel::railCurvesPair (u[f], table, y[f], Y[f]);
+            for (int f = 0; f < frames; ++f)
+            {
+                Double2 v = brit.railStepPair (2, u[f], y[f], Y[f], steady[f]);
+                if (dcBlockers)
+                {
+                    v = brit.highPassPair (1, v);
+                    v = brit.highPassPair (2, v);
+                }
+                outLeft[f] = (float)v.lane0();
+                outRight[f] = (float)v.lane1();
+                usable = usable && isFinite ((double)outLeft[f]) && isFinite ((double)outRight[f]);
+            }
+
+            if (usable)
+            {
+                std::copy (outLeft, outLeft + frames, left + start);
+                std::copy (outRight, outRight + frames, right + start);
                 continue;
             }
-            const bool steady0 = steadyGain (0, g);
-            const bool steady1 = steadyGain (1, g);
-            const Double2 y = brit.finishPair (legs[f], Double2::mask (steady0, steady1), dcBlockers, table);
-            float* out[2]{left + i, right + i};
-            const double lanes[2]{y.lane0(), y.lane1()};
-            for (size_t c = 0; c < 2; ++c)
-            {
-                const auto v = (float)lanes[c];
-                if (isFinite ((double)v))
-                {
-                    *out[c] = v;
-                }
-                else
-                {
-                    clearChannel ((int)c, type);
-                    *out[c] = 0.0f;
-                }
-            }
+            brit = modelBefore;
+            prevGain = gainBefore;
+        }
+
+        for (int f = 0; f < frames; ++f)
+        {
+            const int i = start + f;
+            left[i] = processStaticSample (0, left[i], sampleGains[i], circuitFallback);
+            right[i] = processStaticSample (1, right[i], sampleGains[i], circuitFallback);
         }
     }
 }
