@@ -189,6 +189,12 @@ struct Double2
     {
         return {_mm_max_pd (b.v, a.v)};
     }
+    /** f (lane) of each lane, for scalar library fallbacks. */
+    template <typename F>
+    friend Double2 eachLane (Double2 a, F f) noexcept
+    {
+        return make (f (a.lane0()), f (a.lane1()));
+    }
 #else
     double l0, l1;
 
@@ -323,6 +329,11 @@ struct Double2
     friend Double2 max (Double2 a, Double2 b) noexcept
     {
         return {a.l0 < b.l0 ? b.l0 : a.l0, a.l1 < b.l1 ? b.l1 : a.l1};
+    }
+    template <typename F>
+    friend Double2 eachLane (Double2 a, F f) noexcept
+    {
+        return {f (a.l0), f (a.l1)};
     }
 
 private:
@@ -561,6 +572,58 @@ inline Double2 truncated (Double2 x) noexcept
 
 inline constexpr double expm1FastLow = -38.816242111356935; ///< 56 ln2: below it e^x - 1 rounds to -1
 inline constexpr double expm1FastHigh = 700.0;              ///< 2^k stays a normal double up to here
+
+/** expm1 below on the lanes of Double2 or Double4, each lane with the same operations. */
+template <typename V>
+V expm1Lanes (V x) noexcept
+{
+    const auto c = [] (double v) { return V::broadcast (v); };
+    const V one = c (1.0), half = c (0.5);
+    const V inside = bitAnd (lessThan (c (expm1FastLow), x), lessThan (x, c (expm1FastHigh)));
+    const V xs = select (inside, x, c (0.0));
+
+    const V k = truncated (xs * c (1.44269504088896338700e+00) + copySign (half, xs));
+    const V hi = xs - k * c (6.93147180369123816490e-01);
+    const V lo = k * c (1.90821492927058770002e-10);
+    const V r = hi - lo;
+    const V corr = (hi - r) - lo;
+
+    const V hfx = half * r;
+    const V hxs = r * hfx;
+    const V r1 = one
+                 + hxs
+                       * (c (-3.33333333333331316428e-02)
+                          + hxs
+                                * (c (1.58730158725481460165e-03)
+                                   + hxs
+                                         * (c (-7.93650757867487942473e-05)
+                                            + hxs
+                                                  * (c (4.00821782732936239552e-06)
+                                                     + hxs * c (-2.01099218183624371326e-07)))));
+    const V t = c (3.0) - r1 * hfx;
+    const V e0 = hxs * ((r1 - t) / (c (6.0) - r * t));
+
+    // k = 0: no reduction error.
+    const V forZero = r - (r * e0 - hxs);
+    const V e = (r * (e0 - corr) - corr) - hxs;
+    const V twoK = powerOfTwo (k);
+    const V twoMinusK = powerOfTwo (-k);
+    const V forMinusOne = half * (r - e) - half;
+    const V forOne = select (lessThan (r, c (-0.25)), c (-2.0) * (e - (r + half)), one + c (2.0) * (r - e));
+    const V farOut = (one - (e - r)) * twoK - one;           // k <= -2 or k > 56
+    const V moderate = ((one - twoMinusK) - (e - r)) * twoK; // 2 <= k < 20
+    const V large = ((r - (e + twoMinusK)) + one) * twoK;    // 20 <= k <= 56
+
+    V y = select (lessOrEqual (k, c (-2.0)), farOut,
+                  select (lessThan (k, c (2.0)), forMinusOne,
+                          select (lessThan (k, c (20.0)), moderate,
+                                  select (lessOrEqual (k, c (56.0)), large, farOut))));
+    y = select (equalTo (k, one), forOne, y);
+    y = select (equalTo (k, c (0.0)), forZero, y);
+    if (!allLanes (inside))
+        y = select (inside, y, eachLane (x, [] (double a) { return std::expm1 (a); }));
+    return y;
+}
 } // namespace double2detail
 
 /**
@@ -576,55 +639,23 @@ inline constexpr double expm1FastHigh = 700.0;              ///< 2^k stays a nor
 */
 inline Double2 expm1 (Double2 x) noexcept
 {
-    using namespace double2detail;
-    const auto c = [] (double v) { return Double2::broadcast (v); };
-    const Double2 one = c (1.0), half = c (0.5);
-    const Double2 inside = bitAnd (lessThan (c (expm1FastLow), x), lessThan (x, c (expm1FastHigh)));
-    const Double2 xs = select (inside, x, c (0.0));
-
-    const Double2 k = truncated (xs * c (1.44269504088896338700e+00) + copySign (half, xs));
-    const Double2 hi = xs - k * c (6.93147180369123816490e-01);
-    const Double2 lo = k * c (1.90821492927058770002e-10);
-    const Double2 r = hi - lo;
-    const Double2 corr = (hi - r) - lo;
-
-    const Double2 hfx = half * r;
-    const Double2 hxs = r * hfx;
-    const Double2 r1 = one
-                       + hxs
-                             * (c (-3.33333333333331316428e-02)
-                                + hxs
-                                      * (c (1.58730158725481460165e-03)
-                                         + hxs
-                                               * (c (-7.93650757867487942473e-05)
-                                                  + hxs
-                                                        * (c (4.00821782732936239552e-06)
-                                                           + hxs * c (-2.01099218183624371326e-07)))));
-    const Double2 t = c (3.0) - r1 * hfx;
-    const Double2 e0 = hxs * ((r1 - t) / (c (6.0) - r * t));
-
-    // k = 0: no reduction error.
-    const Double2 forZero = r - (r * e0 - hxs);
-    const Double2 e = (r * (e0 - corr) - corr) - hxs;
-    const Double2 twoK = powerOfTwo (k);
-    const Double2 twoMinusK = powerOfTwo (-k);
-    const Double2 forMinusOne = half * (r - e) - half;
-    const Double2 forOne =
-        select (lessThan (r, c (-0.25)), c (-2.0) * (e - (r + half)), one + c (2.0) * (r - e));
-    const Double2 farOut = (one - (e - r)) * twoK - one;           // k <= -2 or k > 56
-    const Double2 moderate = ((one - twoMinusK) - (e - r)) * twoK; // 2 <= k < 20
-    const Double2 large = ((r - (e + twoMinusK)) + one) * twoK;    // 20 <= k <= 56
-
-    Double2 y = select (lessOrEqual (k, c (-2.0)), farOut,
-                        select (lessThan (k, c (2.0)), forMinusOne,
-                                select (lessThan (k, c (20.0)), moderate,
-                                        select (lessOrEqual (k, c (56.0)), large, farOut))));
-    y = select (equalTo (k, one), forOne, y);
-    y = select (equalTo (k, c (0.0)), forZero, y);
-    if (!allLanes (inside))
-        y = select (inside, y, Double2::make (std::expm1 (x.lane0()), std::expm1 (x.lane1())));
-    return y;
+    return double2detail::expm1Lanes (x);
 }
+
+namespace double2detail
+{
+/** tanh below on the lanes of Double2 or Double4, each lane with the same operations. */
+template <typename V>
+V tanhLanes (V x) noexcept
+{
+    const V one = V::broadcast (1.0), two = V::broadcast (2.0);
+    const V m = min (abs (x), V::broadcast (22.0));
+    const V below = lessThan (m, one);
+    const V t = expm1Lanes (select (below, -(m + m), m + m));
+    const V q = select (below, -t, two) / (t + two);
+    return copySign (select (below, q, one - q), x);
+}
+} // namespace double2detail
 
 /**
     tanh x per lane, within about one ulp: fdlibm's tanh over expm1 above. With m = |x|:
@@ -634,13 +665,35 @@ inline Double2 expm1 (Double2 x) noexcept
 */
 inline Double2 tanh (Double2 x) noexcept
 {
-    const Double2 one = Double2::broadcast (1.0), two = Double2::broadcast (2.0);
-    const Double2 m = min (abs (x), Double2::broadcast (22.0));
-    const Double2 below = lessThan (m, one);
-    const Double2 t = expm1 (select (below, -(m + m), m + m));
-    const Double2 q = select (below, -t, two) / (t + two);
-    return copySign (select (below, q, one - q), x);
+    return double2detail::tanhLanes (x);
 }
+
+namespace double2detail
+{
+/** log1p below on the lanes of Double2 or Double4, each lane with the same operations. */
+template <typename V>
+V log1pLanes (V x) noexcept
+{
+    const V one = V::broadcast (1.0);
+    const V inf = V::fromBits (0x7ff0000000000000LL);
+    const V inside = bitAnd (lessThan (-one, x), lessThan (x, inf));
+    const V xs = select (inside, x, V::broadcast (0.0));
+    const V u = one + xs;
+    const V c = select (lessOrEqual (xs, one), xs - (u - one), one - (u - xs));
+    V y = logLanes (u) + c / u;
+    // Below 2^-20 the series x - x^2/2 + x^3/3 - x^4/4 (next term under 2^-100 x): it keeps the
+    // sign of a zero and a single rounding.
+    const V series =
+        xs + xs * xs * (V::broadcast (-0.5) + xs * (V::broadcast (1.0 / 3.0) - xs * V::broadcast (0.25)));
+    y = select (lessThan (abs (xs), V::broadcast (0x1p-20)), series, y);
+    if (!allLanes (inside))
+    {
+        const V library = eachLane (x, [] (double a) { return std::log1p (a); });
+        y = select (inside, y, library);
+    }
+    return y;
+}
+} // namespace double2detail
 
 /**
     ln (1 + x) per lane, within about one ulp: u = 1 + x rounded, the rounding error c = x - (u - 1)
@@ -650,26 +703,7 @@ inline Double2 tanh (Double2 x) noexcept
 */
 inline Double2 log1p (Double2 x) noexcept
 {
-    const Double2 one = Double2::broadcast (1.0);
-    const Double2 inf = Double2::fromBits (0x7ff0000000000000LL);
-    const Double2 inside = bitAnd (lessThan (-one, x), lessThan (x, inf));
-    const Double2 xs = select (inside, x, Double2::broadcast (0.0));
-    const Double2 u = one + xs;
-    const Double2 c = select (lessOrEqual (xs, one), xs - (u - one), one - (u - xs));
-    Double2 y = log (u) + c / u;
-    // Below 2^-20 the series x - x^2/2 + x^3/3 - x^4/4 (next term under 2^-100 x): it keeps the
-    // sign of a zero and a single rounding.
-    const Double2 series = xs
-                           + xs * xs
-                                 * (Double2::broadcast (-0.5)
-                                    + xs * (Double2::broadcast (1.0 / 3.0) - xs * Double2::broadcast (0.25)));
-    y = select (lessThan (abs (xs), Double2::broadcast (0x1p-20)), series, y);
-    if (!allLanes (inside))
-    {
-        const Double2 library = Double2::make (std::log1p (x.lane0()), std::log1p (x.lane1()));
-        y = select (inside, y, library);
-    }
-    return y;
+    return double2detail::log1pLanes (x);
 }
 
 /**
@@ -797,6 +831,32 @@ struct Double4
     friend Double4 min (Double4 a, Double4 b) noexcept { return {_mm256_min_pd (b.v, a.v)}; }
     /** Per lane std::abs: the sign bit cleared. */
     friend Double4 abs (Double4 a) noexcept { return {_mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v)}; }
+    /** Per lane std::max (a, b): a < b ? b : a, so a NaN in a passes through. */
+    friend Double4 max (Double4 a, Double4 b) noexcept { return {_mm256_max_pd (b.v, a.v)}; }
+    /** Per lane std::copysign (magnitude, sign). */
+    friend Double4 copySign (Double4 magnitude, Double4 sign) noexcept
+    {
+        const __m256d s = _mm256_set1_pd (-0.0);
+        return {_mm256_or_pd (_mm256_andnot_pd (s, magnitude.v), _mm256_and_pd (s, sign.v))};
+    }
+    /** Each lane truncated towards zero; lanes must lie within +-2^31. */
+    friend Double4 truncated (Double4 x) noexcept { return {_mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (x.v))}; }
+    /** 2^k per lane for integral k in [-1022, 1023] held as doubles. */
+    friend Double4 powerOfTwo (Double4 k) noexcept
+    {
+        const __m128i biased = _mm_add_epi32 (_mm256_cvttpd_epi32 (k.v), _mm_set1_epi32 (1023));
+        return {_mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (biased), 52))};
+    }
+    /** f (lane) of each lane, for scalar library fallbacks. */
+    template <typename F>
+    friend Double4 eachLane (Double4 a, F f) noexcept
+    {
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, a.v);
+        for (double& l : lanes)
+            l = f (l);
+        return {_mm256_load_pd (lanes)};
+    }
 };
 
 inline Double4 log (Double4 x) noexcept
@@ -868,27 +928,17 @@ inline Double4 exp (Double4 x) noexcept
 */
 inline Double4 log1p (Double4 x) noexcept
 {
-    const Double4 one = Double4::broadcast (1.0);
-    const Double4 inf = Double4::fromBits (0x7ff0000000000000LL);
-    const Double4 inside = bitAnd (lessThan (-one, x), lessThan (x, inf));
-    const Double4 xs = select (inside, x, Double4::broadcast (0.0));
-    const Double4 u = one + xs;
-    const Double4 c = select (lessOrEqual (xs, one), xs - (u - one), one - (u - xs));
-    Double4 y = log (u) + c / u;
-    const Double4 series = xs
-                           + xs * xs
-                                 * (Double4::broadcast (-0.5)
-                                    + xs * (Double4::broadcast (1.0 / 3.0) - xs * Double4::broadcast (0.25)));
-    y = select (lessThan (abs (xs), Double4::broadcast (0x1p-20)), series, y);
-    if (!allLanes (inside))
-    {
-        alignas (32) double lanes[4], args[4];
-        x.store (args);
-        for (int k = 0; k < 4; ++k)
-            lanes[k] = std::log1p (args[k]);
-        y = select (inside, y, Double4::load (lanes));
-    }
-    return y;
+    return double2detail::log1pLanes (x);
+}
+
+/** expm1 and tanh per lane with the operations of their Double2 forms. */
+inline Double4 expm1 (Double4 x) noexcept
+{
+    return double2detail::expm1Lanes (x);
+}
+inline Double4 tanh (Double4 x) noexcept
+{
+    return double2detail::tanhLanes (x);
 }
 #endif
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/AdaaStageState.h"
+#include "engine/dsp/ProcessorFeatures.h"
 #include "engine/dsp/StaticStages.h"
 
 #include <array>
@@ -58,30 +59,52 @@ struct FsfStaticModel
         return st[1].process (v, y2, Y2, 1.0, steady);
     }
 
-    /** The first shaper's input, plain output and antiderivative for both channels of a frame:
-        they depend on the input and the gain alone, never on the state. */
-    struct FirstShaperPair
+    /** The first shaper's plain output y(u) and antiderivative Y(u) for each lane of V (Double2,
+        or Double4 in code compiled for AVX2); each lane performs the same operations whatever V
+        and whatever its neighbours. */
+    template <typename V>
+    static void firstShaperLanes (V u, V& y, V& Y) noexcept
     {
-        Double2 u, y, Y;
-    };
-
-    /** The first shaper of one frame, lane 0 channel 0 and lane 1 channel 1. */
-    static FirstShaperPair firstShaperPair (Double2 x, float g) noexcept
-    {
-        const Double2 u = Double2::broadcast ((double)g) * x;
-        return {u, firstShaperOf (u, false), firstShaperOf (u, true)};
+        const auto c = [] (double v) { return V::broadcast (v); };
+        const V a1 = c (firstDrive) * u, a2 = c (secondDrive) * u;
+        y = (c (firstWeight) * tanh (a1) + c (secondWeight) * tanh (a2)) / c (blendSlope)
+            + c (squareTerm) * u * u;
+        Y = (c (firstWeight) * shaping::lncoshLanes (a1) / c (firstDrive)
+             + c (secondWeight) * shaping::lncoshLanes (a2) / c (secondDrive))
+                / c (blendSlope)
+            + c (squareTermIntegral) * u * u * u;
     }
 
-    /** The first shaper's anti-aliasing step for both channels of a frame from firstShaperPair,
-        giving the second shaper's input; `steady` is a lane mask. */
-    Double2 firstStagePair (const FirstShaperPair& first, Double2 steady) noexcept
+    /** The second shaper's plain output and antiderivative for each lane, as firstShaperLanes. */
+    template <typename V>
+    static void secondShaperLanes (V v, V& y, V& Y) noexcept
     {
-        return processAdaaPair (stages[0][0], stages[1][0], first.u, first.y, first.Y,
-                                Double2::broadcast (1.0), steady);
+        const auto c = [] (double x) { return V::broadcast (x); };
+        const V a = c (shaperDrive) * v;
+        y = tanh (a) / c (shaperDrive) + c (oddSquareTerm) * v * abs (v);
+        Y = shaping::lncoshLanes (a) / c (shaperDrive * shaperDrive)
+            + c (oddSquareTerm / 3.0) * v * v * abs (v);
     }
 
-    /** The second shaper's plain output and antiderivative for both channels; no state. */
-    static void secondShaperPair (Double2 v, Double2& y, Double2& Y) noexcept { secondShaperOf (v, y, Y); }
+    /** firstShaperLanes over `count` independent lanes: y[i] and Y[i] from u[i]. With AVX2 four
+        lanes share a register and each has the bits the SSE2 form gives it; InstructionSet::avx2
+        may be asked for only where processorHasAvx2(). Audio thread, no allocation. */
+    static void firstShapers (const double* u, double* y, double* Y, int count, InstructionSet isa) noexcept;
+
+    /** secondShaperLanes over `count` independent lanes, as firstShapers. */
+    static void secondShapers (const double* v, double* y, double* Y, int count, InstructionSet isa) noexcept;
+
+    /** The AVX2 forms of firstShapers and secondShapers (compiled apart, with -mavx2). */
+    static void firstShapersAvx2 (const double* u, double* y, double* Y, int count) noexcept;
+    static void secondShapersAvx2 (const double* v, double* y, double* Y, int count) noexcept;
+
+    /** The first shaper's anti-aliasing step for both channels of a frame (lane 0 channel 0),
+        from its input u and firstShaperLanes' y and Y, giving the second shaper's input;
+        `steady` is a lane mask. */
+    Double2 firstStagePair (Double2 u, Double2 y, Double2 Y, Double2 steady) noexcept
+    {
+        return processAdaaPair (stages[0][0], stages[1][0], u, y, Y, Double2::broadcast (1.0), steady);
+    }
 
     /** The second shaper's anti-aliasing step for both channels, giving the chain's output. */
     Double2 secondStagePair (Double2 v, Double2 y, Double2 Y, Double2 steady) noexcept
@@ -90,28 +113,6 @@ struct FsfStaticModel
     }
 
 private:
-    static Double2 c (double v) noexcept { return Double2::broadcast (v); }
-
-    // The first shaper's output (integral false) or antiderivative (true) per lane.
-    static Double2 firstShaperOf (Double2 u, bool integral) noexcept
-    {
-        const Double2 a1 = c (firstDrive) * u, a2 = c (secondDrive) * u;
-        if (!integral)
-            return (c (firstWeight) * tanh (a1) + c (secondWeight) * tanh (a2)) / c (blendSlope)
-                   + c (squareTerm) * u * u;
-        return (c (firstWeight) * shaping::lncosh (a1) / c (firstDrive)
-                + c (secondWeight) * shaping::lncosh (a2) / c (secondDrive))
-                   / c (blendSlope)
-               + c (squareTermIntegral) * u * u * u;
-    }
-
-    static void secondShaperOf (Double2 v, Double2& y, Double2& Y) noexcept
-    {
-        const Double2 a = c (shaperDrive) * v;
-        y = tanh (a) / c (shaperDrive) + c (oddSquareTerm) * v * abs (v);
-        Y = shaping::lncosh (a) / c (shaperDrive * shaperDrive) + c (oddSquareTerm / 3.0) * v * v * abs (v);
-    }
-
     // One channel: the drives' two curves in the two lanes of one evaluation.
     static void firstShaper (Double2 u, double& y, double& Y) noexcept
     {
@@ -126,7 +127,7 @@ private:
     static void secondShaper (Double2 v, double& y, double& Y) noexcept
     {
         Double2 yv, Yv;
-        secondShaperOf (v, yv, Yv);
+        secondShaperLanes (v, yv, Yv);
         y = yv.lane0();
         Y = Yv.lane0();
     }

@@ -174,8 +174,9 @@ void PreampEngine::processFsfStereo (float* left, float* right, const float* sam
     // and overlap in the processor. A chunk with a non-finite input or result is run again frame
     // by frame from the state it started with, which clears a channel where a frame demands it.
     constexpr int chunk = 8;
-    FsfStaticModel::FirstShaperPair first[chunk];
-    Double2 steady[chunk], v[chunk], y2[chunk], Y2[chunk];
+    alignas (32) double u[2 * chunk], y1[2 * chunk], Y1[2 * chunk];
+    alignas (32) double v[2 * chunk], y2[2 * chunk], Y2[2 * chunk];
+    Double2 steady[chunk];
     float outLeft[chunk], outRight[chunk];
     for (int start = 0; start < n; start += chunk)
     {
@@ -195,25 +196,31 @@ void PreampEngine::processFsfStereo (float* left, float* right, const float* sam
             const auto highPassBefore = limitHighPass;
             const auto lowPassBefore = limitLowPass;
 
+            // Lanes 2 f and 2 f + 1 hold frame f's left and right channel.
             for (int f = 0; f < frames; ++f)
             {
                 const int i = start + f;
-                first[f] = FsfStaticModel::firstShaperPair (Double2::make ((double)left[i], (double)right[i]),
-                                                            sampleGains[i]);
+                const Double2 x = Double2::make ((double)left[i], (double)right[i]);
+                (Double2::broadcast ((double)sampleGains[i]) * x).store (u + 2 * f);
             }
+            FsfStaticModel::firstShapers (u, y1, Y1, 2 * frames, shaperInstructions);
             for (int f = 0; f < frames; ++f)
             {
                 const float g = sampleGains[start + f];
                 const bool steady0 = steadyGain (0, g);
                 const bool steady1 = steadyGain (1, g);
                 steady[f] = Double2::mask (steady0, steady1);
-                v[f] = fsf.firstStagePair (first[f], steady[f]);
+                const size_t k = (size_t)(2 * f);
+                fsf.firstStagePair (Double2::load (u + k), Double2::load (y1 + k), Double2::load (Y1 + k),
+                                    steady[f])
+                    .store (v + k);
             }
-            for (int f = 0; f < frames; ++f)
-                FsfStaticModel::secondShaperPair (v[f], y2[f], Y2[f]);
+            FsfStaticModel::secondShapers (v, y2, Y2, 2 * frames, shaperInstructions);
             for (int f = 0; f < frames && usable; ++f)
             {
-                const Double2 y = fsf.secondStagePair (v[f], y2[f], Y2[f], steady[f]);
+                const size_t k = (size_t)(2 * f);
+                const Double2 y = fsf.secondStagePair (Double2::load (v + k), Double2::load (y2 + k),
+                                                       Double2::load (Y2 + k), steady[f]);
                 const double lanes[2]{y.lane0(), y.lane1()};
                 float rounded[2];
                 for (size_t c = 0; c < 2; ++c)

@@ -73,6 +73,9 @@ public:
     BritStaticModel brit;
     NTypeStaticModel nType;
     FsfStaticModel fsf;
+    /** The instruction set of the FSF static model's shapers: the widest the processor offers;
+        every choice gives the same bits. */
+    InstructionSet shaperInstructions = widestInstructionSet();
     ATypeStaticModel aType;
 
     //==============================================================================================

@@ -18,11 +18,19 @@ inline double lncosh (double a) noexcept
     return m + std::log1p (std::exp (-2.0 * m)) - std::numbers::ln2;
 }
 
-/** lncosh of each lane, with the operations of the scalar form on Double2's exp and log1p. */
+/** lncosh of each lane of V (Double2, or Double4 in code compiled for AVX2), with the operations
+    of the scalar form on the lanes' exp and log1p. */
+template <typename V>
+inline V lncoshLanes (V a) noexcept
+{
+    const V m = abs (a);
+    return m + log1p (exp (V::broadcast (-2.0) * m)) - V::broadcast (std::numbers::ln2);
+}
+
+/** lncosh of each lane. */
 inline Double2 lncosh (Double2 a) noexcept
 {
-    const Double2 m = abs (a);
-    return m + log1p (exp (Double2::broadcast (-2.0) * m)) - Double2::broadcast (std::numbers::ln2);
+    return lncoshLanes (a);
 }
 
 /** One-pole low-pass l tracking u; returns the high-passed u - l (l updated first). */
