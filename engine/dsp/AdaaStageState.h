@@ -132,4 +132,75 @@ inline Double2 processAdaaPair (AdaaStageState& s0, AdaaStageState& s1, Double2 
     s0.primed = s1.primed = true;
     return out;
 }
+/**
+    processAdaaPair over `frames` successive frames: frame f's u, y and Y in lanes 2 f (stage s0)
+    and 2 f + 1 (stage s1) of the arrays, its output written to the same lanes of `out`, its lane
+    mask in steady[f]. The two stages' memory stays in registers from frame to frame; each frame
+    performs processAdaaPair's operations in the same order and gives its bits.
+*/
+inline void processAdaaFrames (AdaaStageState& s0, AdaaStageState& s1, const double* u, const double* y,
+                               const double* Y, Double2 D, const Double2* steady, double* out,
+                               int frames) noexcept
+{
+    if (frames <= 0)
+        return;
+    const auto c = [] (double v) { return Double2::broadcast (v); };
+    Double2 isPrimed = Double2::mask (s0.primed, s1.primed);
+    Double2 uPrev = Double2::make (s0.uPrev, s1.uPrev);
+    Double2 integralPrev = Double2::make (s0.integralPrev, s1.integralPrev);
+    Double2 residualPrev = Double2::make (s0.residualPrev, s1.residualPrev);
+    Double2 linearPrev = Double2::make (s0.linearPrev, s1.linearPrev);
+    Double2 delayedPrev = Double2::make (s0.delayedPrev, s1.delayedPrev);
+    const Double2 primed = Double2::mask (true, true);
+
+    for (int f = 0; f < frames; ++f)
+    {
+        const Double2 uf = Double2::load (u + 2 * f), yf = Double2::load (y + 2 * f);
+        const Double2 v = D * uf;
+        const Double2 r = yf - v;
+        const Double2 R = Double2::load (Y + 2 * f) - D * uf * uf * c (0.5);
+
+        const Double2 a = select (isPrimed, linearPrev, v);
+        const Double2 b = select (isPrimed, delayedPrev, v);
+        const Double2 lin = a + (v - b) / c (3.0);
+
+        Double2 result = r + lin;
+        const Double2 averaged = bitAnd (bitAnd (steady[f], isPrimed), lessThan (c (1e-5), abs (uf - uPrev)));
+        if (anyLane (averaged))
+        {
+            Double2 m = (R - integralPrev) / (uf - uPrev);
+            const Double2 lo = min (r, residualPrev);
+            const Double2 hi = max (r, residualPrev);
+            const Double2 band = (hi - lo) + c (1e-6) * (abs (r) + c (1.0));
+            m = select (bitOr (lessThan (hi + band, m), lessThan (m, lo - band)), r, m);
+
+            const Double2 k = select (lessThan (c (1e-9), abs (uf)), c (1.0) - yf / v, c (0.0));
+            const Double2 k2 = k * k;
+            const Double2 k4 = k2 * k2;
+            const Double2 k8 = k4 * k4;
+            const Double2 w = k8 / (k8 + c (6.561e-5));
+            result = select (averaged, m + lin + w * (D * (uf + uPrev) * c (0.5) - lin), result);
+        }
+        result.store (out + 2 * f);
+
+        uPrev = uf;
+        integralPrev = R;
+        residualPrev = r;
+        linearPrev = v;
+        delayedPrev = lin;
+        isPrimed = primed;
+    }
+
+    s0.uPrev = uPrev.lane0();
+    s1.uPrev = uPrev.lane1();
+    s0.integralPrev = integralPrev.lane0();
+    s1.integralPrev = integralPrev.lane1();
+    s0.residualPrev = residualPrev.lane0();
+    s1.residualPrev = residualPrev.lane1();
+    s0.linearPrev = linearPrev.lane0();
+    s1.linearPrev = linearPrev.lane1();
+    s0.delayedPrev = delayedPrev.lane0();
+    s1.delayedPrev = delayedPrev.lane1();
+    s0.primed = s1.primed = true;
+}
 } // namespace dsp

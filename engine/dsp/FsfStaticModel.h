@@ -98,6 +98,24 @@ struct FsfStaticModel
     static void firstShapersAvx2 (const double* u, double* y, double* Y, int count) noexcept;
     static void secondShapersAvx2 (const double* v, double* y, double* Y, int count) noexcept;
 
+    /** The first shaper's anti-aliasing step for both channels of `frames` successive frames
+        (frame f's channel c in lane 2 f + c of the arrays) from the input u and firstShapers' y
+        and Y, giving the second shaper's input in v; steady[f] is frame f's lane mask. */
+    void firstStageFrames (const double* u, const double* y, const double* Y, const Double2* steady,
+                           double* v, int frames) noexcept
+    {
+        processAdaaFrames (stages[0][0], stages[1][0], u, y, Y, Double2::broadcast (1.0), steady, v, frames);
+    }
+
+    /** The second shaper's anti-aliasing step over frames as firstStageFrames, giving the chain's
+        output in out. */
+    void secondStageFrames (const double* v, const double* y, const double* Y, const Double2* steady,
+                            double* out, int frames) noexcept
+    {
+        processAdaaFrames (stages[0][1], stages[1][1], v, y, Y, Double2::broadcast (1.0), steady, out,
+                           frames);
+    }
+
     /** The first shaper's anti-aliasing step for both channels of a frame (lane 0 channel 0),
         from its input u and firstShaperLanes' y and Y, giving the second shaper's input;
         `steady` is a lane mask. */

@@ -175,7 +175,7 @@ void PreampEngine::processFsfStereo (float* left, float* right, const float* sam
     // by frame from the state it started with, which clears a channel where a frame demands it.
     constexpr int chunk = 8;
     alignas (32) double u[2 * chunk], y1[2 * chunk], Y1[2 * chunk];
-    alignas (32) double v[2 * chunk], y2[2 * chunk], Y2[2 * chunk];
+    alignas (32) double v[2 * chunk], y2[2 * chunk], Y2[2 * chunk], out[2 * chunk];
     Double2 steady[chunk];
     float outLeft[chunk], outRight[chunk];
     for (int start = 0; start < n; start += chunk)
@@ -210,17 +210,13 @@ void PreampEngine::processFsfStereo (float* left, float* right, const float* sam
                 const bool steady0 = steadyGain (0, g);
                 const bool steady1 = steadyGain (1, g);
                 steady[f] = Double2::mask (steady0, steady1);
-                const size_t k = (size_t)(2 * f);
-                fsf.firstStagePair (Double2::load (u + k), Double2::load (y1 + k), Double2::load (Y1 + k),
-                                    steady[f])
-                    .store (v + k);
             }
+            fsf.firstStageFrames (u, y1, Y1, steady, v, frames);
             FsfStaticModel::secondShapers (v, y2, Y2, 2 * frames, shaperInstructions);
+            fsf.secondStageFrames (v, y2, Y2, steady, out, frames);
             for (int f = 0; f < frames && usable; ++f)
             {
-                const size_t k = (size_t)(2 * f);
-                const Double2 y = fsf.secondStagePair (Double2::load (v + k), Double2::load (y2 + k),
-                                                       Double2::load (Y2 + k), steady[f]);
+                const Double2 y = Double2::load (out + 2 * f);
                 const double lanes[2]{y.lane0(), y.lane1()};
                 float rounded[2];
                 for (size_t c = 0; c < 2; ++c)
