@@ -87,7 +87,7 @@ struct BritStaticModel
         depend on the input and gain alone, never on the state. A frame's results are those
         of process (), whatever its neighbours.
     */
-    static constexpr int maxFrames = 4;
+    static constexpr int maxFrames = 8;
     void solveFrames (const float* left, const float* right, const float* gains, int frames,
                       FrameLegs* out) noexcept
     {
@@ -108,7 +108,7 @@ struct BritStaticModel
             args[l + 3] = -o.u[1];
             b[l] = b[l + 1] = b[l + 2] = b[l + 3] = bg.beta;
         }
-        shaping::solveLegs16 (args, b, L);
+        shaping::solveLegs (args, b, L);
         for (int f = 0; f < frames; ++f)
         {
             const auto l = (size_t)(4 * f);
@@ -169,8 +169,7 @@ struct BritStaticModel
     static void railCurvesPair (Double2 u, const adaa::RailTable& table, Double2& y, Double2& Y) noexcept
     {
         const Double2 r = Double2::broadcast (rail);
-        y = adaa::railLimit (u, r);
-        Y = adaa::railLimitF (u, r, table);
+        adaa::railLimitAndF (u, r, table, y, Y);
     }
 
     /** The anti-aliasing step of rail stage 1 or 2 for both channels, from railCurvesPair (u). */

@@ -23,19 +23,19 @@ bool legKernelHasAvx2() noexcept
     return processorHasAvx2;
 }
 
-void solveLegs16Sse2 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
-                      double (&E)[legKernelLanes]) noexcept
+void solveLegsSse2 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
+                    double (&E)[legKernelLanes]) noexcept
 {
     solveLegLanes (a, b, E);
 }
 
-void solveLegs16 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
-                  double (&E)[legKernelLanes]) noexcept
+void solveLegs (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
+                double (&E)[legKernelLanes]) noexcept
 {
 #if defined(CORVANE_LEG_AVX2)
     if (processorHasAvx2)
     {
-        solveLegs16Avx2 (a, b, E);
+        solveLegsAvx2 (a, b, E);
         return;
     }
 #endif

@@ -44,7 +44,7 @@ void solve (const double* a, const double* b, double* E) noexcept
 }
 } // namespace
 
-void solveLegs16Avx2 (const double* a, const double* b, double* E) noexcept
+void solveLegsAvx2 (const double* a, const double* b, double* E) noexcept
 {
     solve (a, b, E);
 }

@@ -463,7 +463,7 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     // curves' evaluations are independent of each other and overlap in the processor. A chunk
     // with a non-finite input or result is run again frame by frame from the state it started
     // with, which clears a channel where a frame demands it.
-    constexpr int chunk = 2 * BritStaticModel::maxFrames;
+    constexpr int chunk = BritStaticModel::maxFrames;
     const adaa::RailTable& table = adaa::railTable();
     BritStaticModel::FrameLegs legs[chunk];
     Double2 steady[chunk], u[chunk], y[chunk], Y[chunk];
@@ -484,9 +484,7 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
             const BritStaticModel modelBefore = brit;
             const auto gainBefore = prevGain;
 
-            for (int f = 0; f < frames; f += BritStaticModel::maxFrames)
-                brit.solveFrames (left + start + f, right + start + f, sampleGains + start + f,
-                                  std::min (BritStaticModel::maxFrames, frames - f), legs + f);
+            brit.solveFrames (left + start, right + start, sampleGains + start, frames, legs);
             for (int f = 0; f < frames; ++f)
             {
                 const float g = sampleGains[start + f];

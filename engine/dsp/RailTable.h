@@ -48,13 +48,18 @@ inline double railLimit (double x, double rail) noexcept
     return x / std::sqrt (std::sqrt (std::sqrt (1.0 + u4 * u4)));
 }
 
-/** railLimit of each lane, each with its own rail; a lane has the bits of the scalar call. */
-inline Double2 railLimit (Double2 x, Double2 rail) noexcept
+/** railLimit of each lane from x and u = x / rail. */
+inline Double2 railLimitOfRatio (Double2 x, Double2 u) noexcept
 {
-    const Double2 u = x / rail;
     const Double2 u2 = u * u;
     const Double2 u4 = u2 * u2;
     return x / sqrt (sqrt (sqrt (Double2::broadcast (1.0) + u4 * u4)));
+}
+
+/** railLimit of each lane, each with its own rail; a lane has the bits of the scalar call. */
+inline Double2 railLimit (Double2 x, Double2 rail) noexcept
+{
+    return railLimitOfRatio (x, x / rail);
 }
 
 /**
@@ -65,13 +70,11 @@ inline Double2 railLimit (Double2 x, Double2 rail) noexcept
 */
 double railLimitF (double x, double rail) noexcept;
 
-/** railLimitF of each lane over the table t (railTable()), each lane with its own rail; a lane
-    has the bits of the scalar call. */
-inline Double2 railLimitF (Double2 x, Double2 rail, const RailTable& t) noexcept
+/** railLimitF of each lane over the table t from u = |x| / rail. */
+inline Double2 railLimitFOfRatio (Double2 u, Double2 rail, const RailTable& t) noexcept
 {
     const auto c = [] (double v) { return Double2::broadcast (v); };
     constexpr int slopeBase = railTableIntervals + 1;
-    const Double2 u = abs (x) / rail;
     const Double2 r2 = rail * rail;
     const Double2 inside = lessThan (u, c (8.0)); // a NaN lane goes the linear way, as in the scalar form
     const Double2 us = select (inside, u, c (0.0));
@@ -96,5 +99,21 @@ inline Double2 railLimitF (Double2 x, Double2 rail, const RailTable& t) noexcept
            + h11 * at (slopeBase + i0 + 1, slopeBase + i1 + 1) * step);
     const Double2 linear = r2 * (c (t[railTableIntervals]) + u - c (8.0));
     return select (inside, table, linear);
+}
+
+/** railLimitF of each lane over the table t (railTable()), each lane with its own rail; a lane
+    has the bits of the scalar call. */
+inline Double2 railLimitF (Double2 x, Double2 rail, const RailTable& t) noexcept
+{
+    return railLimitFOfRatio (abs (x) / rail, rail, t);
+}
+
+/** railLimit (x, rail) into y and railLimitF (x, rail, t) into F, with their bits: one quotient
+    x / rail serves both, since |x| / rail is exactly |x / rail|. */
+inline void railLimitAndF (Double2 x, Double2 rail, const RailTable& t, Double2& y, Double2& F) noexcept
+{
+    const Double2 u = x / rail;
+    y = railLimitOfRatio (x, u);
+    F = railLimitFOfRatio (abs (u), rail, t);
 }
 } // namespace dsp::adaa

@@ -134,9 +134,9 @@ TEST (RailTable, LimiterWithinTwoUlpOfThePowerForm)
     }
 }
 
-// The two-lane limiter and antiderivative give each lane the scalar bits, with either rail in
-// either lane, beside any neighbour: inside the table, on its last interval, at and beyond 8 rails,
-// at 0 and with NaN.
+// The two-lane limiter and antiderivative, alone and together, give each lane the scalar bits,
+// with either rail in either lane, beside any neighbour: inside the table, on its last interval,
+// at and beyond 8 rails, at 0 and with NaN.
 TEST (RailTable, TwoLaneFormsMatchTheScalarOnesLaneByLane)
 {
     const auto& t = dsp::adaa::railTable();
@@ -154,6 +154,13 @@ TEST (RailTable, TwoLaneFormsMatchTheScalarOnesLaneByLane)
                     same (dsp::adaa::railLimitF (in, rails, t).lane0(), dsp::adaa::railLimitF (x, rail)));
                 EXPECT_TRUE (
                     same (dsp::adaa::railLimitF (in, rails, t).lane1(), dsp::adaa::railLimitF (other, 1.3)));
+                // Both at once, from one quotient.
+                dsp::Double2 y, F;
+                dsp::adaa::railLimitAndF (in, rails, t, y, F);
+                EXPECT_TRUE (same (y.lane0(), dsp::adaa::railLimit (x, rail)));
+                EXPECT_TRUE (same (y.lane1(), dsp::adaa::railLimit (other, 1.3)));
+                EXPECT_TRUE (same (F.lane0(), dsp::adaa::railLimitF (x, rail)));
+                EXPECT_TRUE (same (F.lane1(), dsp::adaa::railLimitF (other, 1.3)));
             }
 }
 

@@ -50,7 +50,7 @@ std::vector<Lane> legCases()
 
 using Solve = void (*) (const double (&)[lanes], const double (&)[lanes], double (&)[lanes]);
 
-/** Runs every case through `solve` sixteen lanes at a time, each case in a different lane
+/** Runs every case through `solve` legKernelLanes lanes at a time, each case in a different lane
     position on each of two passes (so its neighbours vary), and checks its bits against the
     single-lane solve. */
 void expectSameBitsAsOneLane (const std::vector<Lane>& cases, Solve solve)
@@ -81,7 +81,7 @@ void expectSameBitsAsOneLane (const std::vector<Lane>& cases, Solve solve)
 
 void viaAvx2 (const double (&a)[lanes], const double (&b)[lanes], double (&E)[lanes])
 {
-    dsp::shaping::solveLegs16Avx2 (a, b, E);
+    dsp::shaping::solveLegsAvx2 (a, b, E);
 }
 } // namespace leg_kernels_test
 
@@ -92,11 +92,11 @@ TEST (LegKernels, TwoLaneAndDispatchedFormsGiveTheBitsOfTheSingleLaneSolve)
     const auto cases = legCases();
     {
         SCOPED_TRACE ("two-lane form");
-        expectSameBitsAsOneLane (cases, dsp::shaping::solveLegs16Sse2);
+        expectSameBitsAsOneLane (cases, dsp::shaping::solveLegsSse2);
     }
     {
         SCOPED_TRACE ("dispatched form");
-        expectSameBitsAsOneLane (cases, dsp::shaping::solveLegs16);
+        expectSameBitsAsOneLane (cases, dsp::shaping::solveLegs);
     }
 }
 
