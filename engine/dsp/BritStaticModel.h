@@ -2,6 +2,7 @@
 
 #include "engine/dsp/AdaaStageState.h"
 #include "engine/dsp/LegKernels.h"
+#include "engine/dsp/ProcessorFeatures.h"
 #include "engine/dsp/StaticStages.h"
 
 #include <algorithm>
@@ -170,6 +171,23 @@ struct BritStaticModel
     {
         const Double2 r = Double2::broadcast (rail);
         adaa::railLimitAndF (u, r, table, y, Y);
+    }
+
+    /** railCurvesPair over `count` lanes of u (any channel, any frame) into y and Y, four lanes to
+        a register with AVX2; every lane has railCurvesPair's bits. */
+    static void railCurves (const double* u, double* y, double* Y, int count, InstructionSet isa) noexcept
+    {
+        adaa::railLimitsAndF (u, rail, y, Y, count, isa);
+    }
+
+    /** railStepPair over `frames` successive frames: frame f's channel c in lane 2 f + c of u, y,
+        Y (from railCurves) and out, its lane mask in steady[f]; each frame has railStepPair's
+        bits. */
+    void railStageFrames (size_t stage, const double* u, const double* y, const double* Y,
+                          const Double2* steady, double* out, int frames) noexcept
+    {
+        processAdaaFrames (stages[0][stage], stages[1][stage], u, y, Y, Double2::broadcast (1.0), steady, out,
+                           frames);
     }
 
     /** The anti-aliasing step of rail stage 1 or 2 for both channels, from railCurvesPair (u). */

@@ -459,14 +459,17 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     const bool dcBlockers = type == typeBrit && circuitFallback;
 
     // A chunk of frames runs stage by stage: the legs of every frame side by side, the leg-pair
-    // step frame after frame, both rail curves of every frame, each followed by its step. The
-    // curves' evaluations are independent of each other and overlap in the processor. A chunk
+    // step frame after frame, the rail curves of every frame (four lanes to a register with
+    // AVX2), each followed by its step over the frames. The curves' evaluations are independent
+    // of each other and overlap in the processor. A chunk
     // with a non-finite input or result is run again frame by frame from the state it started
     // with, which clears a channel where a frame demands it.
     constexpr int chunk = BritStaticModel::maxFrames;
-    const adaa::RailTable& table = adaa::railTable();
+    const InstructionSet isa = shaperInstructions;
     BritStaticModel::FrameLegs legs[chunk];
-    Double2 steady[chunk], u[chunk], y[chunk], Y[chunk];
+    Double2 steady[chunk];
+    // Frame f's channel c in lane 2 f + c.
+    alignas (32) double u[2 * chunk]{}, y[2 * chunk]{}, Y[2 * chunk]{}, v[2 * chunk]{};
     float outLeft[chunk], outRight[chunk];
     for (int start = 0; start < n; start += chunk)
     {
@@ -491,29 +494,29 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
                 const bool steady0 = steadyGain (0, g);
                 const bool steady1 = steadyGain (1, g);
                 steady[f] = Double2::mask (steady0, steady1);
-                u[f] = brit.legStagePair (legs[f], steady[f]);
+                brit.legStagePair (legs[f], steady[f]).store (u + 2 * f);
             }
-            for (int f = 0; f < frames; ++f)
-                BritStaticModel::railCurvesPair (u[f], table, y[f], Y[f]);
+            BritStaticModel::railCurves (u, y, Y, 2 * frames, isa);
+            brit.railStageFrames (1, u, y, Y, steady, v, frames);
             for (int f = 0; f < frames; ++f)
             {
-                Double2 v = brit.railStepPair (1, u[f], y[f], Y[f], steady[f]);
+                Double2 w = Double2::load (v + 2 * f);
                 if (dcBlockers)
-                    v = brit.highPassPair (0, v);
-                u[f] = Double2::broadcast (legs[f].gainAfter) * v;
+                    w = brit.highPassPair (0, w);
+                (Double2::broadcast (legs[f].gainAfter) * w).store (u + 2 * f);
             }
-            for (int f = 0; f < frames; ++f)
-                BritStaticModel::railCurvesPair (u[f], table, y[f], Y[f]);
+            BritStaticModel::railCurves (u, y, Y, 2 * frames, isa);
+            brit.railStageFrames (2, u, y, Y, steady, v, frames);
             for (int f = 0; f < frames; ++f)
             {
-                Double2 v = brit.railStepPair (2, u[f], y[f], Y[f], steady[f]);
+                Double2 w = Double2::load (v + 2 * f);
                 if (dcBlockers)
                 {
-                    v = brit.highPassPair (1, v);
-                    v = brit.highPassPair (2, v);
+                    w = brit.highPassPair (1, w);
+                    w = brit.highPassPair (2, w);
                 }
-                outLeft[f] = (float)v.lane0();
-                outRight[f] = (float)v.lane1();
+                outLeft[f] = (float)w.lane0();
+                outRight[f] = (float)w.lane1();
                 usable = usable && isFinite ((double)outLeft[f]) && isFinite ((double)outRight[f]);
             }
 

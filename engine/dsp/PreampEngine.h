@@ -73,8 +73,8 @@ public:
     BritStaticModel brit;
     NTypeStaticModel nType;
     FsfStaticModel fsf;
-    /** The instruction set of the FSF static model's shapers: the widest the processor offers;
-        every choice gives the same bits. */
+    /** The instruction set of the FSF static model's shapers and the Brit model's rail curves:
+        the widest the processor offers; every choice gives the same bits. */
     InstructionSet shaperInstructions = widestInstructionSet();
     ATypeStaticModel aType;
 

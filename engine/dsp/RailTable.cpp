@@ -73,4 +73,34 @@ double railLimitF (double x, double rail) noexcept
            * (h00 * t[(size_t)i] + h10 * t[(size_t)(slopeBase + i)] * step + h01 * t[(size_t)i + 1]
               + h11 * t[(size_t)(slopeBase + i + 1)] * step);
 }
+
+void railLimitsAndF (const double* x, double rail, double* y, double* F, int count,
+                     InstructionSet isa) noexcept
+{
+    const RailTable& t = railTable();
+#if defined(CORVANE_HAS_AVX2_KERNELS)
+    if (isa == InstructionSet::avx2)
+    {
+        railLimitsAndFAvx2 (x, rail, t.data(), y, F, count);
+        return;
+    }
+#endif
+    (void)isa;
+    const Double2 r = Double2::broadcast (rail);
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        Double2 yv, Fv;
+        railLimitAndF (Double2::load (x + i), r, t, yv, Fv);
+        yv.store (y + i);
+        Fv.store (F + i);
+    }
+    if (i < count)
+    {
+        Double2 yv, Fv;
+        railLimitAndF (Double2::broadcast (x[i]), r, t, yv, Fv);
+        y[i] = yv.lane0();
+        F[i] = Fv.lane0();
+    }
+}
 } // namespace dsp::adaa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circuit/Double2.h"
+#include "engine/dsp/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <array>
@@ -116,4 +117,14 @@ inline void railLimitAndF (Double2 x, Double2 rail, const RailTable& t, Double2&
     y = railLimitOfRatio (x, u);
     F = railLimitFOfRatio (abs (u), rail, t);
 }
+
+/** railLimitAndF for `count` lanes of x, all with one rail, into y and F: two lanes to a register
+    with SSE2, four with AVX2; every lane has the bits of the scalar calls. */
+void railLimitsAndF (const double* x, double rail, double* y, double* F, int count,
+                     InstructionSet isa) noexcept;
+
+/** The AVX2 form of railLimitsAndF over the table's entries `table` (railTable ().data ()); call
+    it only where processorHasAvx2 () holds. */
+void railLimitsAndFAvx2 (const double* x, double rail, const double* table, double* y, double* F,
+                         int count) noexcept;
 } // namespace dsp::adaa

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -161,6 +165,47 @@ TEST (RailTable, TwoLaneFormsMatchTheScalarOnesLaneByLane)
                 EXPECT_TRUE (same (y.lane1(), dsp::adaa::railLimit (other, 1.3)));
                 EXPECT_TRUE (same (F.lane0(), dsp::adaa::railLimitF (x, rail)));
                 EXPECT_TRUE (same (F.lane1(), dsp::adaa::railLimitF (other, 1.3)));
+            }
+}
+
+// The many-lane form, two or four lanes to a register, gives every lane the scalar bits: a dense
+// sweep through the table (every interval, both sides of each point), its end at 8 rails and
+// beyond, the extremes and NaN; every block length from 1 to 9 lanes, so each tail is met.
+TEST (RailTable, ManyLaneFormMatchesTheScalarOnesOnEveryInstructionSet)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs;
+    for (double x = -11.0; x <= 11.0; x += 0.00061)
+        xs.push_back (x);
+    for (double x : {0.0, -0.0, 1e-300, -1e-300, 9.6, -9.6, 9.6 * (1.0 - 1e-16), 1e6, -1e300, 1e300, inf,
+                     -inf, std::numeric_limits<double>::quiet_NaN()})
+        xs.push_back (x);
+    const auto same = [] (double a, double b)
+    {
+        return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b)
+               || (std::isnan (a) && std::isnan (b));
+    };
+
+    std::vector<dsp::InstructionSet> sets{dsp::InstructionSet::sse2};
+    if (dsp::processorHasAvx2())
+        sets.push_back (dsp::InstructionSet::avx2);
+    for (const auto isa : sets)
+        for (double rail : {1.2, 0.7})
+            for (int block = 1; block <= 9; ++block)
+            {
+                SCOPED_TRACE (testing::Message() << "avx2 " << (isa == dsp::InstructionSet::avx2) << " rail "
+                                                 << rail << " block " << block);
+                std::vector<double> y (xs.size()), F (xs.size());
+                for (size_t i = 0; i < xs.size(); i += (size_t)block)
+                {
+                    const int count = (int)std::min ((size_t)block, xs.size() - i);
+                    dsp::adaa::railLimitsAndF (xs.data() + i, rail, y.data() + i, F.data() + i, count, isa);
+                }
+                for (size_t i = 0; i < xs.size(); ++i)
+                {
+                    ASSERT_TRUE (same (y[i], dsp::adaa::railLimit (xs[i], rail))) << "x " << xs[i];
+                    ASSERT_TRUE (same (F[i], dsp::adaa::railLimitF (xs[i], rail))) << "x " << xs[i];
+                }
             }
 }
 
