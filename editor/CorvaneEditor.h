@@ -13,6 +13,7 @@
 #include "editor/SpectrumOverlay.h"
 #include "editor/Theme.h"
 #include "editor/VerticalPair.h"
+#include "editor/X11EventWake.h"
 
 #include "engine/CorvaneProcessor.h"
 
@@ -290,6 +291,8 @@ private:
     juce::Component::SafePointer<CorvaneEditor> safeThis;
     /** Shows the tooltips of the widgets (a desktop window, not a child of the editor). */
     juce::TooltipWindow tooltipWindow{nullptr, 700};
+    /** Keeps clicks from waiting in Xlib's queue while the displays animate. */
+    X11EventWake x11EventWake;
 
     /** The frame as last painted, at the window's physical pixel size: redrawn only when the size,
         the pixel scale or the palette changes (the gradient fill is the costly part). */

@@ -9,8 +9,9 @@ E2E_TMP=$(mktemp -d /tmp/corvane-e2e.XXXXXX)
 
 # ImageMagick's screenshot waits on the X server and has been seen to hang on a loaded machine:
 # every script's `import` gives up after 20 s (a failed screenshot, which the callers retry or
-# report) instead of running into the test's timeout.
-import() { timeout 20 import "$@"; }
+# report) instead of running into the test's timeout; one that ignores the request to stop is
+# killed 5 s later.
+import() { timeout -k 5 20 import "$@"; }
 
 e2e_fail() {
     echo "FAIL: $*" >&2
@@ -66,7 +67,7 @@ e2e_start_jack() {
     fi
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -C 2 -P 2 >"$E2E_TMP/jackd.log" 2>&1 &
     E2E_PIDS+=($!)
-    for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && return 0; sleep 0.1; done
+    for _ in $(seq 100); do timeout -k 2 5 jack_lsp >/dev/null 2>&1 && return 0; sleep 0.1; done
     e2e_fail "jackd did not start: $(cat "$E2E_TMP/jackd.log")"
 }
 
@@ -125,7 +126,7 @@ e2e_start_app() {
 e2e_wait_ports() {
     local ports
     for _ in $(seq 600); do
-        ports=$(jack_lsp 2>/dev/null | grep '^Corvane:' | sort | tr '\n' ' ' || true)
+        ports=$(timeout -k 2 5 jack_lsp 2>/dev/null | grep '^Corvane:' | sort | tr '\n' ' ' || true)
         [ "$ports" = "Corvane:in_1 Corvane:in_2 Corvane:out_1 Corvane:out_2 " ] && return 0
         kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the application exited: $(cat "$E2E_TMP/app.log")"
         sleep 0.1
@@ -182,6 +183,22 @@ e2e_click_until() {
     echo "no response to the click at ($x, $y) yet: clicking once more"
     e2e_click "$x" "$y"
     e2e_retry 8 "$@"
+}
+
+# Clicks a control that toggles, at screen position ($1, $2), until a check (the arguments after
+# $3) holds, waiting up to 15 s after each click. A second click would toggle it back, so it clicks
+# again (at most three clicks in all) only while the command $3 says the last click was not taken;
+# once it was, it only waits. Returns whether the check held.
+e2e_toggle_until() {
+    local x=$1 y=$2 untaken=$3
+    shift 3
+    for _ in 1 2 3; do
+        e2e_click "$x" "$y"
+        e2e_retry 15 "$@" && return 0
+        "$untaken" || { e2e_retry 15 "$@"; return; }
+        echo "no response to the click at ($x, $y) yet: clicking once more"
+    done
+    return 1
 }
 
 # Whether the number $1 lies within $3 of $2.

@@ -67,17 +67,11 @@ done
 shot="$E2E_TMP/bypass.png"
 shoot "$shot" ff10171b ff0c1114 ff121b20
 before=$(px "$shot" 125 381)
-# The key toggles: it is clicked again only while the knob still shows unchanged (the first
-# click into a freshly started window is sometimes lost), then given a moment to settle.
+# The key toggles, so it is clicked again only while the knob still shows unchanged (the first
+# click into a freshly started window is sometimes lost); then it is given a moment to settle.
 knobChanged() { import -window root "$shot" 2>/dev/null && [ "$(px "$shot" 125 381)" != "$before" ]; }
-for _ in 1 2 3; do
-    e2e_click $((ox + 188)) $((oy + 302))
-    if e2e_retry 5 knobChanged; then
-        sleep 0.5
-        break
-    fi
-    echo "the LOW CUT knob has not changed yet: clicking its bypass key once more"
-done
+knobUnchanged() { ! knobChanged; }
+e2e_toggle_until $((ox + 188)) $((oy + 302)) knobUnchanged knobChanged && sleep 0.5
 import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"
 after=$(px "$shot" 125 381)
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-looks-bypass.png" 2>/dev/null || true

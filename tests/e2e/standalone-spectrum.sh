@@ -3,7 +3,8 @@
 # through X. A JACK client plays 1 kHz with the preamp bypassed, the bands flat and mid band 1 at
 # 1 kHz. Dragging the M1 node up to a chosen row raises the recorded level by the gain that row
 # maps to; SPECTRUM opens the page, whose spectrogram is brightest at the 1 kHz column of its axis;
-# the view button shows the spectrum with its peak there; CLOSE returns to the console.
+# the view button shows the spectrum with its peak there, and each further press switches the view
+# at once; CLOSE returns to the console.
 # Arguments: APP X11_CLOSE_TOOL STATE_TOOL SCREEN_PROBE JACK_PROBE
 app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
 source "$(dirname "$0")/e2e-lib.sh"
@@ -23,7 +24,6 @@ e2e_screenshot_when_painted "$closer" "$probe" "$shot"
 read -r ox oy < <("$probe" "$shot" origin)
 take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
 pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
-click() { e2e_click $((ox + $1)) $((oy + $2)); }
 click_until() {
     local x=$1 y=$2
     shift 2
@@ -96,21 +96,28 @@ spectrumPeakAt1k() {
 # The view button toggles: it is pressed again only while the spectrogram still shows (its newest
 # rows at the top of the plot are near black; the spectrum view leaves them in the plot colour).
 spectrogramShows() { take && [ "$(pixel 220 55)" = "ff030506" ]; }
-click 1013 23
-if ! e2e_retry 15 spectrumPeakAt1k; then
-    if spectrogramShows; then
-        echo "the view button did not switch to the spectrum yet: clicking once more"
-        click 1013 23
-    fi
-    e2e_retry 15 spectrumPeakAt1k \
-        || { cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null
-             e2e_fail "no analyser curve peaking at 1 kHz ($pageX) in the spectrum view (pixel $(pixel 220 55))"; }
-fi
+e2e_toggle_until $((ox + 1013)) $((oy + 23)) spectrogramShows spectrumPeakAt1k \
+    || { cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null
+         e2e_fail "no analyser curve peaking at 1 kHz ($pageX) in the spectrum view (pixel $(pixel 220 55))"; }
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null || true
 
+
+# Every press answers, with no second try: while the page animates, a click must not wait in the
+# windowing system's queue. The spectrogram's subtitle alone reaches canvas x 305 to 330 (the
+# spectrum view's is shorter).
+gramSubtitle() { take && "$probe" "$shot" topmost $((ox + 305)) $((ox + 330)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
+spectrumSubtitle() { take && ! "$probe" "$shot" topmost $((ox + 305)) $((ox + 330)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
+e2e_retry 10 spectrumSubtitle || e2e_fail "the spectrum view's subtitle is not showing"
+for press in 1 2 3 4 5 6 7 8; do
+    view=spectrumSubtitle
+    [ $((press % 2)) = 1 ] && view=gramSubtitle
+    e2e_click $((ox + 1013)) $((oy + 23))
+    e2e_retry 4 "$view" || e2e_fail "press $press of the view button went unanswered for 4 s"
+done
+echo "eight presses of the view button each switched the view"
 # CLOSE returns to the console.
 click_until 1126 23 shows ff121b20 || e2e_fail "CLOSE did not return to the console (pixel $(pixel 600 20))"
 kill "$tone" 2>/dev/null || true
 wait "$tone" 2>/dev/null || true
 e2e_close_app "$closer"
-echo "PASS: node drag raises the level, spectrogram and spectrum peak at 1 kHz, CLOSE returns"
+echo "PASS: node drag raises the level, spectrogram and spectrum peak at 1 kHz, every view press answers, CLOSE returns"
