@@ -13,20 +13,17 @@ MultirateEngine::~MultirateEngine()
 
 void MultirateEngine::prepare (double deviceRate, int maxBlockSize, int channels)
 {
-    using OS = juce::dsp::Oversampling<float>;
     rate = deviceRate;
     blockSize = maxBlockSize;
     numChannels = channels;
 
     for (int filter = 0; filter < 2; ++filter)
     {
-        const auto type = filter == 0 ? OS::filterHalfBandPolyphaseIIR : OS::filterHalfBandFIREquiripple;
         for (int order = 1; order <= 3; ++order)
             oversamplers[(size_t)((order - 1) * 2 + filter)] =
-                std::make_unique<OS> ((size_t)juce::jmax (numChannels, 1), (size_t)order, type, true, false);
+                std::make_unique<Oversampler> (juce::jmax (numChannels, 1), order, filter == 1);
         for (int order = 1; order <= 3; ++order)
-            oversamplers[(size_t)((order - 1) * 2 + filter)]->initProcessing (
-                (size_t)juce::jmax (blockSize, 1));
+            oversamplers[(size_t)((order - 1) * 2 + filter)]->initProcessing (juce::jmax (blockSize, 1));
     }
 }
 
@@ -38,7 +35,7 @@ void MultirateEngine::reset() noexcept
             oversamplers[(size_t)slot]->reset();
 }
 
-juce::dsp::Oversampling<float>* MultirateEngine::current() const noexcept
+Oversampler* MultirateEngine::current() const noexcept
 {
     if (stage < 1 || stage > 3)
         return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/Oversampler.h"
 
 #include <array>
 #include <memory>
@@ -14,8 +14,8 @@ namespace dsp
 
     Slot (stage - 1) * 2 + fir holds the oversampler of a stage (1 = 2x, 2 = 4x, 3 = 8x) and filter
     (0 IIR, 1 FIR); stage 0 runs without oversampling. All six are built by prepare() and only
-    switched at run time. Every oversampler uses JUCE's maximum-quality stages and reports a
-    fractional latency without compensating it.
+    switched at run time. Every oversampler gives the results of JUCE's maximum-quality stages and
+    reports a fractional latency without compensating it (see Oversampler).
 */
 class MultirateEngine
 {
@@ -35,7 +35,7 @@ public:
     void reset() noexcept;
 
     /** The oversampler in use, or nullptr at stage 0 or before the first prepare(). */
-    juce::dsp::Oversampling<float>* current() const noexcept;
+    Oversampler* current() const noexcept;
 
     /** The oversampling factor of a stage: 1, 2, 4 or 8 (1 for any other stage). */
     static int factorOfStage (int stage) noexcept;
@@ -53,7 +53,7 @@ public:
     int fir = 0;
     /** Calls of reset() since construction (diagnostics). */
     int resetCount = 0;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numSlots> oversamplers;
+    std::array<std::unique_ptr<Oversampler>, numSlots> oversamplers;
 };
 
 } // namespace dsp
