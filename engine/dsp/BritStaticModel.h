@@ -81,6 +81,7 @@ struct BritStaticModel
         double Lm[2];     ///< negative leg per channel
         double gainAfter; ///< A / R
         double beta;      ///< 20 / R - 1
+        double slope;     ///< the leg pair's small-signal slope 1.00075 / (1 + beta)
     };
 
     /**
@@ -93,15 +94,18 @@ struct BritStaticModel
                       FrameLegs* out) noexcept
     {
         static_assert (4 * maxFrames == shaping::legKernelLanes);
-        double args[4 * maxFrames]{}, b[4 * maxFrames]{}, L[4 * maxFrames];
+        double args[4 * maxFrames], b[4 * maxFrames], L[4 * maxFrames];
+        for (int l = 4 * frames; l < 4 * maxFrames; ++l)
+            args[l] = b[l] = 0.0;
         for (int f = 0; f < frames; ++f)
         {
             const Gain& bg = gainSplit (gains[f]);
             auto& o = out[f];
             o.u[0] = legArgument (bg, (double)left[f]);
             o.u[1] = legArgument (bg, (double)right[f]);
-            o.gainAfter = (double)bg.A / bg.R;
+            o.gainAfter = bg.after;
             o.beta = bg.beta;
+            o.slope = bg.slope;
             const auto l = (size_t)(4 * f);
             args[l] = o.u[0];
             args[l + 1] = -o.u[0];
@@ -161,7 +165,7 @@ struct BritStaticModel
         const Double2 Y1 = c (0.5)
                            * (c (positiveLegScale) * (Lp + c (0.5) * beta * Lp * Lp)
                               + (Lm + c (0.5) * beta * Lm * Lm) - c (legOffset) * u1);
-        const Double2 D1 = c (legPairSlope / (1.0 + legs.beta));
+        const Double2 D1 = c (legs.slope);
         return processAdaaPair (stages[0][0], stages[1][0], u1, y1, Y1, D1, steady);
     }
 
@@ -223,10 +227,14 @@ private:
             , gIn (std::min (g, 1.0f))
             , R (std::min (maxLegDrive, std::pow ((double)A, driveExponent)))
             , beta (legScale / R - 1.0)
+            , after ((double)A / R)
+            , slope (legPairSlope / (1.0 + beta))
         {
         }
         float A = 1.0f, gIn = 1.0f;
         double R = 1.0, beta = 19.0;
+        double after = 1.0;                         ///< A / R
+        double slope = legPairSlope / (1.0 + 19.0); ///< legPairSlope / (1 + beta)
     };
 
     // The gain split of the last gain seen, for the frames that share it (most of them): the
