@@ -94,9 +94,18 @@ struct BritStaticModel
                       FrameLegs* out) noexcept
     {
         static_assert (4 * maxFrames == shaping::legKernelLanes);
+        // Channel c of frame f puts its two leg arguments in lane k = 2 f + c and lane half + k,
+        // the one with the sign bit clear first: the quads of the second half then hold negative
+        // arguments only (while the signal is not silent) and skip the start's logarithm. Each
+        // lane's result depends on its own argument alone.
+        constexpr int half = 2 * maxFrames;
         double args[4 * maxFrames], b[4 * maxFrames], L[4 * maxFrames];
-        for (int l = 4 * frames; l < 4 * maxFrames; ++l)
-            args[l] = b[l] = 0.0;
+        bool swapped[half];
+        for (int k = 2 * frames; k < half; ++k)
+        {
+            args[k] = b[k] = b[half + k] = 0.0;
+            args[half + k] = -1.0;
+        }
         for (int f = 0; f < frames; ++f)
         {
             const Gain& bg = gainSplit (gains[f]);
@@ -106,22 +115,24 @@ struct BritStaticModel
             o.gainAfter = bg.after;
             o.beta = bg.beta;
             o.slope = bg.slope;
-            const auto l = (size_t)(4 * f);
-            args[l] = o.u[0];
-            args[l + 1] = -o.u[0];
-            args[l + 2] = o.u[1];
-            args[l + 3] = -o.u[1];
-            b[l] = b[l + 1] = b[l + 2] = b[l + 3] = bg.beta;
+            for (int c = 0; c < 2; ++c)
+            {
+                const int k = 2 * f + c;
+                const double positive = o.u[c], negative = -o.u[c];
+                swapped[k] = std::signbit (positive);
+                args[k] = swapped[k] ? negative : positive;
+                args[half + k] = swapped[k] ? positive : negative;
+                b[k] = b[half + k] = bg.beta;
+            }
         }
         shaping::solveLegs (args, b, L);
         for (int f = 0; f < frames; ++f)
-        {
-            const auto l = (size_t)(4 * f);
-            out[f].Lp[0] = L[l];
-            out[f].Lm[0] = L[l + 1];
-            out[f].Lp[1] = L[l + 2];
-            out[f].Lm[1] = L[l + 3];
-        }
+            for (int c = 0; c < 2; ++c)
+            {
+                const int k = 2 * f + c;
+                out[f].Lp[c] = swapped[k] ? L[half + k] : L[k];
+                out[f].Lm[c] = swapped[k] ? L[k] : L[half + k];
+            }
     }
 
     /** The stages after the legs for channel c of a frame from solveFrames; with it, identical to
