@@ -323,17 +323,6 @@ double maxErrorDb (const Grid& grid, const Coeffs& c) noexcept
 namespace
 {
 
-#if defined(CORVANE_FIT_AVX2)
-// Read once at load time, before any audio thread runs.
-const bool processorHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-#else
-const bool processorHasAvx2 = false;
-#endif
-
 kernels::Grid viewOf (const Grid& grid) noexcept
 {
     return {grid.zRe.data(), grid.zIm.data(), grid.z2Re.data(), grid.z2Im.data(), grid.logTarget.data()};
@@ -341,20 +330,15 @@ kernels::Grid viewOf (const Grid& grid) noexcept
 
 } // namespace
 
-bool isaAvailable (Isa isa) noexcept
-{
-    return isa == Isa::sse2 || processorHasAvx2;
-}
-
 double evaluate (const Grid& grid, const Params& params, double* residuals, double (*jacobian)[5]) noexcept
 {
     return kernels::evaluate<Double2x2> (viewOf (grid), params, residuals, jacobian);
 }
 
-void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, Isa isa) noexcept
+void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, InstructionSet isa) noexcept
 {
-#if defined(CORVANE_FIT_AVX2)
-    if (isa == Isa::avx2 && processorHasAvx2)
+#if defined(CORVANE_HAS_AVX2_KERNELS)
+    if (isa == InstructionSet::avx2 && processorHasAvx2())
     {
         kernels::levenbergMarquardtAvx2 (viewOf (grid), params, maxIterations);
         return;
@@ -366,7 +350,7 @@ void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, Is
 
 void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) noexcept
 {
-    levenbergMarquardt (grid, params, maxIterations, processorHasAvx2 ? Isa::avx2 : Isa::sse2);
+    levenbergMarquardt (grid, params, maxIterations, widestInstructionSet());
 }
 
 Coeffs matchedStart (const Spec& spec, double sampleRate) noexcept

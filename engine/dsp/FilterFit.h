@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/BiquadCoeffs.h"
+#include "engine/dsp/ProcessorFeatures.h"
 
 #include <array>
 #include <complex>
@@ -154,18 +155,9 @@ double evaluate (const Grid& grid, const Params& params, double* residuals, doub
     the widest instruction set the processor has. */
 void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations) noexcept;
 
-/** Instruction sets the iteration is compiled for; each gives bit-identical results. */
-enum class Isa
-{
-    sse2,
-    avx2
-};
-
-/** True when this build and this processor can run the iteration on `isa`. */
-bool isaAvailable (Isa isa) noexcept;
-
-/** levenbergMarquardt on the given instruction set, or on SSE2 where that is not available. */
-void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, Isa isa) noexcept;
+/** levenbergMarquardt on the given instruction set (each gives bit-identical results), or on
+    SSE2 where the processor or the build lacks it. */
+void levenbergMarquardt (const Grid& grid, Params& params, int maxIterations, InstructionSet isa) noexcept;
 
 /** The matched-z start: poles mapped by z = e^(p wc), numerator from the squared magnitude at
     DC, Nyquist and the prototype's frequency (0.3 fs above 0.46 fs). */

@@ -1,27 +1,10 @@
 #include "engine/dsp/LegKernels.h"
 
+#include "engine/dsp/ProcessorFeatures.h"
 #include "engine/dsp/StaticStages.h"
 
 namespace dsp::shaping
 {
-namespace
-{
-#if defined(CORVANE_LEG_AVX2)
-// Read once at load time, before any audio thread runs.
-const bool processorHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-#else
-const bool processorHasAvx2 = false;
-#endif
-} // namespace
-
-bool legKernelHasAvx2() noexcept
-{
-    return processorHasAvx2;
-}
 
 void solveLegsSse2 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
                     double (&E)[legKernelLanes]) noexcept
@@ -32,8 +15,8 @@ void solveLegsSse2 (const double (&a)[legKernelLanes], const double (&b)[legKern
 void solveLegs (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
                 double (&E)[legKernelLanes]) noexcept
 {
-#if defined(CORVANE_LEG_AVX2)
-    if (processorHasAvx2)
+#if defined(CORVANE_HAS_AVX2_KERNELS)
+    if (processorHasAvx2())
     {
         solveLegsAvx2 (a, b, E);
         return;

@@ -10,9 +10,6 @@ namespace dsp::shaping
 {
 inline constexpr int legKernelLanes = 32;
 
-/** True when the processor runs the AVX2 form. Read once at load time. */
-bool legKernelHasAvx2() noexcept;
-
 /** shaping::solveLegLanes over 32 lanes with the fastest form the processor runs. */
 void solveLegs (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
                 double (&E)[legKernelLanes]) noexcept;
@@ -21,6 +18,6 @@ void solveLegs (const double (&a)[legKernelLanes], const double (&b)[legKernelLa
 void solveLegsSse2 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
                     double (&E)[legKernelLanes]) noexcept;
 
-/** The four-lane form alone; call it only where legKernelHasAvx2 () holds. */
+/** The four-lane form alone; call it only where processorHasAvx2 () holds. */
 void solveLegsAvx2 (const double* a, const double* b, double* E) noexcept;
 } // namespace dsp::shaping

@@ -654,10 +654,9 @@ TEST (FilterFit, EmptyCascadeWritesNothing)
 // infinity) both must end on the same bits, whichever the processor picks.
 TEST (FilterFit, LevenbergMarquardtGivesTheSameBitsOnEveryInstructionSet)
 {
-    using dsp::fit::detail::Isa;
-    if (!dsp::fit::detail::isaAvailable (Isa::avx2))
+    using dsp::InstructionSet;
+    if (!dsp::processorHasAvx2())
         GTEST_SKIP() << "the processor has no AVX2";
-    ASSERT_TRUE (dsp::fit::detail::isaAvailable (Isa::sse2));
 
     for (double fs : rates)
         for (const FitCase& fc : fitCases)
@@ -674,8 +673,8 @@ TEST (FilterFit, LevenbergMarquardtGivesTheSameBitsOnEveryInstructionSet)
             for (const auto& start : starts)
             {
                 auto narrow = start, wide = start;
-                dsp::fit::detail::levenbergMarquardt (grid, narrow, 80, Isa::sse2);
-                dsp::fit::detail::levenbergMarquardt (grid, wide, 80, Isa::avx2);
+                dsp::fit::detail::levenbergMarquardt (grid, narrow, 80, InstructionSet::sse2);
+                dsp::fit::detail::levenbergMarquardt (grid, wide, 80, InstructionSet::avx2);
                 const double a[] = {narrow.b0, narrow.b1, narrow.b2, narrow.theta1, narrow.theta2};
                 const double b[] = {wide.b0, wide.b1, wide.b2, wide.theta1, wide.theta2};
                 for (int k = 0; k < 5; ++k)

@@ -102,7 +102,7 @@ TEST (LegKernels, TwoLaneAndDispatchedFormsGiveTheBitsOfTheSingleLaneSolve)
 
 TEST (LegKernels, FourLaneFormGivesTheBitsOfTheTwoLaneForm)
 {
-    if (!dsp::shaping::legKernelHasAvx2())
+    if (!dsp::processorHasAvx2())
         GTEST_SKIP() << "the processor has no AVX2";
     expectSameBitsAsOneLane (legCases(), viaAvx2);
 }
