@@ -80,63 +80,11 @@ struct AdaaStageState
 };
 
 /**
-    AdaaStageState::process for two stages at once, lane 0 on s0 and lane 1 on s1 (the same stage
-    of two channels). Every lane performs the operations of the scalar step in the same order,
-    so each stage ends with the bits the scalar step gives it; `steady` is a lane mask.
-*/
-inline Double2 processAdaaPair (AdaaStageState& s0, AdaaStageState& s1, Double2 u, Double2 y, Double2 Y,
-                                Double2 D, Double2 steady) noexcept
-{
-    const auto c = [] (double v) { return Double2::broadcast (v); };
-    const Double2 isPrimed = Double2::mask (s0.primed, s1.primed);
-    const Double2 uPrev = Double2::make (s0.uPrev, s1.uPrev);
-    const Double2 integralPrev = Double2::make (s0.integralPrev, s1.integralPrev);
-    const Double2 residualPrev = Double2::make (s0.residualPrev, s1.residualPrev);
-
-    const Double2 v = D * u;
-    const Double2 r = y - v;
-    const Double2 R = Y - D * u * u * c (0.5);
-
-    const Double2 a = select (isPrimed, Double2::make (s0.linearPrev, s1.linearPrev), v);
-    const Double2 b = select (isPrimed, Double2::make (s0.delayedPrev, s1.delayedPrev), v);
-    const Double2 lin = a + (v - b) / c (3.0);
-
-    Double2 out = r + lin;
-    const Double2 averaged = bitAnd (bitAnd (steady, isPrimed), lessThan (c (1e-5), abs (u - uPrev)));
-    if (anyLane (averaged))
-    {
-        Double2 m = (R - integralPrev) / (u - uPrev);
-        const Double2 lo = min (r, residualPrev);
-        const Double2 hi = max (r, residualPrev);
-        const Double2 band = (hi - lo) + c (1e-6) * (abs (r) + c (1.0));
-        m = select (bitOr (lessThan (hi + band, m), lessThan (m, lo - band)), r, m);
-
-        const Double2 k = select (lessThan (c (1e-9), abs (u)), c (1.0) - y / v, c (0.0));
-        const Double2 k2 = k * k;
-        const Double2 k4 = k2 * k2;
-        const Double2 k8 = k4 * k4;
-        const Double2 w = k8 / (k8 + c (6.561e-5));
-        out = select (averaged, m + lin + w * (D * (u + uPrev) * c (0.5) - lin), out);
-    }
-
-    s0.uPrev = u.lane0();
-    s1.uPrev = u.lane1();
-    s0.integralPrev = R.lane0();
-    s1.integralPrev = R.lane1();
-    s0.residualPrev = r.lane0();
-    s1.residualPrev = r.lane1();
-    s0.linearPrev = v.lane0();
-    s1.linearPrev = v.lane1();
-    s0.delayedPrev = lin.lane0();
-    s1.delayedPrev = lin.lane1();
-    s0.primed = s1.primed = true;
-    return out;
-}
-/**
-    processAdaaPair over `frames` successive frames: frame f's u, y and Y in lanes 2 f (stage s0)
-    and 2 f + 1 (stage s1) of the arrays, its output written to the same lanes of `out`, its lane
-    mask in steady[f]. The two stages' memory stays in registers from frame to frame; each frame
-    performs processAdaaPair's operations in the same order and gives its bits.
+    AdaaStageState::process for two stages (the same stage of two channels) over `frames`
+    successive frames: frame f's u, y and Y in lanes 2 f (stage s0) and 2 f + 1 (stage s1) of the
+    arrays, its output written to the same lanes of `out`, its lane mask in steady[f]. The two
+    stages' memory stays in registers from frame to frame; every lane performs the operations of
+    the scalar step in the same order, so each stage ends with the bits the scalar step gives it.
 */
 inline void processAdaaFrames (AdaaStageState& s0, AdaaStageState& s1, const double* u, const double* y,
                                const double* Y, Double2 D, const Double2* steady, double* out,
@@ -202,5 +150,22 @@ inline void processAdaaFrames (AdaaStageState& s0, AdaaStageState& s1, const dou
     s0.delayedPrev = delayedPrev.lane0();
     s1.delayedPrev = delayedPrev.lane1();
     s0.primed = s1.primed = true;
+}
+
+/**
+    AdaaStageState::process for two stages at once, lane 0 on s0 and lane 1 on s1 (the same stage
+    of two channels): processAdaaFrames over one frame. Every lane performs the operations of the
+    scalar step in the same order, so each stage ends with the bits the scalar step gives it;
+    `steady` is a lane mask.
+*/
+inline Double2 processAdaaPair (AdaaStageState& s0, AdaaStageState& s1, Double2 u, Double2 y, Double2 Y,
+                                Double2 D, Double2 steady) noexcept
+{
+    alignas (16) double uv[2], yv[2], Yv[2], out[2];
+    u.store (uv);
+    y.store (yv);
+    Y.store (Yv);
+    processAdaaFrames (s0, s1, uv, yv, Yv, D, &steady, out, 1);
+    return Double2::load (out);
 }
 } // namespace dsp

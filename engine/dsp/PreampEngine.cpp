@@ -14,6 +14,46 @@ inline bool isFinite (double v) noexcept
 {
     return std::isfinite (v);
 }
+
+/**
+    Runs n stereo frames in chunks of `chunk`. A chunk whose inputs times their gains are all
+    finite is handed to run (start, frames, outLeft, outRight), which returns whether every result
+    is finite; then the results are kept. Otherwise, or for a chunk with a non-finite input, the
+    state taken by save () before it is put back and the chunk runs again frame by frame through
+    frame (i), which clears a channel where a frame demands it.
+*/
+template <int chunk, typename Save, typename Run, typename Frame>
+void runStereoChunks (float* left, float* right, const float* sampleGains, int n, Save&& save, Run&& run,
+                      Frame&& frame) noexcept
+{
+    float outLeft[chunk], outRight[chunk];
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int frames = std::min (chunk, n - start);
+        bool usable = true;
+        for (int f = 0; f < frames; ++f)
+        {
+            const int i = start + f;
+            const double g = (double)sampleGains[i];
+            usable = usable && isFinite ((double)left[i] * g) && isFinite ((double)right[i] * g);
+        }
+
+        if (usable)
+        {
+            auto restore = save();
+            if (run (start, frames, outLeft, outRight))
+            {
+                std::copy (outLeft, outLeft + frames, left + start);
+                std::copy (outRight, outRight + frames, right + start);
+                continue;
+            }
+            restore();
+        }
+
+        for (int f = 0; f < frames; ++f)
+            frame (start + f);
+    }
+}
 } // namespace
 
 //==================================================================================================
@@ -177,83 +217,66 @@ void PreampEngine::processFsfStereo (float* left, float* right, const float* sam
     alignas (32) double u[2 * chunk], y1[2 * chunk], Y1[2 * chunk];
     alignas (32) double v[2 * chunk], y2[2 * chunk], Y2[2 * chunk], out[2 * chunk];
     Double2 steady[chunk];
-    float outLeft[chunk], outRight[chunk];
-    for (int start = 0; start < n; start += chunk)
+    const auto save = [this]
     {
-        const int frames = std::min (chunk, n - start);
-        bool usable = true;
-        for (int f = 0; f < frames; ++f)
+        return [this, modelBefore = fsf, gainBefore = prevGain, highPassBefore = limitHighPass,
+                lowPassBefore = limitLowPass]() noexcept
         {
-            const int i = start + f;
-            const double g = (double)sampleGains[i];
-            usable = usable && isFinite ((double)left[i] * g) && isFinite ((double)right[i] * g);
-        }
-
-        if (usable)
-        {
-            const FsfStaticModel modelBefore = fsf;
-            const auto gainBefore = prevGain;
-            const auto highPassBefore = limitHighPass;
-            const auto lowPassBefore = limitLowPass;
-
-            // Lanes 2 f and 2 f + 1 hold frame f's left and right channel.
-            for (int f = 0; f < frames; ++f)
-            {
-                const int i = start + f;
-                const Double2 x = Double2::make ((double)left[i], (double)right[i]);
-                (Double2::broadcast ((double)sampleGains[i]) * x).store (u + 2 * f);
-            }
-            FsfStaticModel::firstShapers (u, y1, Y1, 2 * frames, shaperInstructions);
-            for (int f = 0; f < frames; ++f)
-            {
-                const float g = sampleGains[start + f];
-                const bool steady0 = steadyGain (0, g);
-                const bool steady1 = steadyGain (1, g);
-                steady[f] = Double2::mask (steady0, steady1);
-            }
-            fsf.firstStageFrames (u, y1, Y1, steady, v, frames);
-            FsfStaticModel::secondShapers (v, y2, Y2, 2 * frames, shaperInstructions);
-            fsf.secondStageFrames (v, y2, Y2, steady, out, frames);
-            for (int f = 0; f < frames && usable; ++f)
-            {
-                const Double2 y = Double2::load (out + 2 * f);
-                const double lanes[2]{y.lane0(), y.lane1()};
-                float rounded[2];
-                for (size_t c = 0; c < 2; ++c)
-                {
-                    double w = lanes[c];
-                    if (bandLimit)
-                    {
-                        w = (double)(float)w;
-                        w = (double)(float)limitHighPass[c].process (w);
-                        w = limitLowPass[c].process (w);
-                    }
-                    rounded[c] = (float)w;
-                    usable = usable && isFinite ((double)rounded[c]);
-                }
-                outLeft[f] = rounded[0];
-                outRight[f] = rounded[1];
-            }
-
-            if (usable)
-            {
-                std::copy (outLeft, outLeft + frames, left + start);
-                std::copy (outRight, outRight + frames, right + start);
-                continue;
-            }
             fsf = modelBefore;
             prevGain = gainBefore;
             limitHighPass = highPassBefore;
             limitLowPass = lowPassBefore;
-        }
-
+        };
+    };
+    const auto run = [&] (int start, int frames, float* outLeft, float* outRight) noexcept
+    {
+        // Lanes 2 f and 2 f + 1 hold frame f's left and right channel.
         for (int f = 0; f < frames; ++f)
         {
             const int i = start + f;
-            left[i] = processStaticSample (0, left[i], sampleGains[i], bandLimit);
-            right[i] = processStaticSample (1, right[i], sampleGains[i], bandLimit);
+            const Double2 x = Double2::make ((double)left[i], (double)right[i]);
+            (Double2::broadcast ((double)sampleGains[i]) * x).store (u + 2 * f);
         }
-    }
+        FsfStaticModel::firstShapers (u, y1, Y1, 2 * frames, shaperInstructions);
+        for (int f = 0; f < frames; ++f)
+        {
+            const float g = sampleGains[start + f];
+            const bool steady0 = steadyGain (0, g);
+            const bool steady1 = steadyGain (1, g);
+            steady[f] = Double2::mask (steady0, steady1);
+        }
+        fsf.firstStageFrames (u, y1, Y1, steady, v, frames);
+        FsfStaticModel::secondShapers (v, y2, Y2, 2 * frames, shaperInstructions);
+        fsf.secondStageFrames (v, y2, Y2, steady, out, frames);
+        for (int f = 0; f < frames; ++f)
+        {
+            const Double2 y = Double2::load (out + 2 * f);
+            const double lanes[2]{y.lane0(), y.lane1()};
+            float rounded[2];
+            for (size_t c = 0; c < 2; ++c)
+            {
+                double w = lanes[c];
+                if (bandLimit)
+                {
+                    w = (double)(float)w;
+                    w = (double)(float)limitHighPass[c].process (w);
+                    w = limitLowPass[c].process (w);
+                }
+                rounded[c] = (float)w;
+                if (!isFinite ((double)rounded[c]))
+                    return false;
+            }
+            outLeft[f] = rounded[0];
+            outRight[f] = rounded[1];
+        }
+        return true;
+    };
+    runStereoChunks<chunk> (left, right, sampleGains, n, save, run,
+                            [&] (int i) noexcept
+                            {
+                                left[i] = processStaticSample (0, left[i], sampleGains[i], bandLimit);
+                                right[i] = processStaticSample (1, right[i], sampleGains[i], bandLimit);
+                            });
 }
 
 double PreampEngine::processAType (int c, double x, float g) noexcept
@@ -470,72 +493,56 @@ void PreampEngine::processStaticStereo (float* left, float* right, const float* 
     Double2 steady[chunk];
     // Frame f's channel c in lane 2 f + c.
     alignas (32) double u[2 * chunk]{}, y[2 * chunk]{}, Y[2 * chunk]{}, v[2 * chunk]{};
-    float outLeft[chunk], outRight[chunk];
-    for (int start = 0; start < n; start += chunk)
+    const auto save = [this]
     {
-        const int frames = std::min (chunk, n - start);
-        bool usable = true;
-        for (int f = 0; f < frames; ++f)
+        return [this, modelBefore = brit, gainBefore = prevGain]() noexcept
         {
-            const int i = start + f;
-            const double g = (double)sampleGains[i];
-            usable = usable && isFinite ((double)left[i] * g) && isFinite ((double)right[i] * g);
-        }
-
-        if (usable)
-        {
-            const BritStaticModel modelBefore = brit;
-            const auto gainBefore = prevGain;
-
-            brit.solveFrames (left + start, right + start, sampleGains + start, frames, legs);
-            for (int f = 0; f < frames; ++f)
-            {
-                const float g = sampleGains[start + f];
-                const bool steady0 = steadyGain (0, g);
-                const bool steady1 = steadyGain (1, g);
-                steady[f] = Double2::mask (steady0, steady1);
-                brit.legStagePair (legs[f], steady[f]).store (u + 2 * f);
-            }
-            BritStaticModel::railCurves (u, y, Y, 2 * frames, isa);
-            brit.railStageFrames (1, u, y, Y, steady, v, frames);
-            for (int f = 0; f < frames; ++f)
-            {
-                Double2 w = Double2::load (v + 2 * f);
-                if (dcBlockers)
-                    w = brit.highPassPair (0, w);
-                (Double2::broadcast (legs[f].gainAfter) * w).store (u + 2 * f);
-            }
-            BritStaticModel::railCurves (u, y, Y, 2 * frames, isa);
-            brit.railStageFrames (2, u, y, Y, steady, v, frames);
-            for (int f = 0; f < frames; ++f)
-            {
-                Double2 w = Double2::load (v + 2 * f);
-                if (dcBlockers)
-                {
-                    w = brit.highPassPair (1, w);
-                    w = brit.highPassPair (2, w);
-                }
-                outLeft[f] = (float)w.lane0();
-                outRight[f] = (float)w.lane1();
-                usable = usable && isFinite ((double)outLeft[f]) && isFinite ((double)outRight[f]);
-            }
-
-            if (usable)
-            {
-                std::copy (outLeft, outLeft + frames, left + start);
-                std::copy (outRight, outRight + frames, right + start);
-                continue;
-            }
             brit = modelBefore;
             prevGain = gainBefore;
-        }
-
+        };
+    };
+    const auto run = [&] (int start, int frames, float* outLeft, float* outRight) noexcept
+    {
+        brit.solveFrames (left + start, right + start, sampleGains + start, frames, legs);
         for (int f = 0; f < frames; ++f)
         {
-            const int i = start + f;
-            left[i] = processStaticSample (0, left[i], sampleGains[i], circuitFallback);
-            right[i] = processStaticSample (1, right[i], sampleGains[i], circuitFallback);
+            const float g = sampleGains[start + f];
+            const bool steady0 = steadyGain (0, g);
+            const bool steady1 = steadyGain (1, g);
+            steady[f] = Double2::mask (steady0, steady1);
+            brit.legStagePair (legs[f], steady[f]).store (u + 2 * f);
         }
-    }
+        BritStaticModel::railCurves (u, y, Y, 2 * frames, isa);
+        brit.railStageFrames (1, u, y, Y, steady, v, frames);
+        for (int f = 0; f < frames; ++f)
+        {
+            Double2 w = Double2::load (v + 2 * f);
+            if (dcBlockers)
+                w = brit.highPassPair (0, w);
+            (Double2::broadcast (legs[f].gainAfter) * w).store (u + 2 * f);
+        }
+        BritStaticModel::railCurves (u, y, Y, 2 * frames, isa);
+        brit.railStageFrames (2, u, y, Y, steady, v, frames);
+        bool finite = true;
+        for (int f = 0; f < frames; ++f)
+        {
+            Double2 w = Double2::load (v + 2 * f);
+            if (dcBlockers)
+            {
+                w = brit.highPassPair (1, w);
+                w = brit.highPassPair (2, w);
+            }
+            outLeft[f] = (float)w.lane0();
+            outRight[f] = (float)w.lane1();
+            finite = finite && isFinite ((double)outLeft[f]) && isFinite ((double)outRight[f]);
+        }
+        return finite;
+    };
+    runStereoChunks<chunk> (left, right, sampleGains, n, save, run,
+                            [&] (int i) noexcept
+                            {
+                                left[i] = processStaticSample (0, left[i], sampleGains[i], circuitFallback);
+                                right[i] = processStaticSample (1, right[i], sampleGains[i], circuitFallback);
+                            });
 }
 } // namespace dsp

@@ -1,5 +1,7 @@
 #include "engine/dsp/RailTable.h"
 
+#include "engine/dsp/LaneMap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,20 +89,7 @@ void railLimitsAndF (const double* x, double rail, double* y, double* F, int cou
 #endif
     (void)isa;
     const Double2 r = Double2::broadcast (rail);
-    int i = 0;
-    for (; i + 2 <= count; i += 2)
-    {
-        Double2 yv, Fv;
-        railLimitAndF (Double2::load (x + i), r, t, yv, Fv);
-        yv.store (y + i);
-        Fv.store (F + i);
-    }
-    if (i < count)
-    {
-        Double2 yv, Fv;
-        railLimitAndF (Double2::broadcast (x[i]), r, t, yv, Fv);
-        y[i] = yv.lane0();
-        F[i] = Fv.lane0();
-    }
+    mapLanes<Double2> (x, y, F, count,
+                       [&] (Double2 v, Double2& yv, Double2& Fv) { railLimitAndF (v, r, t, yv, Fv); });
 }
 } // namespace dsp::adaa

@@ -5,6 +5,8 @@
 
 #include "engine/dsp/RailTable.h"
 
+#include "engine/dsp/LaneMap.h"
+
 #if defined(__AVX2__)
 
 namespace dsp::adaa
@@ -55,31 +57,8 @@ void railLimitsAndFAvx2 (const double* x, double rail, const double* table, doub
                          int count) noexcept
 {
     const Double4 r = Double4::broadcast (rail);
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        Double4 yv, Fv;
-        limitAndF (Double4::load (x + i), r, table, yv, Fv);
-        yv.store (y + i);
-        Fv.store (F + i);
-    }
-    if (i < count)
-    {
-        // A tail of one to three lanes, padded with copies of its last lane.
-        const int rest = count - i;
-        alignas (32) double lanes[4], ys[4], Fs[4];
-        for (int l = 0; l < 4; ++l)
-            lanes[l] = x[i + (l < rest ? l : rest - 1)];
-        Double4 yv, Fv;
-        limitAndF (Double4::load (lanes), r, table, yv, Fv);
-        yv.store (ys);
-        Fv.store (Fs);
-        for (int l = 0; l < rest; ++l)
-        {
-            y[i + l] = ys[l];
-            F[i + l] = Fs[l];
-        }
-    }
+    mapLanes<Double4> (x, y, F, count,
+                       [&] (Double4 v, Double4& yv, Double4& Fv) { limitAndF (v, r, table, yv, Fv); });
 }
 } // namespace dsp::adaa
 
