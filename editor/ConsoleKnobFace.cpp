@@ -55,14 +55,14 @@ void line (juce::Graphics& g, Point a, Point b, float t)
 }
 
 /** A pointer from distance d1 to d2 from m along angle a, of width w in colour c, over its shadow:
-    the same line moved by offset, of width shadowWidth in shadowColour. */
-void pointer (juce::Graphics& g, Point m, float a, float d1, float d2, Point offset,
-              juce::Colour shadowColour, float shadowWidth, juce::Colour c, float w)
+    the same line moved by offset, of width shadowWidth in colour shadow. */
+void pointer (juce::Graphics& g, Point m, float a, float d1, float d2, Point offset, juce::Colour shadow,
+              float shadowWidth, juce::Colour c, float w)
 {
     const auto u = dir (a);
     const auto pa = m + u * d1;
     const auto pb = m + u * d2;
-    g.setColour (shadowColour);
+    g.setColour (shadow);
     line (g, pa + offset, pb + offset, shadowWidth);
     g.setColour (c);
     line (g, pa, pb, w);

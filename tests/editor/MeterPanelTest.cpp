@@ -50,7 +50,9 @@ TEST_F (MeterPanelTest, ReleaseAndPeakHoldFollowTheirRates)
         expectedShown = std::max (expectedShown - 24.0f * (1.0f / 30.0f), -99.0f);
         ASSERT_NEAR (panel->outDb[0], expectedShown, 1e-4f) << tick;
         if (tick == 30)
+        {
             EXPECT_NEAR (panel->outDb[0], -30.0f, 1e-3f);
+        }
         if (tick <= 45)
             ASSERT_NEAR (panel->holdDb, -6.0f, 1e-4f) << "hold kept for 1.5 s, tick " << tick;
         else
@@ -140,7 +142,9 @@ TEST_F (MeterPanelTest, NonFiniteSamplesNeverFreezeTheMeter)
         proc->outputMeter.accumulate (channels, 2, 64);
         panel->tick();
         if (std::isinf (bad))
+        {
             EXPECT_TRUE (panel->clipLatched);
+        }
         for (int i = 0; i < 3; ++i)
         {
             for (float v :
