@@ -5,13 +5,6 @@
 
 namespace dsp::shaping
 {
-
-void solveLegsSse2 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
-                    double (&E)[legKernelLanes]) noexcept
-{
-    solveLegLanes (a, b, E);
-}
-
 void solveLegs (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
                 double (&E)[legKernelLanes]) noexcept
 {

@@ -14,10 +14,6 @@ inline constexpr int legKernelLanes = 32;
 void solveLegs (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
                 double (&E)[legKernelLanes]) noexcept;
 
-/** The two-lane form alone, for comparison. */
-void solveLegsSse2 (const double (&a)[legKernelLanes], const double (&b)[legKernelLanes],
-                    double (&E)[legKernelLanes]) noexcept;
-
 /** The four-lane form alone; call it only where processorHasAvx2 () holds. */
 void solveLegsAvx2 (const double* a, const double* b, double* E) noexcept;
 } // namespace dsp::shaping

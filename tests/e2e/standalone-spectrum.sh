@@ -105,8 +105,9 @@ cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null || true
 # Every press answers, with no second try: while the page animates, a click must not wait in the
 # windowing system's queue. The spectrogram's subtitle alone reaches canvas x 305 to 330 (the
 # spectrum view's is shorter).
-gramSubtitle() { take && "$probe" "$shot" topmost $((ox + 305)) $((ox + 330)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
-spectrumSubtitle() { take && ! "$probe" "$shot" topmost $((ox + 305)) $((ox + 330)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
+longSubtitle() { "$probe" "$shot" topmost $((ox + 305)) $((ox + 330)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
+gramSubtitle() { take && longSubtitle; }
+spectrumSubtitle() { take && ! longSubtitle; }
 e2e_retry 10 spectrumSubtitle || e2e_fail "the spectrum view's subtitle is not showing"
 for press in 1 2 3 4 5 6 7 8; do
     view=spectrumSubtitle

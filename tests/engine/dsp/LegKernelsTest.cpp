@@ -79,6 +79,11 @@ void expectSameBitsAsOneLane (const std::vector<Lane>& cases, Solve solve)
     }
 }
 
+void viaTwoLanes (const double (&a)[lanes], const double (&b)[lanes], double (&E)[lanes])
+{
+    dsp::shaping::solveLegLanes (a, b, E);
+}
+
 void viaAvx2 (const double (&a)[lanes], const double (&b)[lanes], double (&E)[lanes])
 {
     dsp::shaping::solveLegsAvx2 (a, b, E);
@@ -92,7 +97,7 @@ TEST (LegKernels, TwoLaneAndDispatchedFormsGiveTheBitsOfTheSingleLaneSolve)
     const auto cases = legCases();
     {
         SCOPED_TRACE ("two-lane form");
-        expectSameBitsAsOneLane (cases, dsp::shaping::solveLegsSse2);
+        expectSameBitsAsOneLane (cases, viaTwoLanes);
     }
     {
         SCOPED_TRACE ("dispatched form");
