@@ -409,8 +409,14 @@ bool CorvaneProcessor::restoreState (const void* data, int sizeInBytes)
 
     // Each parameter takes the finite number its child carries, clamped to its range, or else
     // keeps its current value. A new value is set so that the value the parameter then holds
-    // loads back exactly (settingFor). The parameters are set first; the tree then carries the
-    // values they hold, so that connecting it changes nothing and the next save writes what is live.
+    // loads back exactly (settingFor). The tree carries the values the parameters will hold, so
+    // that connecting it changes nothing and the next save writes what is live.
+    struct Change
+    {
+        juce::RangedAudioParameter* parameter;
+        float normalised;
+    };
+    std::vector<Change> changes;
     static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
     auto addChild = [&] (const juce::String& id)
     {
@@ -428,7 +434,7 @@ bool CorvaneProcessor::restoreState (const void* data, int sizeInBytes)
                 if ((float)juce::jlimit ((double)range.start, (double)range.end, *number) != value)
                 {
                     const auto setting = pluginState::settingFor (*parameter, *number);
-                    parameter->setValueNotifyingHost (setting.normalised);
+                    changes.push_back ({parameter, setting.normalised});
                     value = setting.value;
                 }
             }
@@ -445,6 +451,15 @@ bool CorvaneProcessor::restoreState (const void* data, int sizeInBytes)
     for (auto* id : paramIds::all)
         addChild (id);
 
+    // The save escapes what the text held literally ('"' as &quot;, a line feed as &#10;, a
+    // character outside ASCII as a numeric reference), so a text under the limit can save one
+    // over it. Such a state is rejected before anything changes: every state that loads saves a
+    // state that loads.
+    if (pluginState::savedTextBytes (tree) > stateXml::maxTextBytes)
+        return false;
+
+    for (const auto& change : changes)
+        change.parameter->setValueNotifyingHost (change.normalised);
     apvts.replaceState (tree);
     return true;
 }

@@ -7,6 +7,17 @@
 namespace pluginState
 {
 
+std::size_t savedTextBytes (const juce::ValueTree& tree)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return 0;
+    // The text as AudioProcessor::copyXmlToBinary writes it.
+    juce::MemoryOutputStream out;
+    xml->writeTo (out, juce::XmlElement::TextFormat().singleLine());
+    return out.getDataSize();
+}
+
 void write (const juce::ValueTree& tree, juce::MemoryBlock& dest)
 {
     auto xml = tree.createXml();
@@ -16,7 +27,31 @@ void write (const juce::ValueTree& tree, juce::MemoryBlock& dest)
         dest.reset();
         return;
     }
+    // The framework's block: magic, text length, the text on one line, a zero byte.
     juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+    if (read (dest.getData(), (int)dest.getSize()).has_value())
+        return;
+
+    // Preferences written after the state was loaded can take its text past the size limit or its
+    // root past the attribute limit. Rather than write a state that will not load, leave out root
+    // properties until it loads: the longest while the text is too long, otherwise the last added.
+    juce::ValueTree trimmed = tree.createCopy();
+    while (trimmed.getNumProperties() > 0 && !read (dest.getData(), (int)dest.getSize()).has_value())
+    {
+        int drop = trimmed.getNumProperties() - 1;
+        if (dest.getSize() - 9 > stateXml::maxTextBytes)
+        {
+            auto bytes = [&] (int i)
+            { return trimmed[trimmed.getPropertyName (i)].toString().getNumBytesAsUTF8(); };
+            drop = 0;
+            for (int i = 1; i < trimmed.getNumProperties(); ++i)
+                if (bytes (i) > bytes (drop))
+                    drop = i;
+        }
+        trimmed.removeProperty (trimmed.getPropertyName (drop), nullptr);
+        xml = trimmed.createXml();
+        juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+    }
 }
 
 std::optional<stateXml::Document> read (const void* data, int sizeInBytes)

@@ -16,8 +16,15 @@ namespace pluginState
 /** The magic number at the start of every state block ("VC2!" in memory). */
 inline constexpr juce::uint32 magic = 0x21324356;
 
-/** Replaces the contents of dest with the tree written as a state block. */
+/**
+    Replaces the contents of dest with the tree written as a state block. A tree whose text would
+    be longer than stateXml::maxTextBytes, which read() rejects, is written without its longest
+    root properties, longest first, until it fits: its parameters always load again.
+*/
 void write (const juce::ValueTree& tree, juce::MemoryBlock& dest);
+
+/** The length in bytes of the XML text that write() gives for the tree as it stands. */
+std::size_t savedTextBytes (const juce::ValueTree& tree);
 
 /**
     Reads the document of a state block, or nothing when the block is rejected: fewer than 9

@@ -423,6 +423,42 @@ TEST_F (StateTest, HostileBlocksAreRejectedOrLoadedSoundly)
                       true,
                       {}});
 
+    // States under the size limit whose save is over it, as the save escapes what the text held
+    // literally: '"' as &quot;, a line feed as &#10;, a four-byte character as &#x1F39B;.
+    const auto quotes = [] (std::size_t n)
+    {
+        return "<Parameters a='" + std::string (n, '"')
+               + "'><PARAM id=\"outputGain\" value=\"-3.0\"/></Parameters>";
+    };
+    std::string lookRows;
+    for (int i = 0; i < 100000; ++i)
+        lookRows += "mid1Type,1,#a0b0c0\n";
+    cases.push_back ({"180 000 quotes in a root attribute", blockFor (quotes (180000)), false, {}});
+    cases.push_back ({"220 000 line feeds in a root attribute",
+                      blockFor ("<Parameters a=\"" + std::string (220000, '\n') + "\"/>"),
+                      false,
+                      {}});
+    cases.push_back ({"200 000 four-byte characters in a root attribute",
+                      blockFor ("<Parameters a=\"" + repeat ("\xf0\x9f\x8e\x9b", 200000) + "\"/>"),
+                      false,
+                      {}});
+    cases.push_back ({"a looks table of 100 000 rows",
+                      blockFor ("<Parameters lookTable=\"" + lookRows + "\"/>"),
+                      false,
+                      {}});
+    // The largest number of quotes whose save still fits loads; one more does not.
+    {
+        CorvaneProcessor probe;
+        const auto empty = blockFor (quotes (0));
+        ASSERT_TRUE (probe.restoreState (empty.getData(), (int)empty.getSize()));
+        const auto room = stateXml::maxTextBytes - (saved (probe).getSize() - 9);
+        cases.push_back ({"quotes whose save fills the limit",
+                          blockFor (quotes (room / 6)),
+                          true,
+                          {{"outputGain", -3.0f}}});
+        cases.push_back ({"one quote more", blockFor (quotes (room / 6 + 1)), false, {}});
+    }
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -449,7 +485,40 @@ TEST_F (StateTest, HostileBlocksAreRejectedOrLoadedSoundly)
         auto other = std::make_unique<CorvaneProcessor>();
         ASSERT_TRUE (other->restoreState (first.getData(), (int)first.getSize()));
         EXPECT_EQ (saved (*other), first);
+        for (auto* id : paramIds::all)
+            EXPECT_EQ (plain (*other, id), plain (*proc, id)) << id;
     }
+}
+
+// Preferences written after a load (the editor fills in its defaults and its size) can take a
+// state past the loader's limits: the save leaves out root properties until it loads, the longest
+// while the text is too long, and keeps every parameter.
+TEST_F (StateTest, SavesThatWouldNotLoadLeaveOutRootPropertiesUntilTheyLoad)
+{
+    setPlain (*proc, "outputGain", -4.5f);
+    auto& root = proc->apvts.state;
+    root.setProperty ("glow", "off", nullptr);
+    root.setProperty ("lookTable", juce::String::repeatedString ("row\n", 100000), nullptr);
+    root.setProperty ("spectrum", juce::String::repeatedString ("x", 900000), nullptr);
+    auto other = std::make_unique<CorvaneProcessor>();
+    auto block = saved (*proc);
+    ASSERT_TRUE (other->restoreState (block.getData(), (int)block.getSize()));
+    EXPECT_EQ (plain (*other, "outputGain"), -4.5f);
+    EXPECT_FALSE (other->apvts.state.hasProperty ("spectrum"));
+    EXPECT_EQ (other->apvts.state.getProperty ("lookTable").toString().length(), 400000);
+    EXPECT_EQ (other->apvts.state.getProperty ("glow").toString(), "off");
+
+    // More root properties than an element may carry: the last added go.
+    root.removeAllProperties (nullptr);
+    for (int i = 0; i < 300; ++i)
+        root.setProperty ("p" + juce::String (i), i, nullptr);
+    block = saved (*proc);
+    other = std::make_unique<CorvaneProcessor>();
+    ASSERT_TRUE (other->restoreState (block.getData(), (int)block.getSize()));
+    EXPECT_EQ (other->apvts.state.getNumProperties(), (int)stateXml::maxAttributes);
+    EXPECT_TRUE (other->apvts.state.hasProperty ("p0"));
+    EXPECT_FALSE (other->apvts.state.hasProperty ("p299"));
+    EXPECT_EQ (plain (*other, "outputGain"), -4.5f);
 }
 
 TEST_F (StateTest, UnknownChildrenAndAttributesAreNotSaved)
