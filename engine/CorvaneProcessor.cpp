@@ -5,8 +5,11 @@
 #include "engine/dsp/RailTable.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -19,6 +22,24 @@ float decibelsToGain (float dB) noexcept
 int stageForFactor (int factor) noexcept
 {
     return factor == 2 ? 1 : factor == 4 ? 2 : factor == 8 ? 3 : 0;
+}
+
+/** True when every sample of every channel is finite. A float is an infinity or a NaN exactly
+    when its exponent bits are all ones; the test runs on the bits, so the loop vectorises. */
+bool allFinite (const juce::dsp::AudioBlock<const float>& block) noexcept
+{
+    std::uint32_t nonFinite = 0;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const float* x = block.getChannelPointer (ch);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+        }
+    }
+    return nonFinite == 0;
 }
 } // namespace
 
@@ -277,10 +298,12 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
     auto* os = multirate.current();
     const int osChannels = juce::jmin (m, multirate.numChannels);
     juce::dsp::AudioBlock<float> host (buffer.getArrayOfWritePointers(), (size_t)osChannels, (size_t)n);
+    const bool oversampling = os != nullptr && preparedBlockSize > 0;
+    // A non-finite input sample enters the upsampling filter's memory.
+    bool finite = !oversampling || allFinite (host);
     juce::dsp::AudioBlock<float> working =
-        os != nullptr && preparedBlockSize > 0
-            ? os->processSamplesUp (juce::dsp::AudioBlock<const float> (host))
-            : juce::dsp::AudioBlock<float> (buffer);
+        oversampling ? os->processSamplesUp (juce::dsp::AudioBlock<const float> (host))
+                     : juce::dsp::AudioBlock<float> (buffer);
     const int processed = juce::jmin ((int)working.getNumChannels(), 2);
 
     if (working.getNumSamples() > 0 && processed > 0)
@@ -290,8 +313,16 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
         runHarmonics (working, processed);
     }
 
-    if (os != nullptr && preparedBlockSize > 0)
+    if (oversampling)
+    {
+        // A non-finite sample that reached either filter's memory would carry into the next block
+        // (up to its latency later): both filters start again from silence. The preamp and the
+        // equaliser reset their own states at the end of the block.
+        finite = finite && allFinite (working);
         os->processSamplesDown (host);
+        if (!finite)
+            os->reset();
+    }
 
     const float gain = decibelsToGain (rawValue (paramIndex::outputGain));
     for (int ch = 0; ch < m; ++ch)

@@ -1,5 +1,6 @@
 #include "tests/engine/ProcessorFixture.h"
 
+#include <limits>
 #include <random>
 
 namespace
@@ -356,6 +357,60 @@ TEST_F (BlockPathTest, SmallBlocksMatch64SampleBlocksAtTheirDesignPoints)
                 for (int i = 0; i < 16; ++i)
                     ASSERT_EQ (s.getSample (ch, i), a.getSample (ch, k * 16 + i))
                         << "block " << j << " part " << k << " channel " << ch << " sample " << i;
+        }
+    }
+}
+
+// One non-finite input sample spoils at most the rest of its block and the oversampler's latency
+// after it: the filters' memories and the equaliser's sections start again from silence.
+TEST_F (BlockPathTest, NonFiniteInputRecoversWithinTheOversamplersLatency)
+{
+    constexpr int block = 8192;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float mode, filter;
+        int at; // the bad sample's index in its block
+        float value;
+        bool preamp; // the preamp's static model replaces a non-finite result by silence
+    };
+    const Row rows[] = {
+        {"4x FIR, NaN last", 2, 1, block - 1, nan, false},
+        {"4x FIR, NaN last, preamp on", 2, 1, block - 1, nan, true},
+        {"4x FIR, infinity first", 2, 1, 0, inf, false},
+        {"8x FIR, NaN last", 3, 1, block - 1, nan, false},
+        {"2x IIR, NaN last", 1, 0, block - 1, nan, false},
+        {"1x, NaN last", 0, 0, block - 1, nan, false},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        proc = std::make_unique<CorvaneProcessor>();
+        set ("oversampleMode", r.mode);
+        set ("oversampleFilter", r.filter);
+        set ("preampBypass", r.preamp ? 0.0f : 1.0f);
+        // Every band in the path, so a non-finite state anywhere would show.
+        for (auto* id : {"lcBypass", "hcBypass", "lowBypass", "mid1Bypass", "mid2Bypass", "highBypass"})
+            set (id, 0);
+        prepare (48000.0, block);
+        const int latency = (int)std::ceil (
+            proc->multirate.current() != nullptr ? proc->multirate.current()->getLatencyInSamples() : 0.0f);
+
+        juce::AudioBuffer<float> b (2, block);
+        for (int k = 0; k < 5; ++k)
+        {
+            fillSine (b, 997.0, 48000.0, 0.5f, (long)k * block);
+            if (k == 1)
+                b.setSample (0, r.at, r.value);
+            run (b);
+            // The block after the bad one may be spoilt for the latency, the later ones not at all.
+            const int firstChecked = k == 2 ? latency : k > 2 ? 0 : block;
+            for (int c = 0; c < 2; ++c)
+                for (int i = firstChecked; i < block; ++i)
+                    ASSERT_TRUE (std::isfinite (b.getSample (c, i)))
+                        << "block " << k << " channel " << c << " sample " << i;
         }
     }
 }
