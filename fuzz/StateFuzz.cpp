@@ -216,6 +216,14 @@ void stateFuzz::writeSeeds (const char* folder)
                "<PARAM id=\"outputGain\" value=\"5\" x=\"1\"/><X a='1'><Y/>text &amp; more</X></Parameters>");
 }
 
+// The harness (the framework and a prepared processor, several seconds) is built before the
+// first input, so that no input, in any fork job, is charged for it.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    harness();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     harness().run (data, size);

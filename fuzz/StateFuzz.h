@@ -10,4 +10,5 @@ namespace stateFuzz
 void writeSeeds (const char* folder);
 } // namespace stateFuzz
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);

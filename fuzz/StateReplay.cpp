@@ -39,6 +39,7 @@ int main (int argc, char** argv)
         }
     }
     std::sort (files.begin(), files.end());
+    LLVMFuzzerInitialize (&argc, &argv);
     if (files.empty())
     {
         std::fprintf (stderr, "state_fuzz_replay: no input files\n");

@@ -84,10 +84,11 @@ elif echo 'extern "C" int LLVMFuzzerTestOneInput (const char*, long) { return 0;
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_ASAN=ON -DCORVANE_FUZZ=ON -DCORVANE_BUILD_TESTS=OFF \
         -DCORVANE_BUILD_BENCH=OFF >/dev/null && cmake --build build-fuzz --target state_fuzz || exit 1
-    # New inputs go to a scratch folder; the committed seeds are read only.
+    # New inputs go to a scratch folder; the committed seeds are read only. An input that runs for
+    # 10 s counts as a hang (each takes milliseconds; the harness is built before the first one).
     rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-fuzz/fuzz/state_fuzz \
-        -max_total_time=60 -max_len=8192 -dict=fuzz/state.dict -print_final_stats=1 \
+        -max_total_time=60 -timeout=10 -max_len=8192 -dict=fuzz/state.dict -print_final_stats=1 \
         -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus/state 2>&1 | tail -n 20
     [ "${PIPESTATUS[0]}" -eq 0 ] && echo "state fuzzing: no finding" || { echo "state fuzzing: FAILED"; status=1; }
 else
