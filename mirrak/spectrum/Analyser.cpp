@@ -114,9 +114,11 @@ void Analyser::decay (float dt) noexcept
 
 void Analyser::step (const SampleRing& ring, float dt) noexcept
 {
+    // The traces fall first and then rise to the new frame, so a steady tone reads its level on
+    // every tick rather than its level less one tick's fall.
+    decay (dt);
     if (capture (ring))
         analyse();
-    decay (dt);
 }
 
 } // namespace mirrak::spectrum

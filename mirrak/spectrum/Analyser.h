@@ -22,8 +22,8 @@ inline constexpr float floorDb = -120.0f;
     levels in dB with a per-octave tilt about 1 kHz, a live trace that falls at `fall` dB/s and a
     peak-hold trace that falls at 6 dB/s and never below the live trace.
 
-    One step on the reader's thread: capture() the newest frame when the gate allows, analyse() it
-    when one was taken, then decay() by the tick length. configure() is the only step that
+    One step on the reader's thread: decay() by the tick length, then capture() the newest frame
+    when the gate allows and analyse() it when one was taken. configure() is the only step that
     allocates. Message thread only; the ring is read under its own reader protocol.
 */
 struct Analyser
@@ -84,7 +84,7 @@ struct Analyser
         trace; both stay at or above -120. dt in seconds. */
     void decay (float dt) noexcept;
 
-    /** One analysis step: capture, analyse when a frame was taken, decay. */
+    /** One analysis step: decay, then capture, and analyse when a frame was taken. */
     void step (const SampleRing& ring, float dt) noexcept;
 };
 

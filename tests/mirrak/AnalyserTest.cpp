@@ -256,6 +256,53 @@ TEST (AnalyserDecay, LiveFallsAtFallRatePeakAtSixAndNotBelowLive)
     EXPECT_NEAR (a.peakDb[5], -6.0f, 1e-3);
 }
 
+// Ticks as the renderer runs them, each with a tick's worth of new samples: a steady tone on a
+// bin reads its level on every tick, whatever the tick rate, and once the tone stops the live
+// trace falls at its set rate and the peak-hold trace at 6 dB/s.
+TEST_F (AnalyserFixture, StepsReadASteadyToneTrueAndLetASilencedOneFallAtTheSetRate)
+{
+    const double hz = 1031.25; // bin 88 of 4096 at 48 kHz
+    const int bin = 88;
+    for (const double ticksPerSecond : {30.0, 20.0, 60.0})
+    {
+        SCOPED_TRACE (ticksPerSecond);
+        ring = std::make_unique<SampleRing>();
+        analyser.configure (4096, fs);
+        analyser.fall = 24.0f;
+        const auto perTick = (std::uint64_t)std::lround (fs / ticksPerSecond);
+        const auto dt = (float)(1.0 / ticksPerSecond);
+        for (const double dB : {-40.0, -20.0, -6.0}) // rising, so the peak-hold trace holds this level too
+        {
+            for (int tick = 0; tick < 40; ++tick)
+            {
+                pushSignal (*ring, perTick,
+                            [&] (std::uint64_t t) { return std::pow (10.0, dB / 20.0) * sine (hz, t); });
+                analyser.step (*ring, dt);
+                if (tick >= 20) // the frame holds only this level
+                {
+                    ASSERT_NEAR (analyser.liveDb[(std::size_t)bin], dB, 0.1) << "tick " << tick;
+                    ASSERT_NEAR (analyser.peakDb[(std::size_t)bin], dB, 0.1) << "tick " << tick;
+                }
+            }
+        }
+
+        // Silence: once the frame holds no more of the tone, each tick lowers the live trace by
+        // fall x dt and the peak-hold trace by 6 x dt.
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            const float live = analyser.liveDb[(std::size_t)bin];
+            const float peak = analyser.peakDb[(std::size_t)bin];
+            pushSignal (*ring, perTick, [] (std::uint64_t) { return 0.0; });
+            analyser.step (*ring, dt);
+            if (tick * perTick >= 4096)
+            {
+                EXPECT_NEAR (live - analyser.liveDb[(std::size_t)bin], 24.0f * dt, 1e-3) << "tick " << tick;
+                EXPECT_NEAR (peak - analyser.peakDb[(std::size_t)bin], 6.0f * dt, 1e-3) << "tick " << tick;
+            }
+        }
+    }
+}
+
 // A writer pushes a running number in blocks of 512 and 4096 while the analyser captures: every
 // frame it accepts is one contiguous stretch of the stream. Runs under ThreadSanitizer.
 TEST (AnalyserConcurrency, AcceptsOnlyContiguousFrames)
