@@ -75,6 +75,14 @@ void SpectrumOverlay::tick()
     repaint();
 }
 
+juce::Rectangle<int> SpectrumOverlay::subtitleBounds()
+{
+    // The title's width in the pinned font, measured once.
+    static const int titleEnd =
+        titleLeft + (int)std::ceil (mirrak::juce_adapter::boldFont (titleHeight).getStringWidthFloat (title));
+    return {std::max (120, titleEnd + subtitleGap), 14, 420, 16};
+}
+
 juce::Rectangle<int> SpectrumOverlay::plotBounds (int w, int h) noexcept
 {
     return {18, 48, std::max (0, w - 36), std::max (0, h - 74)};
@@ -106,11 +114,11 @@ void SpectrumOverlay::paint (juce::Graphics& g)
     g.fillAll (Theme::bgFill);
 
     g.setColour (Theme::textDark);
-    g.setFont (boldFont (20.0f));
-    g.drawText ("SPECTRUM", juce::Rectangle<int> (18, 8, 240, 30), juce::Justification::centredLeft, true);
+    g.setFont (boldFont (titleHeight));
+    g.drawText (title, juce::Rectangle<int> (titleLeft, 8, 240, 30), juce::Justification::centredLeft, true);
     g.setColour (Theme::textMid);
     g.setFont (boldFont (9.0f));
-    g.drawText (showGram ? gramSubtitle : spectrumSubtitle, juce::Rectangle<int> (120, 14, 420, 16),
+    g.drawText (showGram ? gramSubtitle : spectrumSubtitle, subtitleBounds(),
                 juce::Justification::centredLeft, true);
 
     g.setColour (Theme::scopeBg);

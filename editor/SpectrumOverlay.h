@@ -41,6 +41,15 @@ public:
     /** The analyser plot of a page of w x h: (18, 48, w - 36, h - 74), sizes at least 0. */
     static juce::Rectangle<int> plotBounds (int w, int h) noexcept;
 
+    /** The subtitle's box: (120, 14, 420, 16), or, where the title's measured width reaches x 120,
+        the same box starting subtitleGap after the title's end. */
+    static juce::Rectangle<int> subtitleBounds();
+
+    /** The title, bold 20, left in the box (18, 8, 240, 30). */
+    static constexpr const char* title = "SPECTRUM";
+    static constexpr float titleHeight = 20.0f;
+    static constexpr int titleLeft = 18;
+    static constexpr int subtitleGap = 8;
     static constexpr const char* gramSubtitle = "SPECTROGRAM  /  TIME DOWN  /  NEWEST AT TOP";
     static constexpr const char* spectrumSubtitle = "FREQUENCY ANALYSER  /  0 TO -90 dBFS";
 

@@ -103,9 +103,9 @@ cp "$shot" "${E2E_KEEP:-/tmp}/corvane-spectrum.png" 2>/dev/null || true
 
 
 # Every press answers, with no second try: while the page animates, a click must not wait in the
-# windowing system's queue. The spectrogram's subtitle alone reaches canvas x 305 to 330 (the
+# windowing system's queue. The spectrogram's subtitle alone reaches canvas x 315 to 340 (the
 # spectrum view's is shorter).
-longSubtitle() { "$probe" "$shot" topmost $((ox + 305)) $((ox + 330)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
+longSubtitle() { "$probe" "$shot" topmost $((ox + 315)) $((ox + 340)) $((oy + 14)) $((oy + 29)) 80 >/dev/null 2>&1; }
 gramSubtitle() { take && longSubtitle; }
 spectrumSubtitle() { take && ! longSubtitle; }
 e2e_retry 10 spectrumSubtitle || e2e_fail "the spectrum view's subtitle is not showing"

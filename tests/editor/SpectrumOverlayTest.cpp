@@ -11,6 +11,7 @@
 #include "mirrak/juce_adapter/JuceCompat.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace spectrum_overlay_test
 {
@@ -186,8 +187,10 @@ TEST_F (SpectrumPage, PaintsGridAndTextsOfEachView)
     }
 
     // Subtitles differ by view: the spectrogram's text is longer.
-    const auto subtitleInk = [] (const juce::Image& image) {
-        return drawtest::inkBounds (image.getClippedImage ({120, 14, 420, 16}), Theme::bgFill, 40);
+    const auto subtitleInk = [] (const juce::Image& image)
+    {
+        return drawtest::inkBounds (image.getClippedImage (SpectrumOverlay::subtitleBounds()), Theme::bgFill,
+                                    40);
     };
     const auto font = mirrak::juce_adapter::boldFont (9.0f);
     EXPECT_NEAR (subtitleInk (gram).getWidth(), font.getStringWidthFloat (SpectrumOverlay::gramSubtitle),
@@ -197,6 +200,51 @@ TEST_F (SpectrumPage, PaintsGridAndTextsOfEachView)
     // The title in the text colour, left in its box.
     const auto title = drawtest::inkBounds (gram.getClippedImage ({18, 8, 100, 30}), Theme::bgFill, 40);
     EXPECT_LE (title.getX(), 2);
+}
+
+// The title and the subtitle of either view stand apart at every scale of the canvas the editor
+// allows (826 to 1770 wide): the title drawn red and the subtitle blue on black, the title's
+// rightmost ink lies left of the subtitle's leftmost ink, and the subtitle keeps its box where
+// the title leaves it room.
+TEST_F (SpectrumPage, TitleAndSubtitleDoNotOverlap)
+{
+    const auto saved = std::make_tuple (Theme::textDark, Theme::textMid, Theme::bgFill);
+    Theme::textDark = juce::Colour (0xffff0000);
+    Theme::textMid = juce::Colour (0xff0000ff);
+    Theme::bgFill = juce::Colours::black;
+    for (const bool gram : {true, false})
+    {
+        page->showGram = gram;
+        page->apply();
+        for (const float scale : {826.0f / 1180.0f, 0.9f, 1.0f, 1.25f, 1770.0f / 1180.0f})
+        {
+            SCOPED_TRACE (testing::Message()
+                          << (gram ? "spectrogram" : "spectrum") << " view, scale " << scale);
+            // Rows above the plot and its level labels.
+            const int w = (int)std::ceil (600 * scale), h = (int)std::floor (36 * scale);
+            const auto image = drawtest::render (w, h, juce::Colours::black,
+                                                 [&] (juce::Graphics& g)
+                                                 {
+                                                     g.addTransform (juce::AffineTransform::scale (scale));
+                                                     page->paint (g);
+                                                 });
+            int titleRight = -1, subtitleLeft = w;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    if (c.getRed() > 40)
+                        titleRight = std::max (titleRight, x);
+                    if (c.getBlue() > 40)
+                        subtitleLeft = std::min (subtitleLeft, x);
+                }
+            ASSERT_GE (titleRight, 0);
+            ASSERT_LT (subtitleLeft, w);
+            EXPECT_LT (titleRight, subtitleLeft);
+            EXPECT_GE (subtitleLeft, 120.0f * scale - 1.0f) << "the subtitle never starts left of its box";
+        }
+    }
+    std::tie (Theme::textDark, Theme::textMid, Theme::bgFill) = saved;
 }
 
 TEST_F (SpectrumPage, TakesClicksAwayFromItsChildren)
