@@ -178,6 +178,8 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
 
 CorvaneEditor::~CorvaneEditor()
 {
+    if (auto* window = watchedWindow.getComponent())
+        window->removeComponentListener (this);
     if (stateListenerRegistered)
         state().removeListener (this);
     stopTimer();
@@ -423,6 +425,77 @@ juce::Point<int> CorvaneEditor::storedSize() const
     const int w = state().getProperty (widthKey, defaultWidth);
     const int h = state().getProperty (heightKey, defaultHeight);
     return {juce::jlimit (minWidth, maxWidth, w), juce::jlimit (minHeight, maxHeight, h)};
+}
+
+juce::Point<int> CorvaneEditor::sizeFitting (juce::Point<int> size, juce::Point<int> room) noexcept
+{
+    if (size.x <= room.x && size.y <= room.y)
+        return size;
+    // The widest w whose height at the ratio, rounded, fits.
+    const auto heightFor = [] (int w) { return static_cast<int> (std::lround (w / aspectRatio)); };
+    int w = std::min (room.x, static_cast<int> (std::ceil ((room.y + 0.5) * aspectRatio)));
+    while (w > minWidth && heightFor (w) > room.y)
+        --w;
+    w = juce::jlimit (minWidth, maxWidth, w);
+    return {w, juce::jlimit (minHeight, maxHeight, heightFor (w))};
+}
+
+void CorvaneEditor::parentHierarchyChanged()
+{
+    // The standalone window (or a host's) is the top-level component; its moves tell the editor
+    // when it reaches another display.
+    auto* window = getTopLevelComponent();
+    if (window == this)
+        window = nullptr;
+    if (window != watchedWindow.getComponent())
+    {
+        if (auto* old = watchedWindow.getComponent())
+            old->removeComponentListener (this);
+        watchedWindow = window;
+        if (window != nullptr)
+            window->addComponentListener (this);
+    }
+    fitToDisplay();
+}
+
+void CorvaneEditor::componentMovedOrResized (juce::Component& component, bool, bool)
+{
+    if (&component == watchedWindow.getComponent())
+        fitToDisplay();
+}
+
+void CorvaneEditor::fitToDisplay()
+{
+    auto* window = watchedWindow.getComponent();
+    if (window == nullptr || !sizeApplied)
+        return;
+
+    // The window's bounds are its screen bounds (a top-level component), without a native frame.
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto frameSize = peer->getFrameSizeIfPresent())
+            frame = *frameSize;
+    const auto outer = frame.addedTo (window->getBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+    if (display == nullptr)
+        return;
+    const auto area = display->userArea;
+    if (outer.getWidth() <= area.getWidth() && outer.getHeight() <= area.getHeight())
+        return;
+
+    // Everything the window adds around the editor stays; the editor takes the rest.
+    const juce::Point<int> extra{outer.getWidth() - getWidth(), outer.getHeight() - getHeight()};
+    const auto size =
+        sizeFitting ({getWidth(), getHeight()}, {area.getWidth() - extra.x, area.getHeight() - extra.y});
+    if (size == juce::Point<int>{getWidth(), getHeight()})
+        return;
+    setSize (size.x, size.y);
+
+    // The window follows the editor's size; keep it, frame included, inside the user area.
+    const auto resized = frame.addedTo (window->getBounds());
+    const auto placed = resized.constrainedWithin (area);
+    window->setTopLeftPosition (window->getX() + placed.getX() - resized.getX(),
+                                window->getY() + placed.getY() - resized.getY());
 }
 
 void CorvaneEditor::writeSize()

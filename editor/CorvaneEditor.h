@@ -39,6 +39,7 @@
 class CorvaneEditor : public juce::AudioProcessorEditor,
                       private juce::AudioProcessorValueTreeState::Listener,
                       private juce::ValueTree::Listener,
+                      private juce::ComponentListener,
                       private juce::Timer
 {
 public:
@@ -47,6 +48,16 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    void parentHierarchyChanged() override;
+
+    /**
+        The editor size for a window whose room for the editor (the display's user area less the
+        window's title bar and frame) is `room`: `size` itself when it fits; otherwise the largest
+        size at the canvas ratio that fits, kept within the resize limits (the smallest size when
+        even that does not fit).
+    */
+    static juce::Point<int> sizeFitting (juce::Point<int> size, juce::Point<int> room) noexcept;
 
     /** The RATE key's text: the effective oversampling factor followed by "x", with "*" when it
         differs from the factor chosen by "oversampleMode". */
@@ -246,6 +257,11 @@ public:
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    /** The window holding the editor moved or changed size: fitToDisplay(). */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    /** Shrinks the editor (and so its window) when the window is larger than the user area of the
+        display it is on, and then moves the window into that area. */
+    void fitToDisplay();
 
     /** Writes the defaults of the embedded settings table for every preference the state lacks. */
     void fillMissingPreferences();
@@ -299,6 +315,9 @@ private:
     juce::Image frameCache;
     float frameCacheScale = 0.0f;
     Theme::Palette frameCachePalette{};
+
+    /** The top-level window the editor watches for moves to another display. */
+    juce::Component::SafePointer<juce::Component> watchedWindow;
 
     bool parameterListenersRegistered = false;
     bool stateListenerRegistered = false;

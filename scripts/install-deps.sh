@@ -9,4 +9,4 @@ apt-get install -y -qq --no-install-recommends \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxtst-dev \
     libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev libgl-dev \
     libgtest-dev googletest libbenchmark-dev \
-    xvfb xdotool imagemagick fonts-dejavu-core procps clang libclang-rt-dev >/dev/null
+    xvfb x11-utils xdotool imagemagick fonts-dejavu-core procps clang libclang-rt-dev >/dev/null

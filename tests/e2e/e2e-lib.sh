@@ -43,11 +43,12 @@ e2e_require() {
     done
 }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY. The screen is 1600 x 1000 unless E2E_SCREEN
+# gives another WIDTHxHEIGHT.
 e2e_start_xvfb() {
     e2e_require Xvfb
     local fifo="$E2E_TMP/displayfd"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1600x1000}x24" -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
     E2E_PIDS+=($!)
     for _ in $(seq 100); do [ -s "$fifo" ] && break; sleep 0.1; done
     [ -s "$fifo" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"

@@ -44,6 +44,46 @@ TEST_F (EditorFrame, OpensAtTheStoredSizeClampedIntoTheLimits)
     }
 }
 
+// A window larger than its display's user area: the editor takes the largest size at the canvas
+// ratio that leaves the window's title bar and frame room, never less than the smallest size.
+TEST (EditorSizeFitting, FitsTheRoomAtTheCanvasRatioWithinTheLimits)
+{
+    struct Case
+    {
+        juce::Point<int> size, room;
+    };
+    const Case cases[] = {
+        {{1062, 792}, {1272, 964}},   // fits: kept
+        {{1180, 1000}, {1180, 1000}}, // fits exactly at another ratio: kept
+        {{1770, 1320}, {1272, 964}},  // 1280 x 1024 screen: the width limits
+        {{1770, 1320}, {1600, 800}},  // the height limits
+        {{1770, 700}, {1272, 964}},   // off the ratio and too wide
+        {{1770, 1320}, {800, 500}},   // not even the smallest size fits: the smallest
+        {{1770, 1320}, {1771, 1000}}, // the largest size is too high by 320
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size.toString() + " in " + c.room.toString());
+        const auto fitted = CorvaneEditor::sizeFitting (c.size, c.room);
+        if (c.size.x <= c.room.x && c.size.y <= c.room.y)
+        {
+            EXPECT_EQ (fitted, c.size);
+            continue;
+        }
+        if (c.room.x < CorvaneEditor::minWidth || c.room.y < CorvaneEditor::minHeight)
+        {
+            EXPECT_EQ (fitted, juce::Point<int> (CorvaneEditor::minWidth, CorvaneEditor::minHeight));
+            continue;
+        }
+        EXPECT_LE (fitted.x, c.room.x);
+        EXPECT_LE (fitted.y, c.room.y);
+        EXPECT_NEAR (fitted.x * 880.0 / 1180.0, fitted.y, 0.5) << "at the canvas ratio";
+        // The largest such size: one pixel wider at the ratio no longer fits.
+        EXPECT_TRUE (fitted.x + 1 > c.room.x || std::ceil ((fitted.x + 1) * 880.0 / 1180.0 - 0.5) > c.room.y);
+    }
+    EXPECT_EQ (CorvaneEditor::sizeFitting ({1770, 1320}, {1272, 964}), juce::Point<int> (1272, 949));
+}
+
 TEST_F (EditorFrame, CanvasIsScaledUniformlyAndCentred)
 {
     struct Case
