@@ -227,3 +227,21 @@ e2e_screenshot_when_painted() {
     done
     e2e_fail "the editor's frame did not appear in the screenshot"
 }
+
+# Starts the application ($1), waits for its JACK ports and for its editor's frame at scale 1 in a
+# screenshot (X11_CLOSE_TOOL $2, SCREEN_PROBE $3), and sets `shot` (that screenshot's path) and
+# `ox`, `oy` (the canvas origin on the screen). Then take() refreshes the screenshot and
+# pixel X Y prints the pixel at canvas (X, Y) as aarrggbb.
+e2e_open_console() {
+    e2e_start_app "$1"
+    e2e_wait_ports
+    shot="$E2E_TMP/shot.png"
+    E2E_PROBE=$3
+    e2e_screenshot_when_painted "$2" "$3" "$shot"
+    read -r ox oy < <("$3" "$shot" origin) || e2e_fail "the editor's canvas did not appear at scale 1"
+}
+take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
+pixel() { "$E2E_PROBE" "$shot" pixel $((ox + $1)) $((oy + $2)); }
+
+# Prints an awk expression's value with four decimals.
+calc() { awk "BEGIN { printf \"%.4f\", $1 }"; }

@@ -22,11 +22,7 @@ settings=$E2E_SETTINGS
 # PREAMP GAIN (-12 to +24 dB) at +15: three quarters of its sweep, pointer at +0.4 pi.
 "$statetool" set "$settings" preampGain 15
 
-e2e_start_app "$app"
-e2e_wait_ports
-shot="$E2E_TMP/controls.png"
-e2e_screenshot_when_painted "$closer" "$probe" "$shot"
-read -r ox oy < <("$probe" "$shot" origin)
+e2e_open_console "$app" "$closer" "$probe"
 sleep 1
 before=$(level)
 

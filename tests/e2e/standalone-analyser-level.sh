@@ -9,21 +9,13 @@ app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import
 
-calc() { awk "BEGIN { printf \"%.4f\", $1 }"; }
-
 e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
 "$statetool" set "$settings" preampBypass 1
 "$statetool" setpref "$settings" spectrum \
     "1,3,multi,1,0,24,0.8,1,ff8fe0c0,ffff3b4a,ffff9a1f,ffffe23a,ff5be85a,ff35e0d0,ff3f8ff0,ffc05cff,0,0"
 
-e2e_start_app "$app"
-e2e_wait_ports
-shot="$E2E_TMP/shot.png"
-e2e_screenshot_when_painted "$closer" "$probe" "$shot"
-read -r ox oy < <("$probe" "$shot" origin)
-take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
-pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
+e2e_open_console "$app" "$closer" "$probe"
 
 "$jackprobe" 1031.25 0.1 60 >/dev/null 2>&1 &
 tone=$!

@@ -14,11 +14,7 @@ window_size() {
     xdotool search --name '^Corvane$' getwindowgeometry 2>/dev/null | awk '/Geometry/ { print $2; exit }'
 }
 
-e2e_start_app "$app"
-e2e_wait_ports
-shot="$E2E_TMP/frame.png"
-e2e_screenshot_when_painted "$closer" "$probe" "$shot"
-read -r ox oy < <("$probe" "$shot" origin)
+e2e_open_console "$app" "$closer" "$probe"
 expect_pixel() { # canvas x, y, aarrggbb
     local got
     got=$("$probe" "$shot" pixel $((ox + $1)) $((oy + $2)))

@@ -19,11 +19,7 @@ settings=$E2E_SETTINGS
 "$statetool" setpref "$settings" spectrum \
     "0,3,multi,1,3,24,0.8,1,ff8fe0c0,ffff3b4a,ffff9a1f,ffffe23a,ff5be85a,ff35e0d0,ff3f8ff0,ffc05cff,0,0"
 
-e2e_start_app "$app"
-e2e_wait_ports
-shot="$E2E_TMP/shot.png"
-e2e_screenshot_when_painted "$closer" "$probe" "$shot"
-read -r ox oy < <("$probe" "$shot" origin) || e2e_fail "the editor's canvas did not appear at scale 1"
+e2e_open_console "$app" "$closer" "$probe"
 
 # Red channel of the screen pixel at canvas (x, y).
 red_at() {

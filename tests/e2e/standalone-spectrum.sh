@@ -10,20 +10,12 @@ app=$1 closer=$2 statetool=$3 probe=$4 jackprobe=$5
 source "$(dirname "$0")/e2e-lib.sh"
 e2e_require xdotool import
 
-calc() { awk "BEGIN { printf \"%.4f\", $1 }"; }
-
 e2e_start_console_session "$closer" "$statetool"
 settings=$E2E_SETTINGS
 "$statetool" set "$settings" preampBypass 1
 "$statetool" set "$settings" mid1Freq 1000
 
-e2e_start_app "$app"
-e2e_wait_ports
-shot="$E2E_TMP/shot.png"
-e2e_screenshot_when_painted "$closer" "$probe" "$shot"
-read -r ox oy < <("$probe" "$shot" origin)
-take() { import -window root "$shot" 2>/dev/null || e2e_fail "no screenshot"; }
-pixel() { "$probe" "$shot" pixel $((ox + $1)) $((oy + $2)); }
+e2e_open_console "$app" "$closer" "$probe"
 click_until() {
     local x=$1 y=$2
     shift 2
