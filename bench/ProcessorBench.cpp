@@ -6,6 +6,7 @@
 // into the buffer is not. One benchmark iteration is one block. processBlock sets flush-to-zero
 // itself (juce::ScopedNoDenormals).
 
+#include "circuit/CircuitSolver.h"
 #include "engine/CorvaneProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -241,57 +242,70 @@ BENCHMARK (BM_ProcessBlock)
     ->Unit (benchmark::kMicrosecond);
 
 //==============================================================================================
-// The component-level circuits driven by white noise, independent per channel, at 48 kHz, 1x
-// chosen (run at 2x, the circuits at 96 kHz), IIR. Arguments: preamp (9..12 as above) and preamp
-// gain in dB: 12 (preampGain +12 dB, pad unity) with noise at -13 dBFS RMS, or 34 (preampGain
-// +24 dB, pad +10 dB) with noise peaking at 0 dBFS (-4.8 dBFS RMS). Counters as BM_ProcessBlock,
-// with "newton": the circuits' Newton iterations per circuit sample.
+// The component-level circuits driven hard, at 48 kHz, 1x chosen (run at 2x, the circuits at
+// 96 kHz), IIR. Arguments: preamp (9..12 as above), preamp gain in dB and program: gain 12
+// (preampGain +12 dB, pad unity) with white noise at -13 dBFS RMS, or 34 (preampGain +24 dB, pad
+// +10 dB) with white noise peaking at 0 dBFS (-4.8 dBFS RMS) or, with sine 1, a 1 kHz sine at
+// 0 dBFS; the noise is independent per channel. Counters as BM_ProcessBlock, and per circuit
+// sample of the timed blocks (both channels): "newton" the Newton iterations, "retried" the share
+// of samples whose first Newton attempt failed; "held" the samples held at the previous solution
+// over the warm-up and the timed blocks together (a count, not a share).
 void BM_CircuitDriven (benchmark::State& state)
 {
     const int preampKind = (int)state.range (0);
     const int gainDb = (int)state.range (1);
+    const bool sine = state.range (2) != 0;
 
     Rig rig;
     rig.configure (0, 0, preampKind);
     const bool hot = gainDb > 24;
     rig.set ("preampPad", hot ? 2.0f : 1.0f);
     rig.set ("preampGain", hot ? (float)gainDb - 10.0f : (float)gainDb);
-    rig.input = TestSignal::whiteNoise (hot ? 1.0f : std::sqrt (3.0f) * std::pow (10.0f, -13.0f / 20.0f));
-    rig.warmUp();
+    if (sine)
+        rig.input = TestSignal (hot ? 1.0f : std::pow (10.0f, -13.0f / 20.0f), 0.0f);
+    else
+        rig.input = TestSignal::whiteNoise (hot ? 1.0f : std::sqrt (3.0f) * std::pow (10.0f, -13.0f / 20.0f));
 
-    auto newtonIterations = [&rig]
+    // The counters of every circuit added up (only the chosen type's move).
+    auto total = [&rig] (std::uint64_t CircuitSolver::Counters::*counter)
     {
         std::uint64_t sum = 0;
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().newtonIterations;
-            sum += rig.proc->preamp.britCircuits[ch].solver.counters().newtonIterations;
-            sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().newtonIterations;
-            sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().newtonIterations;
+            sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().*counter;
+            sum += rig.proc->preamp.britCircuits[ch].solver.counters().*counter;
+            sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().*counter;
+            sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().*counter;
         }
         return sum;
     };
-    const std::uint64_t newtonBefore = newtonIterations();
+    using Counters = CircuitSolver::Counters;
+    const std::uint64_t heldBefore = total (&Counters::stepFailures);
+    rig.warmUp();
+    const std::uint64_t newtonBefore = total (&Counters::newtonIterations);
+    const std::uint64_t retriesBefore = total (&Counters::stepRetries);
 
-    const double total = rig.timeBlocks (state);
+    const double seconds = rig.timeBlocks (state);
     const double blocks = (double)state.iterations();
     const double circuitSamples = blocks * kBlock * rig.proc->effectiveFactor.load() * kChannels;
-    state.counters["ns_per_sample"] = 1.0e9 * total / (blocks * kBlock);
+    state.counters["ns_per_sample"] = 1.0e9 * seconds / (blocks * kBlock);
     state.counters["factor"] = rig.proc->effectiveFactor.load();
-    state.counters["newton"] = (double)(newtonIterations() - newtonBefore) / circuitSamples;
+    state.counters["newton"] = (double)(total (&Counters::newtonIterations) - newtonBefore) / circuitSamples;
+    state.counters["retried"] = (double)(total (&Counters::stepRetries) - retriesBefore) / circuitSamples;
+    state.counters["held"] = (double)(total (&Counters::stepFailures) - heldBefore);
     state.SetLabel (std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4] + " +"
-                    + std::to_string (gainDb) + " dB, noise");
+                    + std::to_string (gainDb) + (sine ? " dB, sine" : " dB, noise"));
 }
 BENCHMARK (BM_CircuitDriven)
-    ->ArgNames ({"preamp", "gainDb"})
-    ->ArgsProduct ({{9, 10, 11, 12}, {12}})
+    ->ArgNames ({"preamp", "gainDb", "sine"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {12}, {0}})
     ->Iterations (kTimedBlocks / 8)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
-// At +34 dB a block costs up to about twenty times its real time: fewer blocks.
+// At +34 dB a block may cost many times its real time: fewer blocks.
 BENCHMARK (BM_CircuitDriven)
-    ->ArgNames ({"preamp", "gainDb"})
-    ->ArgsProduct ({{9, 10, 11, 12}, {34}})
+    ->ArgNames ({"preamp", "gainDb", "sine"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {34}, {0, 1}})
     ->Iterations (kTimedBlocks / 40)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
