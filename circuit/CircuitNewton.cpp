@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 // The damped Newton iteration and its linear solves, one sample's step with its recovery (source
 // stepping, sub-steps, the hold and the restart), and the paired step of two twins.
@@ -151,13 +152,21 @@ bool CircuitSolver::solveSparse() noexcept
     return solveDynamic();
 }
 
-bool CircuitSolver::newton (const NewtonSettings& settings) noexcept
+bool CircuitSolver::newton (const NewtonSettings& settings, bool keepJunctions) noexcept
 {
-    return newton (settings.maxIterations, settings.tolerance, settings.maxStep);
+    return newton (settings.maxIterations, settings.tolerance, settings.maxStep, keepJunctions);
 }
 
-bool CircuitSolver::newton (int maxIter, double tol, double maxStep) noexcept
+void CircuitSolver::beginSolve (bool keepJunctions) noexcept
 {
+    lastStepMax = 0.0;
+    if (steppingSample && !keepJunctions)
+        rememberJunctions();
+}
+
+bool CircuitSolver::newton (int maxIter, double tol, double maxStep, bool keepJunctions) noexcept
+{
+    beginSolve (keepJunctions);
     for (int iter = 0; iter < maxIter; ++iter)
     {
         ++counts.newtonIterations;
@@ -196,14 +205,152 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
         return NewtonStep::failed;
 
     const double limit = dcMode ? newton_settings::dcStepLimit : maxStep;
-    const double scale = vmax > limit ? limit / vmax : 1.0;
+    double scale = vmax > limit ? limit / vmax : 1.0;
     double* const xs = x.data();
+    if (!steppingSample)
+    {
+        for (size_t i = 0; i < n; ++i)
+            xs[i] += scale * d[i];
+        if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
+            return NewtonStep::converged;
+        return NewtonStep::going;
+    }
+
+    // A step that turns back against the previous one without having shrunk to half of it is
+    // halved: clipped steps that would otherwise cycle between two or four points settle.
+    if (lastStepMax > 0.0 && scale * vmax > 0.5 * lastStepMax)
+    {
+        double turn = 0.0;
+        for (size_t i = 0; i < nv; ++i)
+            turn += d[i] * lastStep[i];
+        if (turn < 0.0)
+            scale *= 0.5;
+    }
+
+    // An iteration that evaluated a junction at a limited voltage solved another system than
+    // the sample's: it never counts as converged.
+    const bool limited = junctionsLimited;
+    std::copy (junctionNow.begin(), junctionNow.end(), junctionLast.begin());
+
     for (size_t i = 0; i < n; ++i)
         xs[i] += scale * d[i];
 
-    if (scale == 1.0 && vmax < tol && imax < 0.01 * tol)
+    if (scale < 1.0 && !limited)
+    {
+        // Damped step: natural monotonicity test with the present factors. The simplified
+        // correction at the new x (the present factors applied to its residual) must be shorter
+        // than (1 - scale/4) times the full step; otherwise the step is halved, up to four times.
+        for (int halvings = 0; halvings < newton_settings::monotonicityHalvings; ++halvings)
+        {
+            if (!correctionAtPresentX())
+                break;
+            if (correctionVoltageMax() <= (1.0 - 0.25 * scale) * vmax)
+                break;
+            const double half = 0.5 * scale;
+            for (size_t i = 0; i < n; ++i)
+                xs[i] -= half * d[i];
+            scale = half;
+            ++counts.monotonicityHalvings;
+        }
+    }
+    else if (!limited && vmax < newton_settings::chordBelow && imax < 0.01 * tol && vmax >= tol)
+    {
+        // The step was small: one simplified step with the present factors confirms the
+        // convergence without a new factorisation, when it is below the tolerance itself and
+        // evaluates no junction at a limited voltage. Otherwise the iteration goes on as usual.
+        if (correctionAtPresentX() && !junctionsLimited && correctionVoltageMax() < tol
+            && correctionBranchMax() < 0.01 * tol)
+        {
+            const double* const c = sol.data();
+            for (size_t u = 0; u < n; ++u)
+                xs[u] += c[(size_t)colOrder[u]];
+            ++counts.chordSteps;
+            lastStepMax = 0.0;
+            return NewtonStep::converged;
+        }
+    }
+
+    for (size_t i = 0; i < nv; ++i)
+        lastStep[i] = scale * d[i];
+    lastStepMax = scale * vmax;
+
+    if (scale == 1.0 && vmax < tol && imax < 0.01 * tol && !limited)
         return NewtonStep::converged;
     return NewtonStep::going;
+}
+
+// The residual at the present x (present inputs, histories and junction limits) solved with the
+// factors of the last Newton solve, into sol by column position; false when those factors are
+// not at hand. Allocates nothing.
+bool CircuitSolver::correctionAtPresentX() noexcept
+{
+    const FixedPivotLU* holder = nullptr;
+    int pairLane = -1;
+    if (!lastFactorsAtHand (pairTwin, holder, pairLane))
+        return false;
+    assembleResidual();
+    stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
+    if (pairLane < 0)
+        holder->resolve (f.data(), rhs.data(), sol.data());
+    else
+        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), sol.data());
+    return true;
+}
+
+// Largest node and branch entry of the correction in sol; NaN reads as infinite.
+double CircuitSolver::correctionVoltageMax() const noexcept
+{
+    double m = 0.0;
+    for (size_t u = 0; u < (size_t)voltageUnknowns; ++u)
+    {
+        const double c = std::abs (sol[(size_t)colOrder[u]]);
+        m = c > m || std::isnan (c) ? c : m;
+    }
+    return std::isnan (m) ? std::numeric_limits<double>::infinity() : m;
+}
+
+double CircuitSolver::correctionBranchMax() const noexcept
+{
+    double m = 0.0;
+    for (size_t u = (size_t)voltageUnknowns; u < (size_t)unknowns; ++u)
+    {
+        const double c = std::abs (sol[(size_t)colOrder[u]]);
+        m = c > m || std::isnan (c) ? c : m;
+    }
+    return std::isnan (m) ? std::numeric_limits<double>::infinity() : m;
+}
+
+// Where the factors of the last Newton solve are: holder, and the lane of a paired solve (-1 for
+// a solve alone). False when they are not at hand (a dense solve, a restart, lane 1 of a pair
+// solved without its twin).
+bool CircuitSolver::lastFactorsAtHand (const CircuitSolver* twin, const FixedPivotLU*& holder,
+                                       int& pairLane) const noexcept
+{
+    holder = nullptr;
+    pairLane = -1;
+    if (lastFactors == Factors::none || !compactReady())
+        return false;
+    switch (lastFactors)
+    {
+        case Factors::fixed:
+            holder = &fixedLU;
+            break;
+        case Factors::alternate:
+            holder = &alternateLU;
+            break;
+        case Factors::pairLane0:
+            holder = &fixedLU;
+            pairLane = 0;
+            break;
+        case Factors::pairLane1:
+            if (twin != nullptr && twin->pairToken == pairToken)
+                holder = &twin->fixedLU;
+            pairLane = 1;
+            break;
+        case Factors::none:
+            break;
+    }
+    return holder != nullptr && holder->ready();
 }
 
 void CircuitSolver::restartFromOperatingPoint() noexcept
@@ -314,8 +461,11 @@ void CircuitSolver::step() noexcept
     }
 
     std::copy (x.begin(), x.end(), xSaved.begin());
+    steppingSample = true;
+    rememberJunctions();
     chooseStart (nullptr);
-    finishStep (newton (newton_settings::firstAttempt));
+    finishStep (newton (newton_settings::firstAttempt, true));
+    steppingSample = false;
 }
 
 // The first attempt's start: the op-amp model, the prediction, or the previous solution as it is.
@@ -401,31 +551,11 @@ bool CircuitSolver::startFromOpAmpModel() noexcept
 // its twin) or d is not finite. Allocates nothing.
 void CircuitSolver::startFromPrediction (const CircuitSolver* twin) noexcept
 {
-    if (!predictStart || lastFactors == Factors::none || !compactReady())
+    if (!predictStart)
         return;
     const FixedPivotLU* holder = nullptr;
     int pairLane = -1; // the lane of a paired working matrix, -1 for a solve alone
-    switch (lastFactors)
-    {
-        case Factors::fixed:
-            holder = &fixedLU;
-            break;
-        case Factors::alternate:
-            holder = &alternateLU;
-            break;
-        case Factors::pairLane0:
-            holder = &fixedLU;
-            pairLane = 0;
-            break;
-        case Factors::pairLane1:
-            if (twin != nullptr && twin->pairToken == pairToken)
-                holder = &twin->fixedLU;
-            pairLane = 1;
-            break;
-        case Factors::none:
-            break;
-    }
-    if (holder == nullptr || !holder->ready())
+    if (!lastFactorsAtHand (twin, holder, pairLane))
         return;
 
     // The residual at the previous solution with the present inputs; the matrix terms of the
@@ -483,8 +613,15 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
     // one left over alone.
     std::copy (a.x.begin(), a.x.end(), a.xSaved.begin());
     std::copy (b.x.begin(), b.x.end(), b.xSaved.begin());
+    a.steppingSample = b.steppingSample = true;
+    a.pairTwin = &b;
+    b.pairTwin = &a;
+    a.rememberJunctions();
+    b.rememberJunctions();
     a.chooseStart (&b);
     b.chooseStart (&a);
+    a.beginSolve (true);
+    b.beginSolve (true);
     constexpr NewtonSettings firstAttempt = newton_settings::firstAttempt;
     NewtonStep resultA = NewtonStep::going, resultB = NewtonStep::going;
     for (int iter = 0; iter < firstAttempt.maxIterations; ++iter)
@@ -515,6 +652,8 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
     }
     a.finishStep (resultA == NewtonStep::converged);
     b.finishStep (resultB == NewtonStep::converged);
+    a.steppingSample = b.steppingSample = false;
+    a.pairTwin = b.pairTwin = nullptr;
 }
 
 // The rest of step() after the first attempt: the histories advance on success, else source

@@ -174,6 +174,15 @@ bool CircuitSolver::prepare (double designRate)
     const size_t nodes = nodeVoltage.size();
     x.assign (n, 0.0);
     bufferPowArgument.assign (buffers.size(), std::numeric_limits<double>::quiet_NaN());
+    junctionCrit.clear();
+    for (const auto& d : diodes)
+        junctionCrit.push_back (junctionCritical (d.is / d.n)); // in units of the voltage / n
+    for (const auto& q : bjts)
+        junctionCrit.insert (junctionCrit.end(), 2, junctionCritical (q.model.is));
+    junctionLast.assign (junctionCrit.size(), 0.0);
+    junctionNow.assign (junctionCrit.size(), 0.0);
+    steppingSample = false;
+    lastStep.assign (n, 0.0);
     bufferPowValue.assign (buffers.size(), 1.0);
     f.assign (n, 0.0);
     dx.assign (n, 0.0);

@@ -135,6 +135,23 @@ double CircuitSolver::limexpSlope (double u) noexcept
     return kneeSlope;
 }
 
+double CircuitSolver::limitJunction (double vNew, double vOld, double vCrit) noexcept
+{
+    if (vNew <= vCrit || std::abs (vNew - vOld) <= 2.0 * vt)
+        return vNew;
+    if (vOld > 0.0)
+    {
+        const double arg = 1.0 + (vNew - vOld) / vt;
+        return arg > 0.0 ? vOld + vt * std::log (arg) : vCrit;
+    }
+    return vt * std::log (vNew / vt);
+}
+
+double CircuitSolver::junctionCritical (double is) noexcept
+{
+    return vt * std::log (vt / (std::sqrt (2.0) * is));
+}
+
 double CircuitSolver::inductorFlux (const Ind& l, double i) noexcept
 {
     if (l.iSat <= 0.0)

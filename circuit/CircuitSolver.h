@@ -274,18 +274,20 @@ public:
     /** What the solver counted since construction. */
     struct Counters
     {
-        std::uint64_t newtonIterations = 0; ///< Newton iterations
-        std::uint64_t sparseFallbacks = 0;  ///< iterations whose fixed-pivot factorisation was rejected
-        std::uint64_t stepRetries = 0;      ///< samples whose first Newton solve failed
-        std::uint64_t stepFailures = 0;     ///< samples held at the previous solution
-        std::uint64_t subStepRetries = 0;   ///< samples retried as sub-steps after source stepping failed
-        std::uint64_t subSteps = 0;         ///< sub-steps solved or attempted in those retries
-        std::uint64_t pairedIterations = 0; ///< Newton iterations solved together with a twin's
-        std::uint64_t predictedStarts = 0;  ///< samples whose first attempt started from a prediction
-        std::uint64_t modelStarts = 0;      ///< samples whose first attempt started from the op-amp model
-        std::uint64_t alternateSolves = 0;  ///< rejected iterations solved by the alternate order
-        std::uint64_t alternateBuilds = 0;  ///< alternate orders taken from partial pivoting
-        int failStreak = 0;                 ///< held samples since the last recovery
+        std::uint64_t newtonIterations = 0;     ///< Newton iterations
+        std::uint64_t sparseFallbacks = 0;      ///< iterations whose fixed-pivot factorisation was rejected
+        std::uint64_t stepRetries = 0;          ///< samples whose first Newton solve failed
+        std::uint64_t stepFailures = 0;         ///< samples held at the previous solution
+        std::uint64_t subStepRetries = 0;       ///< samples retried as sub-steps after source stepping failed
+        std::uint64_t subSteps = 0;             ///< sub-steps solved or attempted in those retries
+        std::uint64_t pairedIterations = 0;     ///< Newton iterations solved together with a twin's
+        std::uint64_t predictedStarts = 0;      ///< samples whose first attempt started from a prediction
+        std::uint64_t modelStarts = 0;          ///< samples whose first attempt started from the op-amp model
+        std::uint64_t alternateSolves = 0;      ///< rejected iterations solved by the alternate order
+        std::uint64_t alternateBuilds = 0;      ///< alternate orders taken from partial pivoting
+        std::uint64_t monotonicityHalvings = 0; ///< damped steps halved by the monotonicity test
+        std::uint64_t chordSteps = 0;           ///< solves confirmed by a simplified (chord) step
+        int failStreak = 0;                     ///< held samples since the last recovery
     };
 
     /** The counters as they stand. */
@@ -310,6 +312,14 @@ public:
     /** limexpWithSlope of u0 into e0 and of u1 into e1, the two exponentials computed side by side
         (within 1 ulp of exp, so the results are those of limexpWithSlope up to rounding). */
     static void limexpPair (double u0, double u1, LimExp& e0, LimExp& e1) noexcept;
+    /** SPICE's junction limiting (pnjlim) of a Newton iterate: a forward voltage vNew above vCrit
+        that moved by more than 2 vt from vOld grows only logarithmically,
+        vOld + vt ln (1 + (vNew - vOld) / vt) (vCrit where that argument is not positive), or is
+        vt ln (vNew / vt) when vOld is not positive; any other vNew is returned as it is. */
+    static double limitJunction (double vNew, double vOld, double vCrit) noexcept;
+    /** Critical voltage vt ln (vt / (sqrt 2 is)) of a junction of saturation current is, where the
+        exponential's radius of curvature is smallest; limiting starts above it. */
+    static double junctionCritical (double is) noexcept;
     /** Flux linkage of an inductor at current i. */
     static double inductorFlux (const Ind& l, double i) noexcept;
     /** Incremental inductance dflux/di. */
@@ -341,10 +351,12 @@ private:
     /** Solves jac dx = -f with the fixed pivot order, falling back to solveDynamic() after
         reassembling when a pivot is rejected. */
     bool solveSparse() noexcept;
-    /** Damped Newton iteration; true when converged. A non-finite step never converges. */
-    bool newton (int maxIter, double tol, double maxStep) noexcept;
+    /** Damped Newton iteration; true when converged. A non-finite step never converges. With
+        junction limiting on, the limits start from the junction voltages at the present x, or
+        from those remembered last when keepJunctions is set. */
+    bool newton (int maxIter, double tol, double maxStep, bool keepJunctions = false) noexcept;
     /** newton() with the limits of settings. */
-    bool newton (const NewtonSettings& settings) noexcept;
+    bool newton (const NewtonSettings& settings, bool keepJunctions = false) noexcept;
 
     //==============================================================================
     Counters counts; ///< what counters() returns, counted since construction
@@ -439,6 +451,36 @@ private:
     void chooseStart (const CircuitSolver* twin) noexcept;
     bool linearOpAmps = false; ///< stamps take every op-amp stage as its small-signal self
 
+    // Junction limiting and the damping of reversing steps, on in the solves of step() and
+    // stepPair() (steppingSample), off while prepare() searches the operating point. Junction k is diode k,
+    // then each transistor's base-emitter and base-collector junction (in its polarity; a diode's voltage
+    // divided by its emission coefficient). Per junction: its critical voltage (set by prepare()), the
+    // voltage it was evaluated at in the last accepted iteration (or at the start of the solve), and in the
+    // present evaluation.
+    std::vector<double> junctionCrit, junctionLast, junctionNow;
+    bool steppingSample = false;
+    bool junctionsLimited = false; ///< the present evaluation limited a junction
+    /** The voltage junction k is evaluated at for the present iterate v: v itself, or limited
+        against junctionLast. Records it in junctionNow. */
+    double junctionVoltage (std::size_t k, double v) noexcept
+    {
+        if (!steppingSample)
+            return v;
+        const double limited = limitJunction (v, junctionLast[k], junctionCrit[k]);
+        junctionNow[k] = limited;
+        junctionsLimited = junctionsLimited || limited != v;
+        return limited;
+    }
+    /** junctionLast = the junction voltages at the present x. */
+    void rememberJunctions() noexcept;
+    /** Starts a Newton solve: no previous step; the junction limits from the present x unless
+        keepJunctions. */
+    void beginSolve (bool keepJunctions) noexcept;
+
+    // The previous applied Newton step of the present solve, for the damping of reversing steps.
+    std::vector<double> lastStep;
+    double lastStepMax = 0.0; ///< its largest node move; 0: no previous step
+
     enum class NewtonStep
     {
         converged,
@@ -446,6 +488,12 @@ private:
         failed
     };
     NewtonStep applyNewtonStep (bool solved, double tol, double maxStep) noexcept;
+    bool lastFactorsAtHand (const CircuitSolver* twin, const FixedPivotLU*& holder,
+                            int& pairLane) const noexcept;
+    bool correctionAtPresentX() noexcept;
+    double correctionVoltageMax() const noexcept;
+    double correctionBranchMax() const noexcept;
+    const CircuitSolver* pairTwin = nullptr; ///< the twin of a paired step while it runs
     bool solveRejected() noexcept;
     void finishStep (bool converged) noexcept;
     bool pairsWith (const CircuitSolver& other) noexcept;

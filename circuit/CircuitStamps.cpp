@@ -83,11 +83,19 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         if (l.iSat > 0.0)
             st.inductor (l);
 
-    for (const auto& d : diodes)
+    // A junction evaluated at a limited voltage stamps its tangent there: the current at the
+    // limited voltage plus the slope times the distance to the present voltage.
+    junctionsLimited = false;
+    for (size_t k = 0; k < diodes.size(); ++k)
     {
+        const Dio& d = diodes[k];
         const double u = (st.v (d.a) - st.v (d.b)) / d.n;
-        const auto e = limexpWithSlope (u);
-        st.branchCurrent (d.a, d.b, d.is * (e.value - 1.0), d.is * e.slope / d.n);
+        const double uAt = junctionVoltage (k, u);
+        const auto e = limexpWithSlope (uAt);
+        double i = d.is * (e.value - 1.0);
+        if (uAt != u)
+            i += d.is * e.slope * (u - uAt);
+        st.branchCurrent (d.a, d.b, i, d.is * e.slope / d.n);
     }
 
     // With linearOpAmps every op-amp stage stamps as its small-signal self: the transconductor as
@@ -202,12 +210,17 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
     // Transport model with Early effect: q = max (0.2, 1 - Vbc/va),
     // Ic = (If - Ir) q - Ir/betaR, Ib = Ir/betaR + If/betaF. With Vbe = p (vb - ve) and
     // Vbc = p (vb - vc), the node derivatives of p Ic and p Ib do not depend on p.
-    for (const auto& q : bjts)
+    const size_t firstBjtJunction = diodes.size();
+    for (size_t k = 0; k < bjts.size(); ++k)
     {
+        const Bjt& q = bjts[k];
         const auto& m = q.model;
         const double p = m.pnp ? -1.0 : 1.0;
         const double vb = st.v (q.b), vc = st.v (q.c), ve = st.v (q.e);
-        const double vbe = p * (vb - ve), vbc = p * (vb - vc);
+        const double vbeNow = p * (vb - ve), vbcNow = p * (vb - vc);
+        const double vbe = junctionVoltage (firstBjtJunction + 2 * k, vbeNow);
+        const double vbc = junctionVoltage (firstBjtJunction + 2 * k + 1, vbcNow);
+        const bool limited = vbe != vbeNow || vbc != vbcNow;
         LimExp eBe, eBc;
         limexpPair (vbe, vbc, eBe, eBc);
         const double iF = m.is * (eBe.value - 1.0);
@@ -218,12 +231,17 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const double early = std::max (0.2, qRaw);
         const double dEarly = qRaw < 0.2 ? 0.0 : -1.0 / m.va;
 
-        const double ic = (iF - iR) * early - iR / m.betaR;
-        const double ib = iR / m.betaR + iF / m.betaF;
+        double ic = (iF - iR) * early - iR / m.betaR;
+        double ib = iR / m.betaR + iF / m.betaF;
         const double dIcBe = gF * early;
         const double dIcBc = -gR * early + (iF - iR) * dEarly - gR / m.betaR;
         const double dIbBe = gF / m.betaF;
         const double dIbBc = gR / m.betaR;
+        if (limited)
+        {
+            ic += dIcBe * (vbeNow - vbe) + dIcBc * (vbcNow - vbc);
+            ib += dIbBe * (vbeNow - vbe) + dIbBc * (vbcNow - vbc);
+        }
 
         st.addF (q.c, p * ic);
         st.addF (q.b, p * ib);
@@ -243,8 +261,10 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         {
             // Diffusion charge Q = tauF If with its trapezoidal companion.
             const double charge = m.tauF * iF;
-            const double iq = 2.0 * rate * (charge - q.qPrev) - q.iqPrev;
+            double iq = 2.0 * rate * (charge - q.qPrev) - q.iqPrev;
             const double gq = 2.0 * rate * m.tauF * gF;
+            if (limited)
+                iq += gq * (vbeNow - vbe);
             st.addF (q.b, p * iq);
             st.addF (q.e, -p * iq);
             st.addJ (q.b, q.b, gq);
@@ -487,6 +507,21 @@ void CircuitSolver::advanceHistory() noexcept
         const double charge = q.model.tauF * q.model.is * (limexp (vbe) - 1.0);
         q.iqPrev = 2.0 * rate * (charge - q.qPrev) - q.iqPrev;
         q.qPrev = charge;
+    }
+}
+
+void CircuitSolver::rememberJunctions() noexcept
+{
+    Stamper st{*this, unknowns};
+    const size_t firstBjtJunction = diodes.size();
+    for (size_t k = 0; k < diodes.size(); ++k)
+        junctionLast[k] = (st.v (diodes[k].a) - st.v (diodes[k].b)) / diodes[k].n;
+    for (size_t k = 0; k < bjts.size(); ++k)
+    {
+        const Bjt& q = bjts[k];
+        const double p = q.model.pnp ? -1.0 : 1.0;
+        junctionLast[firstBjtJunction + 2 * k] = p * (st.v (q.b) - st.v (q.e));
+        junctionLast[firstBjtJunction + 2 * k + 1] = p * (st.v (q.b) - st.v (q.c));
     }
 }
 

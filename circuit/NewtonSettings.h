@@ -6,6 +6,13 @@
     solver is in dcMode); the solve has converged after an unscaled iteration that moved every node
     voltage by less than tolerance volts and every branch current by less than 0.01 tolerance
     amperes.
+
+    The per-sample solves (CircuitSolver::step) also limit each junction's voltage between
+    iterations as SPICE does (an iteration that limited never counts as converged), halve a step
+    that turns back against the previous one, halve a scaled step again while its simplified
+    correction does not shrink (up to monotonicityHalvings times), and confirm a step below
+    chordBelow volts with one simplified step of the present factors, which counts as the
+    converged iteration when it meets the same test.
 */
 struct NewtonSettings
 {
@@ -17,7 +24,7 @@ struct NewtonSettings
 namespace newton_settings
 {
 /** A sample's first attempt. */
-inline constexpr NewtonSettings firstAttempt{8, 1e-7, 5.0};
+inline constexpr NewtonSettings firstAttempt{24, 1e-7, 5.0};
 /** Each of the eight stages of source stepping. */
 inline constexpr NewtonSettings sourceStage{40, 1e-7, 1.0};
 /** A sub-step's plain attempt, then its damped retry. */
@@ -28,6 +35,12 @@ inline constexpr NewtonSettings conductanceStage{200, 1e-9, 5.0};
 /** Each time step of pseudo-transient continuation, then the polish of its end point. */
 inline constexpr NewtonSettings pseudoTransientStep{60, 1e-8, 1.0};
 inline constexpr NewtonSettings pseudoTransientPolish{200, 1e-8, 5.0};
+/** Halvings of a damped step at most, in the per-sample solves, while its simplified correction
+    does not shrink (the natural monotonicity test). */
+inline constexpr int monotonicityHalvings = 4;
+/** A per-sample Newton step below this many volts is confirmed by a simplified step with the
+    present factors instead of a new factorisation. */
+inline constexpr double chordBelow = 1e-4;
 /** Largest node step per iteration in dcMode, volts. */
 inline constexpr double dcStepLimit = 2.0;
 } // namespace newton_settings

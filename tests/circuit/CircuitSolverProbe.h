@@ -2,7 +2,9 @@
 
 #include "circuit/CircuitSolver.h"
 
+#include <cmath>
 #include <concepts>
+#include <limits>
 #include <type_traits>
 
 /** A CircuitSolver, const or not. */
@@ -63,5 +65,50 @@ public:
     static bool newton (CircuitSolver& s, int maxIter, double tol, double maxStep) noexcept
     {
         return s.newton (maxIter, tol, maxStep);
+    }
+
+    /** The largest node (volts) and branch (amperes) entry of the Newton correction of a sample's
+        own equations at its accepted solution, the independent check that the sample was solved.
+        checker is a copy of the solver made after prepare(); before the step, holdSampleState()
+        copies into it what the sample's equations depend on besides x and the inputs (element
+        values, companion histories, previous inputs); after the step, sampleCorrection() takes the
+        solver's x and inputs and solves the full stamping at that point by partial pivoting,
+        without junction limiting. Allocates nothing once the checker is sized. */
+    struct Correction
+    {
+        double volts = 0.0, amperes = 0.0;
+    };
+
+    static void holdSampleState (CircuitSolver& checker, const CircuitSolver& s)
+    {
+        checker.resistors = s.resistors;
+        checker.capacitors = s.capacitors;
+        checker.inductors = s.inductors;
+        checker.bjts = s.bjts;
+        checker.rate = s.rate;
+        checker.halfStep = s.halfStep;
+    }
+
+    static Correction sampleCorrection (CircuitSolver& checker, const CircuitSolver& s)
+    {
+        checker.x = s.x;
+        checker.nodeVoltage = s.nodeVoltage;
+        checker.dcMode = false;
+        checker.gmin = 1e-12;
+        checker.linearReady = false; // stamp everything afresh from the element values
+        checker.assembleCurrent();
+        Correction c;
+        if (!checker.solveDynamic())
+        {
+            c.volts = c.amperes = std::numeric_limits<double>::infinity();
+            return c;
+        }
+        for (int u = 0; u < checker.unknowns; ++u)
+        {
+            const double d = std::abs (checker.dx[(size_t)u]);
+            double& m = u < checker.voltageUnknowns ? c.volts : c.amperes;
+            m = std::isnan (d) || d > m ? d : m;
+        }
+        return c;
     }
 };

@@ -830,9 +830,10 @@ TEST (PreampCircuits, FsfStartsFromTheOpAmpModelWithinTheNewtonToleranceAndSaves
 }
 
 // White noise at drive 4 and 48 kHz moves the FSF's op-amp outputs by several volts per sample; a
-// third of the samples fail the first attempt from the previous solution. From the same state,
-// the op-amp model's start solves most of them in the first attempt, to the solution that source
-// stepping finds from the previous one.
+// few samples still fail the first attempt from the previous solution (junction limiting and the
+// damping of the steps take care of most). From the same state, the op-amp model's start solves
+// most of them in the first attempt, to the solution that source stepping finds from the previous
+// one.
 TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfSourceStepping)
 {
     const auto& prep = prepared();
@@ -868,7 +869,7 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfS
     }
     EXPECT_GT (compared, 1400);
     EXPECT_LT (worst, 1e-6 * plain.outScale / plain.inScale);
-    EXPECT_GT (plainRetries, 300);
+    EXPECT_GT (plainRetries, 5);
     EXPECT_GT (rescued, plainRetries / 2);
     EXPECT_LT (modelRetries, plainRetries / 2);
 }

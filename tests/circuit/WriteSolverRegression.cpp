@@ -1,5 +1,6 @@
 // Writes the solver regression reference (see SolverRegressionScenario.h) to the file given as the
-// only argument. Run it only when a change of the solver's results is intended.
+// only argument. Run it only when a change of the solver's results is intended. Prints, per run,
+// the largest Newton correction of a sample's own equations at its accepted solution.
 
 #include "tests/circuit/SolverRegressionScenario.h"
 
@@ -20,8 +21,13 @@ int main (int argc, char** argv)
     std::fprintf (out, "# Regression reference: output voltages printed by the circuit solver itself\n"
                        "# for SolverRegressionScenario.h. Per run: <circuit> <gainDb> <outScale>\n"
                        "# <newtonIterations> <samples>, then one voltage per line.\n");
-    for (const auto& run : solver_regression::runAll())
+    // The new solutions are checked against their own equations before they are written: the
+    // largest Newton correction at any accepted sample of each run is printed.
+    for (const auto& run : solver_regression::runAll (true))
     {
+        std::printf ("%s %d dB: largest correction %.3g V, %.3g A; %llu samples sub-stepped, %llu held\n",
+                     run.circuit.c_str(), run.gainDb, run.worstCorrection.volts, run.worstCorrection.amperes,
+                     (unsigned long long)run.subStepped, (unsigned long long)run.held);
         std::fprintf (out, "%s %d %.17g %llu %zu\n", run.circuit.c_str(), run.gainDb, run.outScale,
                       (unsigned long long)run.newtonIterations, run.volts.size());
         for (const double v : run.volts)
