@@ -271,6 +271,18 @@ public:
         within one sample. */
     void setOpAmpModelStart (bool on) noexcept { opAmpModelStart = on; }
 
+    /** The fixed pivot order of the per-sample solves, as prepare() built it (the kernel
+        generator writes straight-line solves from it). */
+    const FixedPivotLU& fixedPivotSchedule() const noexcept { return fixedLU; }
+
+    /** Solves with kernel's straight-line code from now on when it was generated from this
+        solver's fixed pivot schedule; otherwise keeps the interpreted solves. Returns whether it
+        took it. Allocates nothing. */
+    bool useFixedPivotKernel (const FixedPivotKernel& kernel) noexcept
+    {
+        return fixedLU.attachKernel (kernel);
+    }
+
     /** What the solver counted since construction. */
     struct Counters
     {

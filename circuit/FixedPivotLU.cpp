@@ -1,13 +1,12 @@
 #include "circuit/FixedPivotLU.h"
+#include "circuit/FixedPivotLanes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+using namespace fixed_pivot_lanes;
 
 namespace
 {
@@ -29,158 +28,6 @@ std::uint64_t nextIdentity() noexcept
     return counter.fetch_add (1, std::memory_order_relaxed) + 1;
 }
 
-// Two doubles worked on together; each lane takes the IEEE operation of the scalar code, so the
-// results are those of the scalar code, lane by lane. Loads and stores need only double alignment.
-typedef double Pair __attribute__ ((vector_size (16), aligned (8)));
-
-inline Pair loadPair (const double* p) noexcept
-{
-    return *reinterpret_cast<const Pair*> (p);
-}
-
-inline void storePair (double* p, Pair v) noexcept
-{
-    *reinterpret_cast<Pair*> (p) = v;
-}
-
-// The multiplier that eliminates the entry `lead` below a pivot of reciprocal `reciprocal`:
-// -lead / pivot as -lead * reciprocal, and exactly 0 for a zero entry, whose row is then left
-// alone. Lane by lane for a Pair.
-template <typename T>
-inline T eliminationMultiplier (T lead, T reciprocal) noexcept
-{
-    return lead == 0.0 ? T{} : -lead * reciprocal;
-}
-
-// The multiplier of eliminated entry `row` in a system whose values sit `stride` doubles apart:
-// the one fixed when the system's linear part was gathered (laneRow, the same entry of the
-// system's own schedule) when the entry never changes, else from the entry's present value.
-template <int stride, typename ElimRow>
-inline double rowMultiplier (const ElimRow& row, const ElimRow& laneRow, const double* a,
-                             double reciprocal) noexcept
-{
-    double factor = laneRow.fixedFactor;
-    if (row.changes)
-        factor = eliminationMultiplier (a[stride * row.slot], reciprocal);
-    return factor;
-}
-
-// One lane (double) or both lanes of a pair (Pair) at p.
-inline void loadLanes (const double* p, double& v) noexcept
-{
-    v = *p;
-}
-
-inline void loadLanes (const double* p, Pair& v) noexcept
-{
-    v = loadPair (p);
-}
-
-template <typename V>
-inline V lanesAt (const double* p) noexcept
-{
-    V v;
-    loadLanes (p, v);
-    return v;
-}
-
-inline void storeLanes (double* p, double v) noexcept
-{
-    *p = v;
-}
-
-inline void storeLanes (double* p, Pair v) noexcept
-{
-    storePair (p, v);
-}
-
-// Eliminates one row against the pivot row with the multiplier `factor`: its right-hand side
-// entry takes factor times the pivot row's, then a[target[k]] += a[source[k]] * factor for k in
-// [row.varBegin, row.varEnd) and a[target[k]] += a[source[k]] (a precomputed product times the
-// unit multiplier) up to row.constEnd, where index i stands for a + scale * i. V is one lane
-// (double) or the two lanes of a pair (Pair), each lane taking the same operations.
-template <int scale, typename Index, typename Row, typename V>
-inline void eliminateRow (double* a, double* rhsEntry, const Index* target, const Index* source,
-                          const Row& row, V factor, V pivotRhs) noexcept
-{
-    storeLanes (rhsEntry, lanesAt<V> (rhsEntry) + factor * pivotRhs);
-    const int varEnd = row.varEnd, constEnd = row.constEnd;
-    int k = row.varBegin;
-    for (; k < varEnd; ++k)
-        storeLanes (a + scale * target[k],
-                    lanesAt<V> (a + scale * target[k]) + lanesAt<V> (a + scale * source[k]) * factor);
-    for (; k < constEnd; ++k)
-        storeLanes (a + scale * target[k],
-                    lanesAt<V> (a + scale * target[k]) + lanesAt<V> (a + scale * source[k]));
-}
-
-// Bit l set when lane l of a is greater than, or unequal to, lane l of b (the scalar operators),
-// read from the registers: going through memory would put a store-to-load round trip in front
-// of every branch on a lane.
-inline int greaterMask (Pair a, Pair b) noexcept
-{
-#if defined(__SSE2__)
-    return _mm_movemask_pd (_mm_cmpgt_pd (a, b));
-#else
-    return (a[0] > b[0] ? 1 : 0) | (a[1] > b[1] ? 2 : 0);
-#endif
-}
-
-inline int unequalMask (Pair a, Pair b) noexcept
-{
-#if defined(__SSE2__)
-    return _mm_movemask_pd (_mm_cmpneq_pd (a, b));
-#else
-    return (a[0] != b[0] ? 1 : 0) | (a[1] != b[1] ? 2 : 0);
-#endif
-}
-
-// |v|, and the larger of m and v as std::max (m, v) takes it ((m < v) ? v : m), lane by lane.
-inline double magnitude (double v) noexcept
-{
-    return std::abs (v);
-}
-
-inline Pair magnitude (Pair v) noexcept
-{
-    return v < 0.0 ? -v : v;
-}
-
-inline double larger (double m, double v) noexcept
-{
-    return std::max (m, v);
-}
-
-inline Pair larger (Pair m, Pair v) noexcept
-{
-    return m < v ? v : m;
-}
-
-// 1 (bit l for lane l of a Pair) where a pivot of magnitude pivotMag in a row whose largest
-// magnitude is rowMax is usable: rowMax > rowFloor and pivotMag > pivotRatio rowMax.
-inline int usableMask (double rowMax, double pivotMag) noexcept
-{
-    return rowMax > FixedPivotLU::rowFloor && pivotMag > FixedPivotLU::pivotRatio * rowMax ? 1 : 0;
-}
-
-inline int usableMask (Pair rowMax, Pair pivotMag) noexcept
-{
-    const Pair floor = {FixedPivotLU::rowFloor, FixedPivotLU::rowFloor};
-    return greaterMask (rowMax, floor) & greaterMask (pivotMag, FixedPivotLU::pivotRatio * rowMax);
-}
-
-// The pivot test of one step, lane by lane: the pivot against the largest magnitude of its row,
-// the pivot and the entries right of it, entryAt (i) for i in [begin, end). Every fixed-order
-// elimination, compact or dense, alone or paired, tests its pivots here.
-template <typename V, typename Index, typename EntryAt>
-inline int pivotUsable (V pivot, Index begin, Index end, EntryAt&& entryAt) noexcept
-{
-    const V pivotMag = magnitude (pivot);
-    V rowMax = pivotMag;
-    for (Index i = begin; i < end; ++i)
-        rowMax = larger (rowMax, magnitude (entryAt (i)));
-    return usableMask (rowMax, pivotMag);
-}
 } // namespace
 
 void FixedPivotLU::setChangingPositions (int unknowns, const std::uint8_t* mask)
@@ -283,6 +130,7 @@ bool FixedPivotLU::build (int unknowns, const int* pivotRows, const std::uint8_t
 
 bool FixedPivotLU::rebuild (const int* pivotRows, const std::uint8_t* pattern) noexcept
 {
+    straightLine = nullptr;
     isReady = construct (pivotRows, pattern);
     idOfSchedule = nextIdentity();
     return isReady;
@@ -548,6 +396,9 @@ bool FixedPivotLU::solve (const double* f, double* sol) noexcept
         r[i] = -f[i];
     if (alwaysRejected)
         return false;
+    if (straightLine != nullptr)
+        return straightLine->solve (lu.data(), r, recip.data(), constMultiplier.data(), constRecip.data(),
+                                    sol);
     return eliminateLane<1> (*this, lu.data(), r, recip.data(), 0, sol);
 }
 
@@ -649,13 +500,81 @@ void FixedPivotLU::resolveLane (const FixedPivotLU& lane, const double* a, const
 
 void FixedPivotLU::resolve (const double* f, double* r, double* sol) const noexcept
 {
-    resolveLane<1> (*this, lu.data(), recip.data(), f, r, sol);
+    if (straightLine != nullptr)
+        straightLine->resolve (lu.data(), recip.data(), constMultiplier.data(), f, r, sol);
+    else
+        resolveLane<1> (*this, lu.data(), recip.data(), f, r, sol);
 }
 
 void FixedPivotLU::resolvePairLane (const FixedPivotLU& laneOwner, int lane, const double* f, double* r,
                                     double* sol) const noexcept
 {
-    resolveLane<2> (laneOwner, pairLu.data() + lane, pairRecip.data() + lane, f, r, sol);
+    if (straightLine != nullptr)
+        straightLine->resolveLane (pairLu.data() + lane, pairRecip.data() + lane,
+                                   laneOwner.constMultiplier.data(), f, r, sol);
+    else
+        resolveLane<2> (laneOwner, pairLu.data() + lane, pairRecip.data() + lane, f, r, sol);
+}
+
+template <typename Visit>
+void FixedPivotLU::visitSignature (Visit&& visit) const
+{
+    visit (n);
+    visit ((int)slotCount);
+    visit ((int)upperCount);
+    visit ((int)elimCount);
+    visit ((int)updateUsed);
+    visit ((int)constUsed);
+    for (std::size_t j = 0; j < (std::size_t)n; ++j)
+    {
+        const Step& st = steps[j];
+        for (const int v : {st.pivotSlot, st.pivotRow, (int)st.rowChanges, (int)st.pivotChanges,
+                            st.upperBegin, st.upperEnd, st.elimBegin, st.elimEnd, st.constBegin, st.constEnd})
+            visit (v);
+    }
+    for (std::size_t u = 0; u < upperCount; ++u)
+    {
+        visit (upperPairs[u].slot);
+        visit (upperPairs[u].index);
+    }
+    for (std::size_t e = 0; e < elimCount; ++e)
+    {
+        const ElimRow& row = elimRows[e];
+        for (const int v : {row.slot, row.index, (int)row.changes, row.varBegin, row.varEnd, row.constEnd})
+            visit (v);
+    }
+    for (std::size_t k = 0; k < updateUsed; ++k)
+    {
+        visit (opTarget[k]);
+        visit (opSource[k]);
+    }
+}
+
+std::vector<int> FixedPivotLU::signature() const
+{
+    std::vector<int> s;
+    if (isReady)
+        visitSignature ([&s] (int v) { s.push_back (v); });
+    return s;
+}
+
+bool FixedPivotLU::attachKernel (const FixedPivotKernel& k) noexcept
+{
+    straightLine = nullptr;
+    if (!isReady)
+        return false;
+    std::size_t at = 0;
+    bool same = true;
+    visitSignature (
+        [&] (int v)
+        {
+            same = same && at < k.signatureLength && k.signature[at] == v;
+            ++at;
+        });
+    if (!same || at != k.signatureLength)
+        return false;
+    straightLine = &k;
+    return true;
 }
 
 bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
@@ -725,6 +644,30 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             ok0 = eliminateLane<2> (*this, a, r, inv, 0, sol0);
         if (!other.alwaysRejected)
             ok1 = eliminateLane<2> (other, a + 1, r + 1, inv + 1, 0, sol1);
+        return;
+    }
+
+    if (straightLine != nullptr)
+    {
+        int passes = 3;
+        const std::size_t done = (std::size_t)straightLine->solvePair (
+            a, r, inv, constMultiplier.data(), other.constMultiplier.data(), constRecip.data(),
+            other.constRecip.data(), pairSol.data(), passes);
+        if (done < un)
+        {
+            // The passing lane goes on alone from the rejected step; its test passes again.
+            if ((passes & 1) != 0)
+                ok0 = eliminateLane<2> (*this, a, r, inv, done, sol0);
+            if ((passes & 2) != 0)
+                ok1 = eliminateLane<2> (other, a + 1, r + 1, inv + 1, done, sol1);
+            return;
+        }
+        for (std::size_t k = 0; k < un; ++k)
+        {
+            sol0[k] = pairSol[2 * k];
+            sol1[k] = pairSol[2 * k + 1];
+        }
+        ok0 = ok1 = true;
         return;
     }
 

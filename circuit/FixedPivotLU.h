@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit/FixedPivotKernel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -145,9 +147,24 @@ public:
     /** Pivot row of each step. */
     const std::vector<int>& pivotRows() const noexcept { return pivotRow; }
 
+    /** The schedule as integers: sizes, then per step its pivot, row and ranges, every upper and
+        eliminated entry and every update; two orders with the same signature do the same
+        operations on the same slots. Allocates. */
+    std::vector<int> signature() const;
+
+    /** Takes the straight-line solves of kernel when its signature is this schedule's, and
+        returns true; otherwise keeps the interpreted solves and returns false. Every build or
+        rebuild drops the kernel. Compares without allocating. */
+    bool attachKernel (const FixedPivotKernel& kernel) noexcept;
+
+    /** The straight-line solves in use, or null. */
+    const FixedPivotKernel* kernel() const noexcept { return straightLine; }
+
     std::size_t updateCount() const noexcept { return updateUsed; }
 
 private:
+    friend class FixedPivotKernelWriter;
+
     struct Step
     {
         bool pivotChanges = true; ///< else its reciprocal is precomputed
@@ -201,6 +218,8 @@ private:
     };
 
     bool construct (const int* pivotRows, const std::uint8_t* pattern) noexcept;
+    template <typename Visit>
+    void visitSignature (Visit&& visit) const;
     template <int stride>
     bool eliminateLane (const FixedPivotLU& lane, double* a, double* r, double* inv, std::size_t from,
                         double* sol) const noexcept;
@@ -252,4 +271,6 @@ private:
     // The linear versions of lane 0 and lane 1 that pairStart holds (interleaved luStart) and
     // whose unchanging values pairLu holds.
     std::uint64_t pairLinearOwn = 0, pairLinearOther = 0;
+
+    const FixedPivotKernel* straightLine = nullptr; ///< generated solves of this schedule, or null
 };

@@ -2,6 +2,7 @@
 
 #include "circuit/CircuitCommon.h"
 #include "circuit/CircuitSolver.h"
+#include "circuit/kernels/CircuitKernels.h"
 
 #include <cmath>
 
@@ -28,8 +29,14 @@ class PreampCircuit
 {
 public:
     /** Finds the operating point at preampCircuitRate; false when none was found (the circuit
-        must then not be used). Allocates. */
-    bool prepare() { return solver.prepare (preampCircuitRate); }
+        must then not be used). The solver then takes the straight-line solves generated for its
+        fixed pivot schedule, when they are exactly its own. Allocates. */
+    bool prepare()
+    {
+        const bool found = solver.prepare (preampCircuitRate);
+        attachCircuitKernel (solver);
+        return found;
+    }
 
     /** Calibrates this circuit as the right twin of the calibrated left one. By default it
         measures its own gain with calibrate(). */

@@ -650,6 +650,66 @@ TEST (PreampCircuits, TwinsSteppedAsAPairMatchTwinsSteppedAloneBitForBit)
     EXPECT_GT (heavyLaneEvents, 0u);
 }
 
+namespace
+{
+/** Runs twins of a circuit as a pair, the left at -20 dBFS and drive 1, the right at 0 dBFS and
+    +34 dB of gain, once with the straight-line solves generated for the circuit and once with
+    the interpreted ones; every output must agree bit for bit. Returns the kernel's name. */
+template <typename Circuit>
+std::string expectKernelMatchesInterpretedSolves (const Circuit& prepared)
+{
+    const FixedPivotLU& schedule = prepared.solver.fixedPivotSchedule();
+    if (schedule.kernel() == nullptr)
+        return "none";
+    static const FixedPivotKernel interpretedOnly{"interpreted", nullptr, 0,      nullptr,
+                                                  nullptr,       nullptr, nullptr};
+    Circuit kernel[2] = {prepared, prepared};
+    Circuit interpreted[2] = {prepared, prepared};
+    for (Circuit& c : interpreted)
+        EXPECT_FALSE (c.solver.useFixedPivotKernel (interpretedOnly));
+    const double gain = std::pow (10.0, 34.0 / 20.0);
+    const double drive[2] = {1.0, std::min (Circuit::maxDrive, gain)};
+    const double level[2] = {0.1, gain / drive[1]};
+    for (int l = 0; l < 2; ++l)
+        for (Circuit* c : {&kernel[l], &interpreted[l]})
+        {
+            c->restoreDc (96000.0);
+            c->setDrive (drive[l]);
+        }
+    const double w = 6283.18530717958 / 96000.0;
+    for (int j = 0; j < 2000; ++j)
+    {
+        const double in[2] = {level[0] * std::sin (w * j), level[1] * std::sin (1.3 * w * j)};
+        double k[2] = {}, i[2] = {};
+        processSamplePair (kernel[0], kernel[1], in[0], in[1], k[0], k[1]);
+        processSamplePair (interpreted[0], interpreted[1], in[0], in[1], i[0], i[1]);
+        for (int l = 0; l < 2; ++l)
+            if (bitsOf (k[l]) != bitsOf (i[l]))
+            {
+                ADD_FAILURE() << "sample " << j << ", lane " << l << ": " << k[l] << " != " << i[l];
+                return schedule.kernel()->name;
+            }
+    }
+    for (int l = 0; l < 2; ++l)
+        EXPECT_EQ (kernel[l].solver.counters().newtonIterations,
+                   interpreted[l].solver.counters().newtonIterations);
+    return schedule.kernel()->name;
+}
+} // namespace
+
+// Each circuit takes the straight-line solves generated for its own pivot schedule (a stale or
+// missing kernel leaves it none), and they give the interpreted solves' results bit for bit, also
+// when a lane leaves the pair or a solve is repeated with the same factors.
+TEST (PreampCircuits, GeneratedKernelsGiveTheInterpretedSolvesResultsBitForBit)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[0] && c.ready[1] && c.ready[2] && c.ready[3]);
+    EXPECT_EQ (expectKernelMatchesInterpretedSolves (c.nType), "nTypeKernel");
+    EXPECT_EQ (expectKernelMatchesInterpretedSolves (c.brit), "britKernel");
+    EXPECT_EQ (expectKernelMatchesInterpretedSolves (c.fsf[1]), "fsfKernel");
+    EXPECT_EQ (expectKernelMatchesInterpretedSolves (c.aType), "aTypeKernel");
+}
+
 TEST (PreampCircuits, SolversOfDifferentCircuitsStepAloneWhenPaired)
 {
     const auto& c = prepared();
