@@ -1,9 +1,12 @@
 #include "circuit/CircuitSolver.h"
+#include "circuit/FsfCircuit.h"
+#include "circuit/NTypeCircuit.h"
 #include "tests/circuit/CircuitSolverProbe.h"
 #include "tests/circuit/SmallSignalNpn.h"
 
 #include "tests/support/AllocationCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -50,4 +53,59 @@ TEST (CircuitSolverAllocation, StepAndRestoreDcUseOnlyStoragePreparedBefore)
     EXPECT_GT (s.counters().stepRetries, 0u);
     EXPECT_GT (s.counters().subStepRetries, 0u);
     EXPECT_GT (s.counters().stepFailures, 200u);
+}
+
+// The paired step of prepared preamp twins driven at +34 dB, through every path a sample can
+// take: the generated solves, the junction limits, the damped and the chord steps, the op-amp
+// model's start, source stepping and the sub-steps.
+TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
+{
+    auto drive = [] (auto left, auto& counted, double gain)
+    {
+        auto right = left;
+        const double driveSetting = std::min (decltype (left)::maxDrive, gain);
+        for (auto* c : {&left, &right})
+        {
+            c->restoreDc (96000.0);
+            c->setDrive (driveSetting);
+        }
+        const double w = 6283.18530717958 / 96000.0;
+        const long allocations = testsupport::allocationsDuring (
+            [&]
+            {
+                for (int j = 0; j < 4000; ++j)
+                {
+                    double outLeft = 0.0, outRight = 0.0;
+                    processSamplePair (left, right, gain / driveSetting * std::sin (w * j),
+                                       gain / driveSetting * std::sin (1.7 * w * j), outLeft, outRight);
+                }
+            });
+        counted = left.solver.counters();
+        return allocations;
+    };
+
+    const double gain = std::pow (10.0, 34.0 / 20.0);
+    NTypeCircuit nType;
+    FsfCircuit fsf;
+    nType.build();
+    fsf.build();
+    ASSERT_TRUE (nType.prepare());
+    ASSERT_TRUE (fsf.prepare());
+    nType.calibrate();
+    fsf.calibrate();
+    ASSERT_NE (nType.solver.fixedPivotSchedule().kernel(), nullptr);
+    ASSERT_NE (fsf.solver.fixedPivotSchedule().kernel(), nullptr);
+
+    CircuitSolver::Counters nTypeCounts, fsfCounts;
+    EXPECT_EQ (drive (nType, nTypeCounts, gain), 0);
+    EXPECT_EQ (drive (fsf, fsfCounts, gain), 0);
+    for (const auto& k : {nTypeCounts, fsfCounts})
+    {
+        EXPECT_GT (k.pairedIterations, 0u);
+        EXPECT_GT (k.chordSteps, 0u);
+        EXPECT_GT (k.monotonicityHalvings, 0u);
+        EXPECT_GT (k.stepRetries, 0u);
+    }
+    EXPECT_GT (fsfCounts.modelStarts, 0u);
+    EXPECT_GT (nTypeCounts.subStepRetries + fsfCounts.subStepRetries, 0u);
 }

@@ -933,3 +933,99 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfS
     EXPECT_GT (rescued, plainRetries / 2);
     EXPECT_LT (modelRetries, plainRetries / 2);
 }
+
+namespace
+{
+struct DrivenRun
+{
+    int held = 0, subStepped = 0, nonFinite = 0, checked = 0;
+    double worstCorrection = 0.0; ///< volts, over the checked samples that were not sub-stepped
+};
+
+/** Twins at +34 dB of gain (drive clamped to maxDrive, the rest at the input) stepped as a pair
+    for 50 ms at 96 kHz, the left with white noise peaking at 0 dBFS drawn at 48 kHz and
+    interpolated, the right with a 0 dBFS 1 kHz sine; every fourth sample of each lane is checked
+    against its own equations. */
+template <typename Circuit>
+DrivenRun runDrivenAt34Db (const Circuit& left, const Circuit& right)
+{
+    Circuit twins[2] = {left, right};
+    const double gain = std::pow (10.0, 34.0 / 20.0);
+    const double drive = std::min (Circuit::maxDrive, gain);
+    for (Circuit& c : twins)
+    {
+        c.restoreDc (96000.0);
+        c.setDrive (drive);
+    }
+    CircuitSolver checkers[2] = {twins[0].solver, twins[1].solver};
+    std::mt19937 rng (34);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    double previous = 0.0, next = noise (rng);
+    DrivenRun run;
+    const double w = 6283.18530717958 / 96000.0;
+    for (int j = 0; j < 4800; ++j)
+    {
+        if (j % 2 == 0)
+        {
+            previous = next;
+            next = noise (rng);
+        }
+        const double in[2] = {(j % 2 == 0 ? previous : 0.5 * (previous + next)) * gain / drive,
+                              std::sin (w * j) * gain / drive};
+        const bool check = j % 4 == 0;
+        CircuitSolver::Counters before[2];
+        for (int l = 0; l < 2; ++l)
+        {
+            before[l] = twins[l].solver.counters();
+            if (check)
+                CircuitSolverProbe::holdSampleState (checkers[l], twins[l].solver);
+        }
+        double out[2] = {};
+        processSamplePair (twins[0], twins[1], in[0], in[1], out[0], out[1]);
+        for (int l = 0; l < 2; ++l)
+        {
+            const auto after = twins[l].solver.counters();
+            run.held += (int)(after.stepFailures - before[l].stepFailures);
+            const bool subStepped = after.subStepRetries != before[l].subStepRetries;
+            run.subStepped += subStepped;
+            run.nonFinite += std::isfinite (out[l]) ? 0 : 1;
+            if (check && !subStepped)
+            {
+                ++run.checked;
+                run.worstCorrection =
+                    std::max (run.worstCorrection,
+                              CircuitSolverProbe::sampleCorrection (checkers[l], twins[l].solver).volts);
+            }
+        }
+    }
+    return run;
+}
+} // namespace
+
+// At +34 dB of gain, 0 dBFS program drives every circuit deep into clipping: no sample is held,
+// every output is finite, and every checked sample that was solved without sub-steps (the last
+// resort, which solves a finer system) meets its own equations: one Newton step from its solution
+// moves no node by more than 1e-6 V, ten times the solver's step tolerance.
+TEST (PreampCircuits, DrivenAt34DbNoSampleIsHeldAndTheSolvedSamplesMeetTheirEquations)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[0] && c.ready[1] && c.ready[2] && c.ready[3]);
+    const struct
+    {
+        const char* name;
+        DrivenRun run;
+    } cases[] = {
+        {"N-Type", runDrivenAt34Db (c.nType, c.nType)},
+        {"Brit", runDrivenAt34Db (c.brit, c.brit)},
+        {"FSF", runDrivenAt34Db (c.fsf[0], c.fsf[1])},
+        {"A-Type", runDrivenAt34Db (c.aType, c.aType)},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        EXPECT_EQ (k.run.held, 0);
+        EXPECT_EQ (k.run.nonFinite, 0);
+        EXPECT_GT (k.run.checked, 2300);
+        EXPECT_LT (k.run.worstCorrection, 1e-6);
+    }
+}
