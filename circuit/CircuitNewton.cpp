@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr int failStreakRestart = 200;     // held samples before a restart from the operating point
-constexpr int subStepCounts[] = {2, 4, 8}; // time-step divisions tried before a sample is held
+constexpr int failStreakRestart = 200;             // held samples before a restart from the operating point
+constexpr int subStepCounts[] = {2, 4, 8, 16, 32}; // time-step divisions tried before a sample is held
 
 // Identities of paired solves, unique within the process; lock-free.
 std::uint64_t nextPairToken() noexcept
