@@ -1,5 +1,5 @@
 #include "circuit/CircuitSolver.h"
-#include "circuit/Double2.h"
+#include "numerics/Double2.h"
 
 #include <cmath>
 

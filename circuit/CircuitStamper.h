@@ -5,7 +5,7 @@
 // interface.
 
 #include "circuit/CircuitSolver.h"
-#include "circuit/Double2.h"
+#include "numerics/Double2.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "circuit/CircuitSolver.h"
 #include "circuit/CircuitStamper.h"
-#include "circuit/Double2.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <cmath>

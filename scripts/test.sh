@@ -19,7 +19,7 @@ run_ctest() {
 }
 
 # Our C++ sources, every folder.
-cxx_sources() { find app bench circuit editor engine fuzz mirrak tests -name '*.cpp' -o -name '*.h'; }
+cxx_sources() { find app bench circuit editor engine fuzz mirrak numerics tests -name '*.cpp' -o -name '*.h'; }
 
 stage "Format check (clang-format) of all sources"
 if ! cxx_sources | xargs -r clang-format --dry-run -Werror; then
@@ -35,7 +35,7 @@ bad_includes=$(
         header=$(sed -E 's/^[^:]*:[0-9]+:\s*#\s*include\s*"([^"]*)".*/\1/' <<<"$hit")
         [ -f "$header" ] || echo "$hit"
     done
-    cxx_sources | xargs -r grep -HnE '^\s*#\s*include\s*<(app|bench|circuit|editor|engine|fuzz|mirrak|tests)/'
+    cxx_sources | xargs -r grep -HnE '^\s*#\s*include\s*<(app|bench|circuit|editor|engine|fuzz|mirrak|numerics|tests)/'
 )
 if [ -n "$bad_includes" ]; then
     echo "$bad_includes"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circuit/Double2.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <cmath>

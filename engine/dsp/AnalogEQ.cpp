@@ -1,7 +1,7 @@
 #include "engine/dsp/AnalogEQ.h"
 
-#include "circuit/Double2.h"
 #include "engine/dsp/FilterFit.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <cmath>

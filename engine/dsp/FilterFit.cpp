@@ -1,7 +1,7 @@
 #include "engine/dsp/FilterFit.h"
 
-#include "circuit/Double2.h"
 #include "engine/dsp/FitKernels.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <cmath>

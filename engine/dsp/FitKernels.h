@@ -1,7 +1,7 @@
 #pragma once
 
-#include "circuit/Double2.h"
 #include "engine/dsp/FilterFit.h"
+#include "numerics/Double2.h"
 
 #include <cmath>
 

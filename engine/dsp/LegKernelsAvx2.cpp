@@ -7,7 +7,7 @@
 
 #if defined(__AVX2__)
 
-#include "circuit/Double2.h"
+#include "numerics/Double2.h"
 
 namespace dsp::shaping
 {

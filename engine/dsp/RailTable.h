@@ -1,7 +1,7 @@
 #pragma once
 
-#include "circuit/Double2.h"
 #include "engine/dsp/ProcessorFeatures.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <array>

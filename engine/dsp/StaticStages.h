@@ -1,8 +1,8 @@
 #pragma once
 
-#include "circuit/Double2.h"
 #include "engine/dsp/AdaaStageState.h"
 #include "engine/dsp/RailTable.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <cmath>

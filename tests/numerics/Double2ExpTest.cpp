@@ -1,5 +1,5 @@
-#include "circuit/Double2.h"
-#include "tests/engine/dsp/UlpMeasure.h"
+#include "numerics/Double2.h"
+#include "tests/numerics/UlpMeasure.h"
 
 #include <gtest/gtest.h>
 
