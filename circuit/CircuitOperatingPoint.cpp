@@ -218,6 +218,10 @@ bool CircuitSolver::prepare (double designRate)
     linEntries.reserve (n * n);
     sourceEntries.clear();
     sourceEntries.reserve (n * nodes);
+    linValues.assign (n * n, 0.0);
+    sourceValues.assign (n * nodes, 0.0);
+    residualCode = nullptr;
+    residualStraightLine = false;
     sparseReady = linearReady = false;
     switchesFolded = false;
     switchedResistors.clear();

@@ -2,6 +2,7 @@
 
 #include "circuit/FixedPivotLU.h"
 #include "circuit/NewtonSettings.h"
+#include "circuit/ResidualKernel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -283,6 +284,28 @@ public:
         return fixedLU.attachKernel (kernel);
     }
 
+    /** The coefficients of the linear part of the residual, by row, and of the fixed-node
+        voltages, as the last preparation or retuning built them (the kernel generator writes
+        straight-line residuals from them). */
+    const std::vector<LinEntry>& linearEntries() const noexcept { return linEntries; }
+    const std::vector<LinEntry>& fixedNodeEntries() const noexcept { return sourceEntries; }
+
+    /** The structure of the linear residual as integers: unknowns, then the row and column of
+        every linear entry and the row and node of every fixed-node coupling, in their order. Two
+        solvers with the same signature sum the same terms. Allocates. */
+    std::vector<int> residualSignature() const;
+
+    /** Assembles the residual's linear part with kernel's straight-line code from now on, while
+        the solver's structure is the one it was generated from (checked now and whenever the
+        linear part is rebuilt); returns whether it is. Allocates nothing. */
+    bool useResidualKernel (const ResidualKernel& kernel) noexcept;
+
+    /** The straight-line residual in use, or null. */
+    const ResidualKernel* residualKernel() const noexcept
+    {
+        return residualStraightLine ? residualCode : nullptr;
+    }
+
     /** What the solver counted since construction. */
     struct Counters
     {
@@ -402,6 +425,12 @@ private:
     std::vector<double> bufferPowArgument, bufferPowValue;
 
     std::vector<LinEntry> linEntries, sourceEntries;
+    /** The coefficients of linEntries and sourceEntries alone, in their order (for the kernel). */
+    std::vector<double> linValues, sourceValues;
+    const ResidualKernel* residualCode = nullptr; ///< generated residual given to the solver
+    bool residualStraightLine = false;            ///< it matches the present structure
+    /** Whether the present structure is residualCode's. */
+    bool residualKernelMatches() const noexcept;
     std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]
     std::vector<int> invColOrder;
 

@@ -300,6 +300,12 @@ void CircuitSolver::assembleCurrent() noexcept
 // in a register, adding the same terms in the same order.
 void CircuitSolver::assembleResidual() noexcept
 {
+    if (residualStraightLine)
+    {
+        residualCode->residual (linValues.data(), sourceValues.data(), constVec.data(), x.data(),
+                                nodeVoltage.data(), f.data());
+        return;
+    }
     const size_t n = (size_t)unknowns;
     const LinEntry* const entries = linEntries.data();
     const size_t* const rowStart = linRowStart.data();
@@ -386,6 +392,21 @@ void CircuitSolver::buildLinear() noexcept
         for (size_t i = 0; i < n; ++i)
             if (f[i] != 0.0)
                 sourceEntries.push_back ({(int)i, (int)k, f[i]});
+    }
+
+    // The coefficients alone for the straight-line residual, which runs while the structure is
+    // still its own; sized by prepare.
+    if (linValues.size() >= linEntries.size() && sourceValues.size() >= sourceEntries.size())
+    {
+        for (size_t k = 0; k < linEntries.size(); ++k)
+            linValues[k] = linEntries[k].value;
+        for (size_t k = 0; k < sourceEntries.size(); ++k)
+            sourceValues[k] = sourceEntries[k].value;
+        residualStraightLine = residualKernelMatches();
+    }
+    else
+    {
+        residualStraightLine = false;
     }
 
     std::copy (xScratch.begin(), xScratch.end(), x.begin());
@@ -575,4 +596,58 @@ void CircuitSolver::restoreHistory() noexcept
     std::copy (capacitorsSaved.begin(), capacitorsSaved.end(), capacitors.begin());
     std::copy (inductorsSaved.begin(), inductorsSaved.end(), inductors.begin());
     std::copy (bjtsSaved.begin(), bjtsSaved.end(), bjts.begin());
+}
+
+//==============================================================================
+std::vector<int> CircuitSolver::residualSignature() const
+{
+    std::vector<int> sig{unknowns, (int)linEntries.size()};
+    for (const auto& e : linEntries)
+    {
+        sig.push_back (e.row);
+        sig.push_back (e.col);
+    }
+    sig.push_back ((int)sourceEntries.size());
+    for (const auto& e : sourceEntries)
+    {
+        sig.push_back (e.row);
+        sig.push_back (e.col);
+    }
+    return sig;
+}
+
+bool CircuitSolver::residualKernelMatches() const noexcept
+{
+    if (residualCode == nullptr || !linearReady)
+        return false;
+    const int* const sig = residualCode->signature;
+    const size_t length = residualCode->signatureLength;
+    const size_t needed = 3 + 2 * linEntries.size() + 2 * sourceEntries.size();
+    if (length != needed || sig[0] != unknowns || sig[1] != (int)linEntries.size())
+        return false;
+    size_t at = 2;
+    for (const auto& e : linEntries)
+    {
+        if (sig[at] != e.row || sig[at + 1] != e.col)
+            return false;
+        at += 2;
+    }
+    if (sig[at++] != (int)sourceEntries.size())
+        return false;
+    for (const auto& e : sourceEntries)
+    {
+        if (sig[at] != e.row || sig[at + 1] != e.col)
+            return false;
+        at += 2;
+    }
+    return true;
+}
+
+bool CircuitSolver::useResidualKernel (const ResidualKernel& kernel) noexcept
+{
+    residualCode = &kernel;
+    residualStraightLine = residualKernelMatches();
+    if (!residualStraightLine)
+        residualCode = nullptr;
+    return residualStraightLine;
 }

@@ -1,6 +1,7 @@
-// Writes the straight-line solves of the four preamp circuits' fixed pivot schedules to the C++
-// source file given as the only argument: each circuit is built and prepared exactly as the
-// circuits prepare themselves, and its schedule written out by FixedPivotKernelWriter. Run by the
+// Writes the straight-line solves of the four preamp circuits' fixed pivot schedules and their
+// linear residuals to the C++ source file given as the only argument: each circuit is built and
+// prepared exactly as the circuits prepare themselves, its schedule written out by
+// FixedPivotKernelWriter and its residual by ResidualKernelWriter. Run by the
 // build; a circuit whose preparation gives no fixed order gets no kernel.
 
 #include "circuit/ATypeCircuit.h"
@@ -9,6 +10,7 @@
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
 #include "circuit/kernels/FixedPivotKernelWriter.h"
+#include "circuit/kernels/ResidualKernelWriter.h"
 
 #include <fstream>
 #include <iostream>
@@ -26,7 +28,8 @@ void writeKernel (std::ostream& out, const std::string& name, std::vector<std::s
     const FixedPivotLU& lu = circuit.solver.fixedPivotSchedule();
     if (!lu.ready())
         return;
-    out << FixedPivotKernelWriter::write (lu, name) << "\n";
+    out << FixedPivotKernelWriter::write (lu, name) << "\n"
+        << ResidualKernelWriter::write (circuit.solver, name + "Residual") << "\n";
     names.push_back (name);
 }
 } // namespace
@@ -50,7 +53,8 @@ int main (int argc, char** argv)
     writeKernel<ATypeCircuit> (out, "aTypeKernel", names);
     out << "} // namespace\n\nbool attachCircuitKernel (CircuitSolver& solver) noexcept\n{\n";
     for (const auto& name : names)
-        out << "    if (solver.useFixedPivotKernel (" << name << "))\n        return true;\n";
+        out << "    if (solver.useFixedPivotKernel (" << name
+            << "))\n        return solver.useResidualKernel (" << name << "Residual);\n";
     out << "    return false;\n}\n";
     out.close();
     return out ? 0 : 1;

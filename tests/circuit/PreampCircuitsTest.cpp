@@ -652,31 +652,39 @@ TEST (PreampCircuits, TwinsSteppedAsAPairMatchTwinsSteppedAloneBitForBit)
 
 namespace
 {
-/** Runs twins of a circuit as a pair, the left at -20 dBFS and drive 1, the right at 0 dBFS and
-    +34 dB of gain, once with the straight-line solves generated for the circuit and once with
-    the interpreted ones; every output must agree bit for bit. Returns the kernel's name. */
+/** Runs twins of a circuit as a pair at 88.2 kHz, the left at -20 dBFS and drive 1, the right at
+    0 dBFS and +34 dB of gain, once with the straight-line solves and residual generated for the
+    circuit and once with the interpreted ones; every output must agree bit for bit. Returns the
+    kernel's name. */
 template <typename Circuit>
 std::string expectKernelMatchesInterpretedSolves (const Circuit& prepared)
 {
     const FixedPivotLU& schedule = prepared.solver.fixedPivotSchedule();
     if (schedule.kernel() == nullptr)
         return "none";
+    if (prepared.solver.residualKernel() == nullptr)
+        return "no residual";
     static const FixedPivotKernel interpretedOnly{"interpreted", nullptr, 0,      nullptr,
                                                   nullptr,       nullptr, nullptr};
+    static const ResidualKernel interpretedResidual{"interpreted", nullptr, 0, nullptr};
     Circuit kernel[2] = {prepared, prepared};
     Circuit interpreted[2] = {prepared, prepared};
     for (Circuit& c : interpreted)
+    {
         EXPECT_FALSE (c.solver.useFixedPivotKernel (interpretedOnly));
+        EXPECT_FALSE (c.solver.useResidualKernel (interpretedResidual));
+    }
     const double gain = std::pow (10.0, 34.0 / 20.0);
     const double drive[2] = {1.0, std::min (Circuit::maxDrive, gain)};
     const double level[2] = {0.1, gain / drive[1]};
     for (int l = 0; l < 2; ++l)
         for (Circuit* c : {&kernel[l], &interpreted[l]})
         {
-            c->restoreDc (96000.0);
+            c->restoreDc (88200.0);
             c->setDrive (drive[l]);
         }
-    const double w = 6283.18530717958 / 96000.0;
+    const double w = 6283.18530717958 / 88200.0;
+    EXPECT_NE (kernel[0].solver.residualKernel(), nullptr); // still the structure at 88.2 kHz
     for (int j = 0; j < 2000; ++j)
     {
         const double in[2] = {level[0] * std::sin (w * j), level[1] * std::sin (1.3 * w * j)};
@@ -697,9 +705,10 @@ std::string expectKernelMatchesInterpretedSolves (const Circuit& prepared)
 }
 } // namespace
 
-// Each circuit takes the straight-line solves generated for its own pivot schedule (a stale or
-// missing kernel leaves it none), and they give the interpreted solves' results bit for bit, also
-// when a lane leaves the pair or a solve is repeated with the same factors.
+// Each circuit takes the straight-line solves and residual generated for its own pivot schedule
+// and linear part (a stale or missing kernel leaves it none), and they give the interpreted code's
+// results bit for bit, also when a lane leaves the pair, a solve is repeated with the same factors,
+// or a retuning to another rate has rebuilt the linear part.
 TEST (PreampCircuits, GeneratedKernelsGiveTheInterpretedSolvesResultsBitForBit)
 {
     const auto& c = prepared();
