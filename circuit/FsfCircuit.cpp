@@ -110,10 +110,6 @@ void FsfCircuit::build()
     s.addR (47, 0, 1000000.0, false);
     s.addR (48, 0, 1000000.0, false);
     s.addR (47, 48, 600.0, false);
-
-    // Driven, the two op-amp stages swing several volts per sample: the first attempts start from
-    // the op-amp model.
-    s.setOpAmpModelStart (true);
 }
 
 bool FsfCircuit::switchClosed (int s, int p) noexcept

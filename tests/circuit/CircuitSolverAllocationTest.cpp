@@ -93,6 +93,7 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
     ASSERT_TRUE (fsf.prepare());
     nType.calibrate();
     fsf.calibrate();
+    fsf.solver.setOpAmpModelStart (true);
     ASSERT_NE (nType.solver.fixedPivotSchedule().kernel(), nullptr);
     ASSERT_NE (fsf.solver.fixedPivotSchedule().kernel(), nullptr);
 

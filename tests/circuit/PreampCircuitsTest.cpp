@@ -876,6 +876,10 @@ TEST (PreampCircuits, PredictedStartMovesResultsOnlyWithinTheNewtonToleranceAndS
         expectPredictionWithinTolerance (c.brit);
     }
     {
+        SCOPED_TRACE ("FSF");
+        expectPredictionWithinTolerance (c.fsf[0]);
+    }
+    {
         SCOPED_TRACE ("A-Type");
         expectPredictionWithinTolerance (c.aType);
     }
@@ -888,7 +892,7 @@ TEST (PreampCircuits, FsfStartsFromTheOpAmpModelWithinTheNewtonToleranceAndSaves
     // At drive 2 (+6 dB) neither run leaves a sample to the sub-steps, which solve another system
     // than the sample's: every sample converges to its one solution, wherever Newton started.
     const auto plain = runWithPrediction (c.fsf[0], Start::previousSolution, 2.0);
-    const auto modelled = runWithPrediction (c.fsf[0], Start::asBuilt, 2.0);
+    const auto modelled = runWithPrediction (c.fsf[0], Start::opAmpModel, 2.0);
     ASSERT_EQ (plain.subStepped, 0u);
     ASSERT_EQ (modelled.subStepped, 0u);
     EXPECT_LT (worstDifference (plain, modelled), 1e-6);
