@@ -24,7 +24,7 @@ struct NewtonSettings
 namespace newton_settings
 {
 /** A sample's first attempt. */
-inline constexpr NewtonSettings firstAttempt{24, 1e-7, 5.0};
+inline constexpr NewtonSettings firstAttempt{40, 1e-7, 5.0};
 /** Each of the eight stages of source stepping. */
 inline constexpr NewtonSettings sourceStage{40, 1e-7, 1.0};
 /** A sub-step's plain attempt, then its damped retry. */

@@ -73,10 +73,14 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
         const long allocations = testsupport::allocationsDuring (
             [&]
             {
-                for (int j = 0; j < 4000; ++j)
+                // Every 1000 samples the left input jumps to +100 and then -100 times full scale:
+                // source stepping and sub-steps.
+                for (int j = 0; j < 2000; ++j)
                 {
+                    const int phase = j % 1000;
+                    const double in = phase == 998 ? 100.0 : phase == 999 ? -100.0 : std::sin (w * j);
                     double outLeft = 0.0, outRight = 0.0;
-                    processSamplePair (left, right, gain / driveSetting * std::sin (w * j),
+                    processSamplePair (left, right, gain / driveSetting * in,
                                        gain / driveSetting * std::sin (1.7 * w * j), outLeft, outRight);
                 }
             });
@@ -91,8 +95,6 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
     fsf.build();
     ASSERT_TRUE (nType.prepare());
     ASSERT_TRUE (fsf.prepare());
-    nType.calibrate();
-    fsf.calibrate();
     fsf.solver.setOpAmpModelStart (true);
     ASSERT_NE (nType.solver.fixedPivotSchedule().kernel(), nullptr);
     ASSERT_NE (fsf.solver.fixedPivotSchedule().kernel(), nullptr);

@@ -902,12 +902,11 @@ TEST (PreampCircuits, FsfStartsFromTheOpAmpModelWithinTheNewtonToleranceAndSaves
     EXPECT_LT ((double)modelled.iterations, 0.85 * (double)plain.iterations);
 }
 
-// White noise at drive 4 and 48 kHz moves the FSF's op-amp outputs by several volts per sample; a
-// few samples still fail the first attempt from the previous solution (junction limiting and the
-// damping of the steps take care of most). From the same state, the op-amp model's start solves
-// most of them in the first attempt, to the solution that source stepping finds from the previous
-// one.
-TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfSourceStepping)
+// White noise at drive 4 and 48 kHz moves the FSF's op-amp outputs by several volts per sample.
+// From the same state, a first attempt from the op-amp model (a solver option) and one from the
+// previous solution land on the same solution of every sample (retried or not), within the
+// Newton tolerance.
+TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionsOfThePlainStart)
 {
     const auto& prep = prepared();
     ASSERT_TRUE (prep.ready[2]);
@@ -919,7 +918,7 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfS
 
     std::mt19937 rng (5);
     std::uniform_real_distribution<double> noise (-0.39, 0.39); // -13 dBFS RMS
-    int compared = 0, plainRetries = 0, modelRetries = 0, rescued = 0;
+    int compared = 0, modelStarts = 0;
     double worst = 0.0;
     for (int j = 0; j < 1500; ++j)
     {
@@ -930,21 +929,15 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionOfS
         const double yPlain = plain.processSample (in);
         const double yModel = modelled.processSample (in);
         const auto p1 = plain.solver.counters(), m1 = modelled.solver.counters();
-        const bool plainRetried = p1.stepRetries != p0.stepRetries,
-                   modelRetried = m1.stepRetries != m0.stepRetries;
-        plainRetries += plainRetried;
-        modelRetries += modelRetried;
+        modelStarts += (int)(m1.modelStarts - m0.modelStarts);
         if (p1.subStepRetries != p0.subStepRetries || m1.subStepRetries != m0.subStepRetries)
             continue;
         ++compared;
-        rescued += plainRetried && !modelRetried;
         worst = std::max (worst, std::abs (yModel - yPlain));
     }
     EXPECT_GT (compared, 1400);
+    EXPECT_GT (modelStarts, 1400);
     EXPECT_LT (worst, 1e-6 * plain.outScale / plain.inScale);
-    EXPECT_GT (plainRetries, 5);
-    EXPECT_GT (rescued, plainRetries / 2);
-    EXPECT_LT (modelRetries, plainRetries / 2);
 }
 
 namespace
