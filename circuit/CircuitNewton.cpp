@@ -52,15 +52,30 @@ bool CircuitSolver::solveIteration() noexcept
     }
 
     refoldMovedSwitches();
+    if (fixedRejected && alternateLU.ready())
+    {
+        // The fixed order failed earlier in this sample: the newest alternate first.
+        if (solveCompact (alternateLU, alternateStampSlots))
+        {
+            ++counts.alternateSolves;
+            lastFactors = Factors::alternate;
+            return true;
+        }
+        fixedRejected = false;
+    }
     if (solveCompact (fixedLU, fixedStampSlots))
     {
         lastFactors = Factors::fixed;
         return true;
     }
+    fixedRejected = true;
     return solveRejected();
 }
 
-// The iteration whose fixed-order solve was rejected.
+// The iteration whose fixed-order solve was rejected: the alternate orders are tried, the newest
+// first, then partial pivoting, whose row order replaces the older alternate (and becomes the
+// newest). Two alternates serve a circuit whose clipping moves between two regimes without a
+// rebuild at every change.
 bool CircuitSolver::solveRejected() noexcept
 {
     ++counts.sparseFallbacks;
@@ -71,17 +86,29 @@ bool CircuitSolver::solveRejected() noexcept
         lastFactors = Factors::alternate;
         return true;
     }
+    if (olderAlternateLU.ready() && solveCompact (olderAlternateLU, olderAlternateStampSlots))
+    {
+        ++counts.alternateSolves;
+        lastFactors = Factors::olderAlternate;
+        return true;
+    }
 
     lastFactors = Factors::none;
     assembleCurrent();
     if (!solveDynamic())
         return false;
 
+    std::swap (alternateLU, olderAlternateLU);
+    std::swap (alternateStampSlots, olderAlternateStampSlots);
     if (alternateLU.rebuild (dynRowOrder.data(), pattern.data()))
     {
         alternateLU.gatherLinear (compactLinear());
         mapStampSlots (alternateLU, alternateStampSlots);
         ++counts.alternateBuilds;
+        // The straight-line solves of this order, when it is one of those generated for the circuit.
+        for (std::size_t k = 0; k < alternateKernelCount; ++k)
+            if (alternateLU.attachKernel (*alternateKernels[k]))
+                break;
     }
     return true;
 }
@@ -90,6 +117,13 @@ bool CircuitSolver::solveRejected() noexcept
 void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
                                         bool& solvedB) noexcept
 {
+    if (a.fixedRejected || b.fixedRejected)
+    {
+        // A lane on its alternate order solves alone, as in step().
+        solvedA = a.solveIteration();
+        solvedB = b.solveIteration();
+        return;
+    }
     a.refoldMovedSwitches();
     b.refoldMovedSwitches();
     a.assembleResidual();
@@ -108,6 +142,7 @@ void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool
         bool& solved = s == &a ? solvedA : solvedB;
         if (!solved)
         {
+            s->fixedRejected = true;
             solved = s->solveRejected();
             continue;
         }
@@ -338,6 +373,9 @@ bool CircuitSolver::lastFactorsAtHand (const CircuitSolver* twin, const FixedPiv
         case Factors::alternate:
             holder = &alternateLU;
             break;
+        case Factors::olderAlternate:
+            holder = &olderAlternateLU;
+            break;
         case Factors::pairLane0:
             holder = &fixedLU;
             pairLane = 0;
@@ -461,6 +499,7 @@ void CircuitSolver::step() noexcept
     }
 
     std::copy (x.begin(), x.end(), xSaved.begin());
+    fixedRejected = false;
     steppingSample = true;
     rememberJunctions();
     chooseStart (nullptr);
@@ -614,6 +653,7 @@ void CircuitSolver::stepPair (CircuitSolver& a, CircuitSolver& b) noexcept
     std::copy (a.x.begin(), a.x.end(), a.xSaved.begin());
     std::copy (b.x.begin(), b.x.end(), b.xSaved.begin());
     a.steppingSample = b.steppingSample = true;
+    a.fixedRejected = b.fixedRejected = false;
     a.pairTwin = &b;
     b.pairTwin = &a;
     a.rememberJunctions();

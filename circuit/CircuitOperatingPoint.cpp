@@ -227,6 +227,7 @@ bool CircuitSolver::prepare (double designRate)
     switchedResistors.clear();
     fixedLU.clear();
     alternateLU.clear();
+    olderAlternateLU.clear();
 
     // 3. Structural pattern at a point where no derivative vanishes by accident.
     for (size_t i = 0; i < n; ++i)
@@ -290,8 +291,10 @@ bool CircuitSolver::prepare (double designRate)
         pairStampSlots.clear();
         fixedStampSlots.assign (stampPositions.size(), 0);
         alternateStampSlots.assign (stampPositions.size(), 0);
+        olderAlternateStampSlots.assign (stampPositions.size(), 0);
         fixedLU.setChangingPositions (unknowns, changingPositions.data());
         alternateLU.setChangingPositions (unknowns, changingPositions.data());
+        olderAlternateLU.setChangingPositions (unknowns, changingPositions.data());
         if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
         {
             gatherLinearParts();
@@ -300,6 +303,7 @@ bool CircuitSolver::prepare (double designRate)
             for (std::size_t k = 0; k < fixedStampSlots.size(); ++k)
                 pairStampSlots[k] = 2 * fixedStampSlots[k];
             alternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
+            olderAlternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
         }
     }
 

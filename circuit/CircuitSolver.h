@@ -306,6 +306,19 @@ public:
         return residualStraightLine ? residualCode : nullptr;
     }
 
+    /** The last alternate pivot order, taken from partial pivoting when the fixed order's pivot
+        test failed (not ready before the first such failure). */
+    const FixedPivotLU& alternatePivotSchedule() const noexcept { return alternateLU; }
+
+    /** Straight-line solves for alternate orders: whenever an alternate order is built, it takes
+        the first of kernels[0 .. count) generated from exactly that order, else it is solved
+        interpreted. The array must outlive the solver (static data). Allocates nothing. */
+    void useAlternateKernels (const FixedPivotKernel* const* kernels, std::size_t count) noexcept
+    {
+        alternateKernels = kernels;
+        alternateKernelCount = count;
+    }
+
     /** What the solver counted since construction. */
     struct Counters
     {
@@ -448,11 +461,17 @@ private:
     // and a second order taken from a partial-pivoting solve once the fixed order's pivot test has
     // failed: while that order passes the same test it solves the iterations the fixed order
     // rejects (the same solution up to rounding), and it is replaced whenever it fails too.
-    FixedPivotLU fixedLU, alternateLU;
+    FixedPivotLU fixedLU, alternateLU, olderAlternateLU;
+    /** The fixed order's pivot test failed earlier in this sample: the iterations start from the
+        newest alternate order (the same solution up to rounding) until it fails too. */
+    bool fixedRejected = false;
+    const FixedPivotKernel* const* alternateKernels = nullptr; ///< see useAlternateKernels()
+    std::size_t alternateKernelCount = 0;
     std::vector<std::uint8_t> changingPositions; ///< unknowns^2: positions the nonlinear stamps write
     std::vector<std::size_t> dynStart, dynEnd;
     std::vector<int> stampPositions; ///< dense position of each compact-path matrix term, -1 if skipped
     std::vector<int> fixedStampSlots, alternateStampSlots; ///< their slots in fixedLU, alternateLU
+    std::vector<int> olderAlternateStampSlots;             ///< and in olderAlternateLU
     std::vector<int> pairStampSlots; ///< their places in a paired working matrix, 2 x fixedStampSlots
 
     double rate = 48000.0;   ///< companion-model sample rate in Hz
@@ -478,11 +497,12 @@ private:
     /** Where the factors of the last successful Newton solve are kept. */
     enum class Factors : std::uint8_t
     {
-        none,      ///< not kept (dense solve, rejected solve, restart)
-        fixed,     ///< fixedLU, solved alone
-        alternate, ///< alternateLU
-        pairLane0, ///< fixedLU's paired working matrix, lane 0
-        pairLane1  ///< lane 1 of the paired working matrix of the twin that shares pairToken
+        none,           ///< not kept (dense solve, rejected solve, restart)
+        fixed,          ///< fixedLU, solved alone
+        alternate,      ///< alternateLU
+        olderAlternate, ///< olderAlternateLU
+        pairLane0,      ///< fixedLU's paired working matrix, lane 0
+        pairLane1       ///< lane 1 of the paired working matrix of the twin that shares pairToken
     };
     Factors lastFactors = Factors::none;
     std::uint64_t pairToken = 0; ///< identifies the last paired solve, shared with its twin

@@ -430,6 +430,8 @@ void CircuitSolver::gatherLinearParts() noexcept
         fixedLU.gatherLinear (jacLinear.data());
     if (alternateLU.ready())
         alternateLU.gatherLinear (jacLinear.data());
+    if (olderAlternateLU.ready())
+        olderAlternateLU.gatherLinear (jacLinear.data());
 }
 
 // jacFolded = jacLinear with the switched conductances stamped on top, in the order the stamps
@@ -448,6 +450,8 @@ void CircuitSolver::foldSwitches() noexcept
         fixedLU.gatherLinear (jacFolded.data());
     if (alternateLU.ready())
         alternateLU.gatherLinear (jacFolded.data());
+    if (olderAlternateLU.ready())
+        olderAlternateLU.gatherLinear (jacFolded.data());
 }
 
 // Folds again when a switch moved since the last fold (a circuit writes g directly).

@@ -1,7 +1,8 @@
-// Writes the straight-line solves of the four preamp circuits' fixed pivot schedules and their
-// linear residuals to the C++ source file given as the only argument: each circuit is built and
-// prepared exactly as the circuits prepare themselves, its schedule written out by
-// FixedPivotKernelWriter and its residual by ResidualKernelWriter. Run by the
+// Writes the straight-line solves of the four preamp circuits' fixed pivot schedules, of the
+// alternate orders they fall back on when driven hard, and their linear residuals to the C++
+// source file given as the only argument: each circuit is built and prepared exactly as the
+// circuits prepare themselves, its schedules written out by FixedPivotKernelWriter and its
+// residual by ResidualKernelWriter. Run by the
 // build; a circuit whose preparation gives no fixed order gets no kernel.
 
 #include "circuit/ATypeCircuit.h"
@@ -12,6 +13,9 @@
 #include "circuit/kernels/FixedPivotKernelWriter.h"
 #include "circuit/kernels/ResidualKernelWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -19,6 +23,8 @@
 
 namespace
 {
+constexpr std::size_t maxAlternates = 8; // alternate orders written per circuit at most
+
 template <typename Circuit>
 void writeKernel (std::ostream& out, const std::string& name, std::vector<std::string>& names)
 {
@@ -31,6 +37,57 @@ void writeKernel (std::ostream& out, const std::string& name, std::vector<std::s
     out << FixedPivotKernelWriter::write (lu, name) << "\n"
         << ResidualKernelWriter::write (circuit.solver, name + "Residual") << "\n";
     names.push_back (name);
+    circuit.calibrate(); // the gain settings below follow the calibration (the FSF's positions)
+
+    // The alternate orders that partial pivoting gives when the fixed order's pivots fail: the
+    // circuit driven at +34 dB by a 1 kHz sine and by white noise (at 48 kHz, interpolated) at
+    // 0 dBFS for 0.25 s each; every distinct order in the order of its first appearance.
+    std::vector<std::vector<int>> alternates;
+    auto collect = [&]
+    {
+        const FixedPivotLU& alternate = circuit.solver.alternatePivotSchedule();
+        if (!alternate.ready())
+            return;
+        std::vector<int> signature = alternate.signature();
+        for (const auto& seen : alternates)
+            if (seen == signature)
+                return;
+        alternates.push_back (std::move (signature));
+        out << FixedPivotKernelWriter::write (alternate,
+                                              name + "Alternate" + std::to_string (alternates.size()))
+            << "\n";
+    };
+    const double gain = std::pow (10.0, 34.0 / 20.0);
+    const double drive = std::min (Circuit::maxDrive, gain);
+    std::uint32_t noise = 34; // a linear congruential generator: the same program on every build
+    double previous = 0.0, next = 0.0;
+    for (int program = 0; program < 2; ++program)
+    {
+        circuit.restoreDc (preampCircuitRate);
+        circuit.setDrive (drive);
+        for (int j = 0; j < (int)(0.25 * preampCircuitRate) && alternates.size() < maxAlternates; ++j)
+        {
+            double in = std::sin (6283.18530717958 / preampCircuitRate * j);
+            if (program == 1)
+            {
+                if (j % 2 == 0)
+                {
+                    previous = next;
+                    noise = noise * 1664525u + 1013904223u;
+                    next = (double)noise / 2147483648.0 - 1.0;
+                }
+                in = j % 2 == 0 ? previous : 0.5 * (previous + next);
+            }
+            const auto builds = circuit.solver.counters().alternateBuilds;
+            circuit.processSample (in * gain / drive);
+            if (circuit.solver.counters().alternateBuilds != builds)
+                collect();
+        }
+    }
+    out << "const FixedPivotKernel* const " << name << "Alternates[] = {";
+    for (std::size_t k = 1; k <= alternates.size(); ++k)
+        out << "&" << name << "Alternate" << k << ", ";
+    out << "nullptr};\n\n";
 }
 } // namespace
 
@@ -53,8 +110,10 @@ int main (int argc, char** argv)
     writeKernel<ATypeCircuit> (out, "aTypeKernel", names);
     out << "} // namespace\n\nbool attachCircuitKernel (CircuitSolver& solver) noexcept\n{\n";
     for (const auto& name : names)
-        out << "    if (solver.useFixedPivotKernel (" << name
-            << "))\n        return solver.useResidualKernel (" << name << "Residual);\n";
+        out << "    if (solver.useFixedPivotKernel (" << name << "))\n    {\n"
+            << "        solver.useAlternateKernels (" << name << "Alternates, sizeof (" << name
+            << "Alternates) / sizeof (" << name << "Alternates[0]) - 1);\n"
+            << "        return solver.useResidualKernel (" << name << "Residual);\n    }\n";
     out << "    return false;\n}\n";
     out.close();
     return out ? 0 : 1;

@@ -101,11 +101,11 @@ TEST (SolverRegression, OutputsMatchReference)
 
 TEST (SolverRegression, AlternateOrderSolvesTheRejectedIterationsOfTheClippingStage)
 {
-    // At +34 dB the second op-amp of FSF clips and the fixed pivot order is rejected on most
-    // iterations; the alternate order taken from partial pivoting must then carry them.
+    // At +34 dB the second op-amp of FSF clips and the fixed pivot order is rejected in nearly
+    // every sample; the alternate orders taken from partial pivoting then carry the rest of the
+    // sample's iterations (the first iteration of each sample tries the fixed order again).
     const auto run =
         solver_regression::runCircuit (solver_regression::calibratedCircuit<FsfCircuit>(), "fsf", 34);
-    EXPECT_GT (run.fallbacks, (std::uint64_t)solver_regression::samplesPerRun);
-    EXPECT_LE (run.alternateSolves, run.fallbacks);
-    EXPECT_GT ((double)run.alternateSolves, 0.9 * (double)run.fallbacks);
+    EXPECT_GT ((double)run.fallbacks, 0.9 * solver_regression::samplesPerRun);
+    EXPECT_GT (run.alternateSolves, 2 * run.fallbacks);
 }
