@@ -247,8 +247,9 @@ BENCHMARK (BM_ProcessBlock)
 // (preampGain +12 dB, pad unity) with white noise at -13 dBFS RMS, or 34 (preampGain +24 dB, pad
 // +10 dB) with white noise peaking at 0 dBFS (-4.8 dBFS RMS) or, with sine 1, a 1 kHz sine at
 // 0 dBFS; the noise is independent per channel. Counters as BM_ProcessBlock, and per circuit
-// sample of the timed blocks (both channels): "newton" the Newton iterations, "retried" the share
-// of samples whose first Newton attempt failed; "held" the samples held at the previous solution
+// sample of the timed blocks (both channels): "newton" the Newton iterations (each with a new
+// factorisation), "chord" the simplified steps with the factors of the iteration before, "retried"
+// the share of samples whose first Newton attempt failed; "held" the samples held at the previous solution
 // over the warm-up and the timed blocks together (a count, not a share).
 void BM_CircuitDriven (benchmark::State& state)
 {
@@ -284,6 +285,7 @@ void BM_CircuitDriven (benchmark::State& state)
     rig.warmUp();
     const std::uint64_t newtonBefore = total (&Counters::newtonIterations);
     const std::uint64_t retriesBefore = total (&Counters::stepRetries);
+    const std::uint64_t chordBefore = total (&Counters::chordSteps);
 
     const double seconds = rig.timeBlocks (state);
     const double blocks = (double)state.iterations();
@@ -292,6 +294,7 @@ void BM_CircuitDriven (benchmark::State& state)
     state.counters["factor"] = rig.proc->effectiveFactor.load();
     state.counters["newton"] = (double)(total (&Counters::newtonIterations) - newtonBefore) / circuitSamples;
     state.counters["retried"] = (double)(total (&Counters::stepRetries) - retriesBefore) / circuitSamples;
+    state.counters["chord"] = (double)(total (&Counters::chordSteps) - chordBefore) / circuitSamples;
     state.counters["held"] = (double)(total (&Counters::stepFailures) - heldBefore);
     state.SetLabel (std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4] + " +"
                     + std::to_string (gainDb) + (sine ? " dB, sine" : " dB, noise"));

@@ -288,23 +288,33 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
             ++counts.monotonicityHalvings;
         }
     }
-    else if (!limited && vmax < newton_settings::chordBelow && imax < 0.01 * tol && vmax >= tol)
+    else if (!limited && vmax < newton_settings::chordBelow && vmax >= tol)
     {
-        // The step was small: one simplified step with the present factors confirms the
-        // convergence without a new factorisation, when it is below the tolerance itself and
-        // evaluates no junction at a limited voltage. Otherwise the iteration goes on as usual.
-        if (correctionAtPresentX() && !junctionsLimited && correctionVoltageMax() < tol
-            && correctionBranchMax() < 0.01 * tol)
+        // The step was small: simplified (chord) steps with the present factors go on without a
+        // new factorisation while each shrinks to at most a quarter of the step before it and
+        // evaluates no junction at a limited voltage; the first one below the tolerance (and the
+        // branch tolerance) is the converged iteration. Otherwise the next iteration factorises
+        // afresh from where the chord steps left x.
+        double previous = vmax;
+        for (int k = 0; k < newton_settings::chordSteps; ++k)
         {
+            if (!correctionAtPresentX() || junctionsLimited)
+                break;
+            const double cv = correctionVoltageMax(), ci = correctionBranchMax();
+            if (!(cv <= 0.25 * previous))
+                break;
             const double* const c = sol.data();
             for (size_t u = 0; u < n; ++u)
                 xs[u] += c[(size_t)colOrder[u]];
             ++counts.chordSteps;
-            lastStepMax = 0.0;
-            return NewtonStep::converged;
+            if (cv < tol && ci < 0.01 * tol)
+            {
+                lastStepMax = 0.0;
+                return NewtonStep::converged;
+            }
+            previous = cv;
         }
     }
-
     for (size_t i = 0; i < nv; ++i)
         lastStep[i] = scale * d[i];
     lastStepMax = scale * vmax;

@@ -334,8 +334,8 @@ public:
         std::uint64_t alternateSolves = 0;      ///< rejected iterations solved by the alternate order
         std::uint64_t alternateBuilds = 0;      ///< alternate orders taken from partial pivoting
         std::uint64_t monotonicityHalvings = 0; ///< damped steps halved by the monotonicity test
-        std::uint64_t chordSteps = 0;           ///< solves confirmed by a simplified (chord) step
-        int failStreak = 0;                     ///< held samples since the last recovery
+        std::uint64_t chordSteps = 0; ///< simplified (chord) steps with the factors of the last iteration
+        int failStreak = 0;           ///< held samples since the last recovery
     };
 
     /** The counters as they stand. */

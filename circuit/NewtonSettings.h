@@ -10,9 +10,9 @@
     The per-sample solves (CircuitSolver::step) also limit each junction's voltage between
     iterations as SPICE does (an iteration that limited never counts as converged), halve a step
     that turns back against the previous one, halve a scaled step again while its simplified
-    correction does not shrink (up to monotonicityHalvings times), and confirm a step below
-    chordBelow volts with one simplified step of the present factors, which counts as the
-    converged iteration when it meets the same test.
+    correction does not shrink (up to monotonicityHalvings times), and follow a step below
+    chordBelow volts with simplified steps of the present factors while they contract, the first
+    of which that meets the same test counting as the converged iteration.
 */
 struct NewtonSettings
 {
@@ -38,9 +38,11 @@ inline constexpr NewtonSettings pseudoTransientPolish{200, 1e-8, 5.0};
 /** Halvings of a damped step at most, in the per-sample solves, while its simplified correction
     does not shrink (the natural monotonicity test). */
 inline constexpr int monotonicityHalvings = 4;
-/** A per-sample Newton step below this many volts is confirmed by a simplified step with the
-    present factors instead of a new factorisation. */
-inline constexpr double chordBelow = 1e-4;
+/** After a per-sample Newton step below chordBelow volts, up to chordSteps simplified steps with
+    the present factors, each shrinking to at most a quarter of the one before, take the place of
+    new factorisations. */
+inline constexpr double chordBelow = 1e-3;
+inline constexpr int chordSteps = 3;
 /** Largest node step per iteration in dcMode, volts. */
 inline constexpr double dcStepLimit = 2.0;
 } // namespace newton_settings

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr std::size_t maxAlternates = 8; // alternate orders written per circuit at most
+constexpr std::size_t maxAlternates = 10; // alternate orders written per circuit at most
 
 template <typename Circuit>
 void writeKernel (std::ostream& out, const std::string& name, std::vector<std::string>& names)
@@ -41,7 +41,8 @@ void writeKernel (std::ostream& out, const std::string& name, std::vector<std::s
 
     // The alternate orders that partial pivoting gives when the fixed order's pivots fail: the
     // circuit driven at +34 dB by a 1 kHz sine and by white noise (at 48 kHz, interpolated) at
-    // 0 dBFS for 0.25 s each; every distinct order in the order of its first appearance.
+    // 0 dBFS, and at +12 dB by that noise at -13 dBFS RMS, for 0.25 s each; every distinct order in
+    // the order of its first appearance.
     std::vector<std::vector<int>> alternates;
     auto collect = [&]
     {
@@ -57,18 +58,19 @@ void writeKernel (std::ostream& out, const std::string& name, std::vector<std::s
                                               name + "Alternate" + std::to_string (alternates.size()))
             << "\n";
     };
-    const double gain = std::pow (10.0, 34.0 / 20.0);
-    const double drive = std::min (Circuit::maxDrive, gain);
     std::uint32_t noise = 34; // a linear congruential generator: the same program on every build
     double previous = 0.0, next = 0.0;
-    for (int program = 0; program < 2; ++program)
+    for (int program = 0; program < 3; ++program)
     {
+        const double gain = std::pow (10.0, (program < 2 ? 34.0 : 12.0) / 20.0);
+        const double drive = std::min (Circuit::maxDrive, gain);
+        const double peak = program < 2 ? 1.0 : std::sqrt (3.0) * std::pow (10.0, -13.0 / 20.0);
         circuit.restoreDc (preampCircuitRate);
         circuit.setDrive (drive);
         for (int j = 0; j < (int)(0.25 * preampCircuitRate) && alternates.size() < maxAlternates; ++j)
         {
             double in = std::sin (6283.18530717958 / preampCircuitRate * j);
-            if (program == 1)
+            if (program > 0)
             {
                 if (j % 2 == 0)
                 {
@@ -79,7 +81,7 @@ void writeKernel (std::ostream& out, const std::string& name, std::vector<std::s
                 in = j % 2 == 0 ? previous : 0.5 * (previous + next);
             }
             const auto builds = circuit.solver.counters().alternateBuilds;
-            circuit.processSample (in * gain / drive);
+            circuit.processSample (peak * in * gain / drive);
             if (circuit.solver.counters().alternateBuilds != builds)
                 collect();
         }
