@@ -458,9 +458,10 @@ private:
     bool sparseReady = false, linearReady = false;
 
     // The fixed pivot order in compact form, which the Newton iteration uses at the running rate,
-    // and a second order taken from a partial-pivoting solve once the fixed order's pivot test has
-    // failed: while that order passes the same test it solves the iterations the fixed order
-    // rejects (the same solution up to rounding), and it is replaced whenever it fails too.
+    // and the two newest alternate orders, each taken from a partial-pivoting solve once the
+    // orders at hand failed the pivot test: while one passes the same test it solves the
+    // iterations the fixed order rejects (the same solution up to rounding); when both fail, a new
+    // one replaces the older.
     FixedPivotLU fixedLU, alternateLU, olderAlternateLU;
     /** The fixed order's pivot test failed earlier in this sample: the iterations start from the
         newest alternate order (the same solution up to rounding) until it fails too. */
