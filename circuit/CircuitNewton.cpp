@@ -105,10 +105,6 @@ bool CircuitSolver::solveRejected() noexcept
         alternateLU.gatherLinear (compactLinear());
         mapStampSlots (alternateLU, alternateStampSlots);
         ++counts.alternateBuilds;
-        // The straight-line solves of this order, when it is one of those generated for the circuit.
-        for (std::size_t k = 0; k < alternateKernelCount; ++k)
-            if (alternateLU.attachKernel (*alternateKernels[k]))
-                break;
     }
     return true;
 }

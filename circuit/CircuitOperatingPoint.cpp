@@ -163,6 +163,36 @@ bool CircuitSolver::pseudoTransient()
     return polished && std::all_of (x.begin(), x.end(), [] (double v) { return std::isfinite (v); });
 }
 
+// The fixed pivot order: partial pivoting at the operating point with every transconductor taken
+// as saturated (its slope entries written as 0). A transconductor's slope vanishes whenever its
+// op-amp slews or clips, so an order that pivots on one is rejected exactly where the circuit is
+// driven; the entries it cannot use are left to other rows. That order is taken when the true
+// matrix at the operating point passes its pivot test, else the plain partial-pivoting order.
+// Sets pivotRow and the dense schedule; false when neither solve finds pivots.
+bool CircuitSolver::choosePivotOrder()
+{
+    saturatedTransconductors = !transconductors.empty();
+    assembleCurrent();
+    const bool saturatedOrder = saturatedTransconductors && solveDynamic();
+    saturatedTransconductors = false;
+    if (saturatedOrder)
+    {
+        pivotRow = dynRowOrder;
+        FixedPivotLU::buildDenseSchedule (unknowns, pivotRow.data(), pattern.data(), upperCols, upperStart,
+                                          upperEnd, elimStart, elimRows);
+        assembleCurrent();
+        if (factorFixed())
+            return true;
+    }
+    assembleCurrent();
+    if (!solveDynamic())
+        return false;
+    pivotRow = dynRowOrder;
+    FixedPivotLU::buildDenseSchedule (unknowns, pivotRow.data(), pattern.data(), upperCols, upperStart,
+                                      upperEnd, elimStart, elimRows);
+    return true;
+}
+
 bool CircuitSolver::prepare (double designRate)
 {
     // 1. Companions at the design rate.
@@ -268,12 +298,8 @@ bool CircuitSolver::prepare (double designRate)
     sparseReady = false;
 
     // 8. Pivot order from one partial-pivoting solve at the operating point.
-    assembleCurrent();
-    if (solveDynamic())
+    if (choosePivotOrder())
     {
-        pivotRow = dynRowOrder;
-        FixedPivotLU::buildDenseSchedule (unknowns, pivotRow.data(), pattern.data(), upperCols, upperStart,
-                                          upperEnd, elimStart, elimRows);
         sparseReady = true;
         // Compact schedules: the fixed order, and room for an alternate order with four times
         // its updates. Outside the positions the nonlinear stamps write, the matrix is the same in

@@ -193,8 +193,10 @@ public:
     // Solving
 
     /** Numbers the unknowns, orders the columns, finds the operating point at designRate (always
-        96000 Hz in use), precomputes the linear part, fixes the pivot order and reserves every
-        scratch vector that the audio thread needs. Returns true when an operating point was
+        96000 Hz in use), precomputes the linear part, fixes the pivot order (partial pivoting at
+        the operating point with the transconductors taken as saturated, so that no pivot rests
+        on a slope that vanishes when an op-amp clips) and reserves every scratch vector that the
+        audio thread needs. Returns true when an operating point was
         found; a false result still leaves a solver that can be stepped. Allocates. */
     bool prepare (double designRate);
 
@@ -304,19 +306,6 @@ public:
     const ResidualKernel* residualKernel() const noexcept
     {
         return residualStraightLine ? residualCode : nullptr;
-    }
-
-    /** The last alternate pivot order, taken from partial pivoting when the fixed order's pivot
-        test failed (not ready before the first such failure). */
-    const FixedPivotLU& alternatePivotSchedule() const noexcept { return alternateLU; }
-
-    /** Straight-line solves for alternate orders: whenever an alternate order is built, it takes
-        the first of kernels[0 .. count) generated from exactly that order, else it is solved
-        interpreted. The array must outlive the solver (static data). Allocates nothing. */
-    void useAlternateKernels (const FixedPivotKernel* const* kernels, std::size_t count) noexcept
-    {
-        alternateKernels = kernels;
-        alternateKernelCount = count;
     }
 
     /** What the solver counted since construction. */
@@ -466,8 +455,6 @@ private:
     /** The fixed order's pivot test failed earlier in this sample: the iterations start from the
         newest alternate order (the same solution up to rounding) until it fails too. */
     bool fixedRejected = false;
-    const FixedPivotKernel* const* alternateKernels = nullptr; ///< see useAlternateKernels()
-    std::size_t alternateKernelCount = 0;
     std::vector<std::uint8_t> changingPositions; ///< unknowns^2: positions the nonlinear stamps write
     std::vector<std::size_t> dynStart, dynEnd;
     std::vector<int> stampPositions; ///< dense position of each compact-path matrix term, -1 if skipped
@@ -512,6 +499,9 @@ private:
     bool startFromOpAmpModel() noexcept;
     void chooseStart (const CircuitSolver* twin) noexcept;
     bool linearOpAmps = false; ///< stamps take every op-amp stage as its small-signal self
+    /** Stamps write every transconductor's slope as 0 (choosing the pivot order). */
+    bool saturatedTransconductors = false;
+    bool choosePivotOrder();
 
     // Junction limiting and the damping of reversing steps, on in the solves of step() and
     // stepPair() (steppingSample), off while prepare() searches the operating point. Junction k is diode k,

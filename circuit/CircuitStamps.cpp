@@ -115,7 +115,7 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
             continue;
         }
         const double t = std::tanh (g.gm * vd / g.iMax);
-        const double slope = g.gm * (1.0 - t * t);
+        const double slope = saturatedTransconductors ? 0.0 : g.gm * (1.0 - t * t);
         f[(size_t)out] -= g.iMax * t;
         st.addJColNode (out, g.inP, -slope);
         st.addJColNode (out, g.inN, slope);

@@ -1,9 +1,9 @@
-// Writes the straight-line solves of the four preamp circuits' fixed pivot schedules, of the
-// alternate orders they fall back on when driven hard, and their linear residuals to the C++
-// source file given as the only argument: each circuit is built and prepared exactly as the
-// circuits prepare themselves, its schedules written out by FixedPivotKernelWriter and its
-// residual by ResidualKernelWriter. Run by the
-// build; a circuit whose preparation gives no fixed order gets no kernel.
+// Writes the straight-line solves of the four preamp circuits' fixed pivot schedules and their
+// linear residuals to the C++ source file given as the only argument: each circuit is built and
+// prepared exactly as the circuits prepare themselves, its schedule written out by
+// FixedPivotKernelWriter and its residual by ResidualKernelWriter. Run by the build; a circuit
+// whose preparation gives no fixed order gets no kernel. The rare iterations whose fixed order is
+// rejected solve with interpreted alternate orders.
 
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
@@ -13,9 +13,6 @@
 #include "circuit/kernels/FixedPivotKernelWriter.h"
 #include "circuit/kernels/ResidualKernelWriter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -23,8 +20,6 @@
 
 namespace
 {
-constexpr std::size_t maxAlternates = 10; // alternate orders written per circuit at most
-
 template <typename Circuit>
 void writeKernel (std::ostream& out, const std::string& name, std::vector<std::string>& names)
 {
@@ -37,59 +32,6 @@ void writeKernel (std::ostream& out, const std::string& name, std::vector<std::s
     out << FixedPivotKernelWriter::write (lu, name) << "\n"
         << ResidualKernelWriter::write (circuit.solver, name + "Residual") << "\n";
     names.push_back (name);
-    circuit.calibrate(); // the gain settings below follow the calibration (the FSF's positions)
-
-    // The alternate orders that partial pivoting gives when the fixed order's pivots fail: the
-    // circuit driven at +34 dB by a 1 kHz sine and by white noise (at 48 kHz, interpolated) at
-    // 0 dBFS, and at +12 dB by that noise at -13 dBFS RMS, for 0.25 s each; every distinct order in
-    // the order of its first appearance.
-    std::vector<std::vector<int>> alternates;
-    auto collect = [&]
-    {
-        const FixedPivotLU& alternate = circuit.solver.alternatePivotSchedule();
-        if (!alternate.ready())
-            return;
-        std::vector<int> signature = alternate.signature();
-        for (const auto& seen : alternates)
-            if (seen == signature)
-                return;
-        alternates.push_back (std::move (signature));
-        out << FixedPivotKernelWriter::write (alternate,
-                                              name + "Alternate" + std::to_string (alternates.size()))
-            << "\n";
-    };
-    std::uint32_t noise = 34; // a linear congruential generator: the same program on every build
-    double previous = 0.0, next = 0.0;
-    for (int program = 0; program < 3; ++program)
-    {
-        const double gain = std::pow (10.0, (program < 2 ? 34.0 : 12.0) / 20.0);
-        const double drive = std::min (Circuit::maxDrive, gain);
-        const double peak = program < 2 ? 1.0 : std::sqrt (3.0) * std::pow (10.0, -13.0 / 20.0);
-        circuit.restoreDc (preampCircuitRate);
-        circuit.setDrive (drive);
-        for (int j = 0; j < (int)(0.25 * preampCircuitRate) && alternates.size() < maxAlternates; ++j)
-        {
-            double in = std::sin (6283.18530717958 / preampCircuitRate * j);
-            if (program > 0)
-            {
-                if (j % 2 == 0)
-                {
-                    previous = next;
-                    noise = noise * 1664525u + 1013904223u;
-                    next = (double)noise / 2147483648.0 - 1.0;
-                }
-                in = j % 2 == 0 ? previous : 0.5 * (previous + next);
-            }
-            const auto builds = circuit.solver.counters().alternateBuilds;
-            circuit.processSample (peak * in * gain / drive);
-            if (circuit.solver.counters().alternateBuilds != builds)
-                collect();
-        }
-    }
-    out << "const FixedPivotKernel* const " << name << "Alternates[] = {";
-    for (std::size_t k = 1; k <= alternates.size(); ++k)
-        out << "&" << name << "Alternate" << k << ", ";
-    out << "nullptr};\n\n";
 }
 } // namespace
 
@@ -112,10 +54,8 @@ int main (int argc, char** argv)
     writeKernel<ATypeCircuit> (out, "aTypeKernel", names);
     out << "} // namespace\n\nbool attachCircuitKernel (CircuitSolver& solver) noexcept\n{\n";
     for (const auto& name : names)
-        out << "    if (solver.useFixedPivotKernel (" << name << "))\n    {\n"
-            << "        solver.useAlternateKernels (" << name << "Alternates, sizeof (" << name
-            << "Alternates) / sizeof (" << name << "Alternates[0]) - 1);\n"
-            << "        return solver.useResidualKernel (" << name << "Residual);\n    }\n";
+        out << "    if (solver.useFixedPivotKernel (" << name << "))\n"
+            << "        return solver.useResidualKernel (" << name << "Residual);\n";
     out << "    return false;\n}\n";
     out.close();
     return out ? 0 : 1;

@@ -99,13 +99,12 @@ TEST (SolverRegression, OutputsMatchReference)
     }
 }
 
-TEST (SolverRegression, AlternateOrderSolvesTheRejectedIterationsOfTheClippingStage)
+TEST (SolverRegression, FixedOrderHoldsThroughTheClippingStage)
 {
-    // At +34 dB the second op-amp of FSF clips and the fixed pivot order is rejected in nearly
-    // every sample; the alternate orders taken from partial pivoting then carry the rest of the
-    // sample's iterations (the first iteration of each sample tries the fixed order again).
+    // At +34 dB both op-amps of FSF clip: their transconductors saturate and the slopes they write
+    // vanish. The fixed pivot order pivots on none of them, so its pivot test still passes there
+    // (an order pivoting on a transconductor's slope is rejected in nearly every sample).
     const auto run =
         solver_regression::runCircuit (solver_regression::calibratedCircuit<FsfCircuit>(), "fsf", 34);
-    EXPECT_GT ((double)run.fallbacks, 0.9 * solver_regression::samplesPerRun);
-    EXPECT_GT (run.alternateSolves, 2 * run.fallbacks);
+    EXPECT_LT ((double)run.fallbacks, 0.01 * solver_regression::samplesPerRun);
 }
