@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 // Preparation: the structural pattern, the fill-reducing column order, the operating-point search
@@ -203,7 +202,6 @@ bool CircuitSolver::prepare (double designRate)
     const size_t n = (size_t)unknowns;
     const size_t nodes = nodeVoltage.size();
     x.assign (n, 0.0);
-    bufferPowArgument.assign (buffers.size(), std::numeric_limits<double>::quiet_NaN());
     junctionCrit.clear();
     for (const auto& d : diodes)
         junctionCrit.push_back (junctionCritical (d.is / d.n)); // in units of the voltage / n
@@ -213,7 +211,6 @@ bool CircuitSolver::prepare (double designRate)
     junctionNow.assign (junctionCrit.size(), 0.0);
     steppingSample = false;
     lastStep.assign (n, 0.0);
-    bufferPowValue.assign (buffers.size(), 1.0);
     f.assign (n, 0.0);
     dx.assign (n, 0.0);
     rhs.assign (n, 0.0);

@@ -423,8 +423,6 @@ private:
     std::vector<Gm> transconductors;
     std::vector<Leak> clampLeaks;
     std::vector<Buf> buffers;
-    /** Each buffer's last 1 + h^8 and its pow, sized by prepare. */
-    std::vector<double> bufferPowArgument, bufferPowValue;
 
     std::vector<LinEntry> linEntries, sourceEntries;
     /** The coefficients of linEntries and sourceEntries alone, in their order (for the kernel). */
@@ -512,17 +510,6 @@ private:
     std::vector<double> junctionCrit, junctionLast, junctionNow;
     bool steppingSample = false;
     bool junctionsLimited = false; ///< the present evaluation limited a junction
-    /** The voltage junction k is evaluated at for the present iterate v: v itself, or limited
-        against junctionLast. Records it in junctionNow. */
-    double junctionVoltage (std::size_t k, double v) noexcept
-    {
-        if (!steppingSample)
-            return v;
-        const double limited = limitJunction (v, junctionLast[k], junctionCrit[k]);
-        junctionNow[k] = limited;
-        junctionsLimited = junctionsLimited || limited != v;
-        return limited;
-    }
     /** junctionLast = the junction voltages at the present x. */
     void rememberJunctions() noexcept;
     /** Starts a Newton solve: no previous step; the junction limits from the present x unless

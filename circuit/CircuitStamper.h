@@ -5,6 +5,7 @@
 // interface.
 
 #include "circuit/CircuitSolver.h"
+#include "circuit/DeviceStamps.h"
 #include "numerics/Double2.h"
 
 #include <cmath>
@@ -174,26 +175,11 @@ struct Stamper
     }
 };
 
-/** y^(-1/8) for y >= 1 as 1 / sqrt (sqrt (sqrt (y))): three correctly rounded square roots and
-    one division, within 2 ulp of the exact value (the roots' rounding errors shrink by half at
-    each further root, 7/8 ulp at most, and the division adds half an ulp). */
-inline double inverseEighthRoot (double y) noexcept
-{
-    return 1.0 / std::sqrt (std::sqrt (std::sqrt (y)));
-}
-
 /** inverseEighthRoot of each lane, with the bits of the scalar form. */
 inline dsp::Double2 inverseEighthRoot (dsp::Double2 y) noexcept
 {
     return dsp::Double2::broadcast (1.0) / sqrt (sqrt (sqrt (y)));
 }
 
-/** r^16 by repeated squaring. */
-inline double pow16 (double r) noexcept
-{
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double r8 = r4 * r4;
-    return r8 * r8;
-}
+using device_stamps::inverseEighthRoot;
 } // namespace circuit_detail

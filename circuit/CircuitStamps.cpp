@@ -1,6 +1,6 @@
 #include "circuit/CircuitSolver.h"
 #include "circuit/CircuitStamper.h"
-#include "numerics/Double2.h"
+#include "circuit/DeviceStamps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,6 @@
 // slots of a pivot order), the precomputed linear part and its switched conductances, and the
 // companion histories of the reactive elements.
 
-using circuit_detail::inverseEighthRoot;
-using circuit_detail::pow16;
 using circuit_detail::Stamper;
 
 void CircuitSolver::stampLinear() noexcept
@@ -85,17 +83,13 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
 
     // A junction evaluated at a limited voltage stamps its tangent there: the current at the
     // limited voltage plus the slope times the distance to the present voltage.
-    junctionsLimited = false;
+    device_stamps::JunctionLimits limits{steppingSample, junctionLast.data(), junctionCrit.data(),
+                                         junctionNow.data()};
     for (size_t k = 0; k < diodes.size(); ++k)
     {
         const Dio& d = diodes[k];
-        const double u = (st.v (d.a) - st.v (d.b)) / d.n;
-        const double uAt = junctionVoltage (k, u);
-        const auto e = limexpWithSlope (uAt);
-        double i = d.is * (e.value - 1.0);
-        if (uAt != u)
-            i += d.is * e.slope * (u - uAt);
-        st.branchCurrent (d.a, d.b, i, d.is * e.slope / d.n);
+        const auto b = device_stamps::diode (d, st.v (d.a), st.v (d.b), limits, k);
+        st.branchCurrent (d.a, d.b, b.current, b.conductance);
     }
 
     // With linearOpAmps every op-amp stage stamps as its small-signal self: the transconductor as
@@ -106,22 +100,20 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const int out = st.unknownOf (g.out);
         if (out < 0)
             continue;
-        const double vd = st.v (g.inP) - st.v (g.inN);
         if (linearOpAmps)
         {
-            f[(size_t)out] -= g.gm * vd;
+            f[(size_t)out] -= g.gm * (st.v (g.inP) - st.v (g.inN));
             st.addJColNode (out, g.inP, -g.gm);
             st.addJColNode (out, g.inN, g.gm);
             continue;
         }
-        const double t = std::tanh (g.gm * vd / g.iMax);
-        const double slope = saturatedTransconductors ? 0.0 : g.gm * (1.0 - t * t);
-        f[(size_t)out] -= g.iMax * t;
-        st.addJColNode (out, g.inP, -slope);
-        st.addJColNode (out, g.inN, slope);
+        const auto t =
+            device_stamps::transconductor (g, st.v (g.inP), st.v (g.inN), saturatedTransconductors);
+        f[(size_t)out] -= t.current;
+        st.addJColNode (out, g.inP, -t.slope);
+        st.addJColNode (out, g.inN, t.slope);
     }
 
-    // iKnee (v/vKnee)^17 = gScale v r^16 with r = v/vKnee.
     for (const auto& c : clampLeaks)
     {
         const int u = st.unknownOf (c.node);
@@ -132,147 +124,65 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
             st.addJU (u, u, 0.0);
             continue;
         }
-        const double vn = x[(size_t)u];
-        const double r16 = pow16 (vn / c.vKnee);
-        f[(size_t)u] += c.gScale * vn * r16;
-        st.addJU (u, u, 17.0 * c.gScale * r16);
+        const auto b = device_stamps::clampLeak (c, x[(size_t)u]);
+        f[(size_t)u] += b.current;
+        st.addJU (u, u, b.conductance);
     }
 
-    // Source rail h (1 + h^8)^(-1/8) behind gOut; d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8).
-    // Buffers in twos, so that the roots of both run side by side (each lane with the bits of
-    // the scalar root). The root of 1 is exactly 1: the small-signal case needs none. A buffer
-    // whose input did not move since its last evaluation (a third of them, in a circuit at rest
-    // between samples) takes its last result.
-    const size_t bufferCount = buffers.size();
-    if (linearOpAmps)
+    for (const Buf& b : buffers)
     {
-        for (const Buf& b : buffers)
+        const int out = st.unknownOf (b.out);
+        if (out < 0)
+            continue;
+        if (linearOpAmps)
         {
-            const int out = st.unknownOf (b.out);
-            if (out < 0)
-                continue;
             f[(size_t)out] -= (b.gain * (st.v (b.in) - st.v (b.ref)) - x[(size_t)out]) * b.gOut;
             st.addJU (out, out, b.gOut);
             st.addJColNode (out, b.in, -b.gOut * b.gain);
             st.addJColNode (out, b.ref, b.gOut * b.gain);
+            continue;
         }
-    }
-    for (size_t k = 0; k < (linearOpAmps ? 0 : bufferCount); k += 2)
-    {
-        const size_t lanes = std::min (bufferCount - k, (size_t)2);
-        double h[2] = {0.0, 0.0}, onePlusH8[2] = {1.0, 1.0}, s[2] = {1.0, 1.0};
-        bool root[2] = {false, false};
-        for (size_t i = 0; i < lanes; ++i)
-        {
-            const Buf& b = buffers[k + i];
-            h[i] = b.gain * (st.v (b.in) - st.v (b.ref)) / b.rail;
-            const double h2 = h[i] * h[i];
-            const double h4 = h2 * h2;
-            onePlusH8[i] = 1.0 + h4 * h4;
-            if (onePlusH8[i] == 1.0)
-                continue;
-            if (k + i < bufferPowArgument.size() && bufferPowArgument[k + i] == onePlusH8[i])
-                s[i] = bufferPowValue[k + i];
-            else
-                root[i] = true;
-        }
-        if (root[0] || root[1])
-        {
-            const dsp::Double2 r = inverseEighthRoot (
-                dsp::Double2::make (root[0] ? onePlusH8[0] : 1.0, root[1] ? onePlusH8[1] : 1.0));
-            const double roots[2] = {r.lane0(), r.lane1()};
-            for (size_t i = 0; i < lanes; ++i)
-            {
-                if (!root[i])
-                    continue;
-                s[i] = roots[i];
-                if (k + i < bufferPowArgument.size())
-                {
-                    bufferPowArgument[k + i] = onePlusH8[i];
-                    bufferPowValue[k + i] = s[i];
-                }
-            }
-        }
-        for (size_t i = 0; i < lanes; ++i)
-        {
-            const Buf& b = buffers[k + i];
-            const int out = st.unknownOf (b.out);
-            if (out < 0)
-                continue;
-            f[(size_t)out] -= (b.rail * h[i] * s[i] - x[(size_t)out]) * b.gOut;
-            st.addJU (out, out, b.gOut);
-            const double slope = b.gain * s[i] / onePlusH8[i];
-            st.addJColNode (out, b.in, -b.gOut * slope);
-            st.addJColNode (out, b.ref, b.gOut * slope);
-        }
+        const auto drive = device_stamps::bufferDrive (b, st.v (b.in), st.v (b.ref));
+        const auto o = device_stamps::bufferOutput (b, drive, x[(size_t)out]);
+        f[(size_t)out] -= o.current;
+        st.addJU (out, out, b.gOut);
+        st.addJColNode (out, b.in, -o.slope);
+        st.addJColNode (out, b.ref, o.slope);
     }
 
-    // Transport model with Early effect: q = max (0.2, 1 - Vbc/va),
-    // Ic = (If - Ir) q - Ir/betaR, Ib = Ir/betaR + If/betaF. With Vbe = p (vb - ve) and
-    // Vbc = p (vb - vc), the node derivatives of p Ic and p Ib do not depend on p.
     const size_t firstBjtJunction = diodes.size();
     for (size_t k = 0; k < bjts.size(); ++k)
     {
         const Bjt& q = bjts[k];
-        const auto& m = q.model;
-        const double p = m.pnp ? -1.0 : 1.0;
-        const double vb = st.v (q.b), vc = st.v (q.c), ve = st.v (q.e);
-        const double vbeNow = p * (vb - ve), vbcNow = p * (vb - vc);
-        const double vbe = junctionVoltage (firstBjtJunction + 2 * k, vbeNow);
-        const double vbc = junctionVoltage (firstBjtJunction + 2 * k + 1, vbcNow);
-        const bool limited = vbe != vbeNow || vbc != vbcNow;
-        LimExp eBe, eBc;
-        limexpPair (vbe, vbc, eBe, eBc);
-        const double iF = m.is * (eBe.value - 1.0);
-        const double iR = m.is * (eBc.value - 1.0);
-        const double gF = m.is * eBe.slope;
-        const double gR = m.is * eBc.slope;
-        const double qRaw = 1.0 - vbc / m.va;
-        const double early = std::max (0.2, qRaw);
-        const double dEarly = qRaw < 0.2 ? 0.0 : -1.0 / m.va;
+        const bool charge = q.model.tauF > 0.0 && !dcMode;
+        const auto t = device_stamps::transistor (q, st.v (q.b), st.v (q.c), st.v (q.e), charge, rate, limits,
+                                                  firstBjtJunction + 2 * k);
+        const double p = t.p;
+        st.addF (q.c, p * t.ic);
+        st.addF (q.b, p * t.ib);
+        st.addF (q.e, -p * (t.ic + t.ib));
 
-        double ic = (iF - iR) * early - iR / m.betaR;
-        double ib = iR / m.betaR + iF / m.betaF;
-        const double dIcBe = gF * early;
-        const double dIcBc = -gR * early + (iF - iR) * dEarly - gR / m.betaR;
-        const double dIbBe = gF / m.betaF;
-        const double dIbBc = gR / m.betaR;
-        if (limited)
+        st.addJ (q.c, q.b, t.dIcBe + t.dIcBc);
+        st.addJ (q.c, q.c, -t.dIcBc);
+        st.addJ (q.c, q.e, -t.dIcBe);
+        st.addJ (q.b, q.b, t.dIbBe + t.dIbBc);
+        st.addJ (q.b, q.c, -t.dIbBc);
+        st.addJ (q.b, q.e, -t.dIbBe);
+        st.addJ (q.e, q.b, -(t.dIcBe + t.dIcBc + t.dIbBe + t.dIbBc));
+        st.addJ (q.e, q.c, t.dIcBc + t.dIbBc);
+        st.addJ (q.e, q.e, t.dIcBe + t.dIbBe);
+
+        if (charge)
         {
-            ic += dIcBe * (vbeNow - vbe) + dIcBc * (vbcNow - vbc);
-            ib += dIbBe * (vbeNow - vbe) + dIbBc * (vbcNow - vbc);
-        }
-
-        st.addF (q.c, p * ic);
-        st.addF (q.b, p * ib);
-        st.addF (q.e, -p * (ic + ib));
-
-        st.addJ (q.c, q.b, dIcBe + dIcBc);
-        st.addJ (q.c, q.c, -dIcBc);
-        st.addJ (q.c, q.e, -dIcBe);
-        st.addJ (q.b, q.b, dIbBe + dIbBc);
-        st.addJ (q.b, q.c, -dIbBc);
-        st.addJ (q.b, q.e, -dIbBe);
-        st.addJ (q.e, q.b, -(dIcBe + dIcBc + dIbBe + dIbBc));
-        st.addJ (q.e, q.c, dIcBc + dIbBc);
-        st.addJ (q.e, q.e, dIcBe + dIbBe);
-
-        if (m.tauF > 0.0 && !dcMode)
-        {
-            // Diffusion charge Q = tauF If with its trapezoidal companion.
-            const double charge = m.tauF * iF;
-            double iq = 2.0 * rate * (charge - q.qPrev) - q.iqPrev;
-            const double gq = 2.0 * rate * m.tauF * gF;
-            if (limited)
-                iq += gq * (vbeNow - vbe);
-            st.addF (q.b, p * iq);
-            st.addF (q.e, -p * iq);
-            st.addJ (q.b, q.b, gq);
-            st.addJ (q.b, q.e, -gq);
-            st.addJ (q.e, q.b, -gq);
-            st.addJ (q.e, q.e, gq);
+            st.addF (q.b, p * t.iq);
+            st.addF (q.e, -p * t.iq);
+            st.addJ (q.b, q.b, t.gq);
+            st.addJ (q.b, q.e, -t.gq);
+            st.addJ (q.e, q.b, -t.gq);
+            st.addJ (q.e, q.e, t.gq);
         }
     }
+    junctionsLimited = limits.limited;
     return record != nullptr ? (std::size_t) (st.record - record) : 0;
 }
 

@@ -13,14 +13,10 @@
 namespace
 {
 // Numbers the unknowns and sizes f, jac and x without solving; columns are stored in reverse
-// order so that a stamp that ignores the column order shows up. The buffers' last-result memory
-// is sized as prepare() sizes it, so that the differences below, which move x back and forth,
-// also check that it never hands out a stale result.
+// order so that a stamp that ignores the column order shows up.
 void sizeForStamping (CircuitSolver& s)
 {
     CircuitSolverProbe::numberUnknowns (s);
-    CircuitSolverProbe::bufferPowArgument (s).assign (CircuitSolverProbe::buffers (s).size(), std::nan (""));
-    CircuitSolverProbe::bufferPowValue (s).assign (CircuitSolverProbe::buffers (s).size(), 1.0);
     const size_t n = (size_t)s.numUnknowns();
     CircuitSolverProbe::x (s).assign (n, 0.0);
     CircuitSolverProbe::f (s).assign (n, 0.0);

@@ -32,8 +32,6 @@ public:
     static auto& bjts (ProbedSolver auto& s) noexcept { return s.bjts; }
     static auto& clampLeaks (ProbedSolver auto& s) noexcept { return s.clampLeaks; }
     static auto& buffers (ProbedSolver auto& s) noexcept { return s.buffers; }
-    static auto& bufferPowArgument (ProbedSolver auto& s) noexcept { return s.bufferPowArgument; }
-    static auto& bufferPowValue (ProbedSolver auto& s) noexcept { return s.bufferPowValue; }
 
     // Unknowns, solution and system
     static auto& voltageUnknowns (ProbedSolver auto& s) noexcept { return s.voltageUnknowns; }

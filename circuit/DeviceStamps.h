@@ -1,0 +1,204 @@
+#pragma once
+
+// The values that each nonlinear element adds to the Newton residual and matrix, from its terminal
+// voltages: one function per element kind, shared by the solver's interpreted stamps and the
+// straight-line stamps generated for the preamp circuits (StampKernel), so that both compute every
+// value with the same operations. Not part of the solver's interface.
+
+#include "circuit/CircuitSolver.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace device_stamps
+{
+/** Junction limiting of one evaluation: junction k is evaluated at its voltage limited against
+    last[k] (limitJunction with crit[k]) when on; the voltage used goes to now[k], and limited
+    records whether any junction was limited. Off: every junction at its own voltage. */
+struct JunctionLimits
+{
+    bool on = false;
+    const double* last = nullptr;
+    const double* crit = nullptr;
+    double* now = nullptr;
+    bool limited = false;
+
+    double at (std::size_t k, double v) noexcept
+    {
+        if (!on)
+            return v;
+        const double l = CircuitSolver::limitJunction (v, last[k], crit[k]);
+        now[k] = l;
+        limited = limited || l != v;
+        return l;
+    }
+};
+
+/** A current from a to b and its conductance between a and b. */
+struct Branch
+{
+    double current, conductance;
+};
+
+/** Junction diode k between anode voltage va and cathode voltage vb: I = is (limexp (u) - 1) with
+    u = (va - vb) / n; evaluated at a limited u it is the tangent there, the current at the limited
+    voltage plus the slope times the distance to u. */
+inline Branch diode (const CircuitSolver::Dio& d, double va, double vb, JunctionLimits& limits,
+                     std::size_t k) noexcept
+{
+    const double u = (va - vb) / d.n;
+    const double uAt = limits.at (k, u);
+    const auto e = CircuitSolver::limexpWithSlope (uAt);
+    double i = d.is * (e.value - 1.0);
+    if (uAt != u)
+        i += d.is * e.slope * (u - uAt);
+    return {i, d.is * e.slope / d.n};
+}
+
+/** Saturating transconductor: current iMax tanh (gm (vp - vn) / iMax) out of its output node
+    (subtracted from its row) and its slope gm (1 - t^2) (subtracted in the inP column, added in the
+    inN column); the slope is written as 0 when saturated is set. */
+struct Transconductance
+{
+    double current, slope;
+};
+
+inline Transconductance transconductor (const CircuitSolver::Gm& g, double vp, double vn,
+                                        bool saturated = false) noexcept
+{
+    const double vd = vp - vn;
+    const double t = std::tanh (g.gm * vd / g.iMax);
+    return {g.iMax * t, saturated ? 0.0 : g.gm * (1.0 - t * t)};
+}
+
+/** r^16 by repeated squaring. */
+inline double pow16 (double r) noexcept
+{
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double r8 = r4 * r4;
+    return r8 * r8;
+}
+
+/** Clamp leak at node voltage v: iKnee (v / vKnee)^17 = gScale v r^16 with r = v / vKnee, and its
+    slope 17 gScale r^16. */
+inline Branch clampLeak (const CircuitSolver::Leak& c, double v) noexcept
+{
+    const double r16 = pow16 (v / c.vKnee);
+    return {c.gScale * v * r16, 17.0 * c.gScale * r16};
+}
+
+/** y^(-1/8) for y >= 1 as 1 / sqrt (sqrt (sqrt (y))): three correctly rounded square roots and
+    one division, within 2 ulp of the exact value (the roots' rounding errors shrink by half at
+    each further root, 7/8 ulp at most, and the division adds half an ulp). */
+inline double inverseEighthRoot (double y) noexcept
+{
+    return 1.0 / std::sqrt (std::sqrt (std::sqrt (y)));
+}
+
+/** A buffer's source rail h (1 + h^8)^(-1/8) with h = gain (vin - vref) / rail: h, 1 + h^8 and
+    s = (1 + h^8)^(-1/8) (exactly 1 where 1 + h^8 rounds to 1). */
+struct BufferDrive
+{
+    double h, onePlusH8, s;
+};
+
+inline BufferDrive bufferDrive (const CircuitSolver::Buf& b, double vin, double vref) noexcept
+{
+    const double h = b.gain * (vin - vref) / b.rail;
+    const double h2 = h * h;
+    const double h4 = h2 * h2;
+    const double onePlusH8 = 1.0 + h4 * h4;
+    return {h, onePlusH8, onePlusH8 == 1.0 ? 1.0 : inverseEighthRoot (onePlusH8)};
+}
+
+/** The buffer's output row: current (rail h s - vout) gOut subtracted, gOut on the diagonal, and
+    the slope gOut gain s / (1 + h^8) subtracted in the in column and added in the ref column
+    (d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8)). */
+struct BufferOutput
+{
+    double current, slope;
+};
+
+inline BufferOutput bufferOutput (const CircuitSolver::Buf& b, const BufferDrive& d, double vout) noexcept
+{
+    return {(b.rail * d.h * d.s - vout) * b.gOut, b.gOut * (b.gain * d.s / d.onePlusH8)};
+}
+
+/** Transport-model transistor with Early effect: q = max (0.2, 1 - Vbc/va),
+    Ic = (If - Ir) q - Ir/betaR, Ib = Ir/betaR + If/betaF, with Vbe = p (vb - ve), Vbc = p (vb - vc)
+    (p = -1 for pnp) limited as junctions 2 k and 2 k + 1 of the transistors; a limited junction
+    stamps the tangent at its limited voltage. The node derivatives of p Ic and p Ib do not depend
+    on p. With a diffusion charge (tauF > 0 and charge set), its trapezoidal companion current iq
+    between b and e and its conductance gq. */
+struct Transistor
+{
+    double p;
+    double ic, ib;                     ///< collector and base currents (before the polarity)
+    double dIcBe, dIcBc, dIbBe, dIbBc; ///< their derivatives by Vbe and Vbc
+    double iq = 0.0, gq = 0.0;         ///< diffusion-charge companion current and conductance
+};
+
+inline Transistor transistor (const CircuitSolver::Bjt& q, double vb, double vc, double ve, bool charge,
+                              double rate, JunctionLimits& limits, std::size_t firstJunction) noexcept
+{
+    const auto& m = q.model;
+    Transistor t;
+    t.p = m.pnp ? -1.0 : 1.0;
+    const double vbeNow = t.p * (vb - ve), vbcNow = t.p * (vb - vc);
+    const double vbe = limits.at (firstJunction, vbeNow);
+    const double vbc = limits.at (firstJunction + 1, vbcNow);
+    const bool limited = vbe != vbeNow || vbc != vbcNow;
+    CircuitSolver::LimExp eBe, eBc;
+    CircuitSolver::limexpPair (vbe, vbc, eBe, eBc);
+    const double iF = m.is * (eBe.value - 1.0);
+    const double iR = m.is * (eBc.value - 1.0);
+    const double gF = m.is * eBe.slope;
+    const double gR = m.is * eBc.slope;
+    const double qRaw = 1.0 - vbc / m.va;
+    const double early = std::max (0.2, qRaw);
+    const double dEarly = qRaw < 0.2 ? 0.0 : -1.0 / m.va;
+
+    t.ic = (iF - iR) * early - iR / m.betaR;
+    t.ib = iR / m.betaR + iF / m.betaF;
+    t.dIcBe = gF * early;
+    t.dIcBc = -gR * early + (iF - iR) * dEarly - gR / m.betaR;
+    t.dIbBe = gF / m.betaF;
+    t.dIbBc = gR / m.betaR;
+    if (limited)
+    {
+        t.ic += t.dIcBe * (vbeNow - vbe) + t.dIcBc * (vbcNow - vbc);
+        t.ib += t.dIbBe * (vbeNow - vbe) + t.dIbBc * (vbcNow - vbc);
+    }
+
+    if (charge)
+    {
+        // Diffusion charge Q = tauF If with its trapezoidal companion.
+        const double q0 = m.tauF * iF;
+        t.iq = 2.0 * rate * (q0 - q.qPrev) - q.iqPrev;
+        t.gq = 2.0 * rate * m.tauF * gF;
+        if (limited)
+            t.iq += t.gq * (vbeNow - vbe);
+    }
+    return t;
+}
+
+/** A saturating inductor's branch row: flux (i) - fluxPrev - halfStep (vab + vPrev) and its slope
+    dflux/di (inductorFlux and inductorSlope with one tanh: the same values). */
+struct InductorRow
+{
+    double residual, slope;
+};
+
+inline InductorRow inductorRow (const CircuitSolver::Ind& l, double i, double vab, double halfStep) noexcept
+{
+    double flux = l.l0 * i, slope = l.l0;
+    if (l.iSat > 0.0)
+    {
+        const double t = std::tanh (i / l.iSat);
+        flux = l.lSat * i + (l.l0 - l.lSat) * l.iSat * t;
+        slope = (1.0 - t * t) * (l.l0 - l.lSat) + l.lSat;
+    }
+    return {flux - l.fluxPrev - halfStep * (vab + l.vPrev), slope};
+}
+} // namespace device_stamps
