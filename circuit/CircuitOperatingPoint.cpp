@@ -249,6 +249,7 @@ bool CircuitSolver::prepare (double designRate)
     sourceValues.assign (n * nodes, 0.0);
     residualCode = nullptr;
     residualStraightLine = false;
+    stampCode = nullptr;
     sparseReady = linearReady = false;
     switchesFolded = false;
     switchedResistors.clear();

@@ -12,6 +12,7 @@ namespace circuit_detail
 {
 struct Stamper;
 }
+struct StampKernel;
 
 /**
     Component-level simulator of one analogue circuit: modified nodal analysis in residual form,
@@ -308,6 +309,21 @@ public:
         return residualStraightLine ? residualCode : nullptr;
     }
 
+    /** The structure of the nonlinear stamps as integers: per element kind its count, then per
+        element what its stamp depends on besides the element's values: the element's index, the
+        unknown of each terminal (-1 - node for a fixed node) and the flags the stamp branches on
+        (a switched resistor folded into the linear part, a saturating inductor, a transistor's
+        polarity and diffusion charge). Two solvers with the same signature stamp the same terms
+        in the same order. Allocates. */
+    std::vector<int> stampSignature() const;
+
+    /** Stamps with kernel's straight-line code from now on when it was generated from this
+        solver's structure (stampSignature()); returns whether it took it. Allocates nothing. */
+    bool useStampKernel (const StampKernel& kernel) noexcept;
+
+    /** The straight-line stamps in use, or null. */
+    const StampKernel* stampKernel() const noexcept { return stampCode; }
+
     /** What the solver counted since construction. */
     struct Counters
     {
@@ -364,6 +380,7 @@ public:
 
 private:
     friend class CircuitSolverProbe;
+    friend class StampKernelWriter;
     friend struct circuit_detail::Stamper;
 
     //==============================================================================
@@ -431,6 +448,9 @@ private:
     bool residualStraightLine = false;            ///< it matches the present structure
     /** Whether the present structure is residualCode's. */
     bool residualKernelMatches() const noexcept;
+    const StampKernel* stampCode = nullptr; ///< generated stamps of this structure, or null
+    template <typename Visit>
+    void visitStampSignature (Visit&& visit) const;
     std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]
     std::vector<int> invColOrder;
 

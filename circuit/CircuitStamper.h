@@ -159,16 +159,9 @@ struct Stamper
         }
         else
         {
-            // inductorFlux and inductorSlope with one tanh: the same expressions, the same values.
-            double flux = l.l0 * i, slope = l.l0;
-            if (l.iSat > 0.0)
-            {
-                const double t = std::tanh (i / l.iSat);
-                flux = l.lSat * i + (l.l0 - l.lSat) * l.iSat * t;
-                slope = (1.0 - t * t) * (l.l0 - l.lSat) + l.lSat;
-            }
-            s.f[(size_t)br] += flux - l.fluxPrev - s.halfStep * (vab + l.vPrev);
-            addJU (br, br, slope);
+            const auto row = device_stamps::inductorRow (l, i, vab, s.halfStep);
+            s.f[(size_t)br] += row.residual;
+            addJU (br, br, row.slope);
             addJColNode (br, l.a, -s.halfStep);
             addJColNode (br, l.b, s.halfStep);
         }

@@ -1,6 +1,7 @@
 #include "circuit/CircuitSolver.h"
 #include "circuit/CircuitStamper.h"
 #include "circuit/DeviceStamps.h"
+#include "circuit/StampKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,35 @@ void CircuitSolver::stampNonlinear() noexcept
 std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots, std::uint8_t* marks,
                                                const int* sequence, int* record) noexcept
 {
+    // The compact path's stamps (each matrix term to its slot from a list) as straight-line code.
+    if (stampCode != nullptr && sequence != nullptr && marks == nullptr && record == nullptr && !dcMode
+        && !linearOpAmps && !saturatedTransconductors)
+    {
+        device_stamps::JunctionLimits limits{steppingSample, junctionLast.data(), junctionCrit.data(),
+                                             junctionNow.data()};
+        StampArgs args{x.data(),
+                       nodeVoltage.data(),
+                       f.data(),
+                       matrix,
+                       sequence,
+                       resistors.data(),
+                       inductors.data(),
+                       diodes.data(),
+                       transconductors.data(),
+                       clampLeaks.data(),
+                       buffers.data(),
+                       bjts.data(),
+                       halfStep,
+                       rate,
+                       &limits};
+        if (matrix != nullptr)
+            stampCode->stamp (args);
+        else
+            stampCode->residual (args);
+        junctionsLimited = limits.limited;
+        return 0;
+    }
+
     Stamper st{*this, unknowns, matrix, slots, marks, record, sequence};
 
     // The compact path and its recording leave the switched conductances to the linear part.
@@ -554,6 +584,92 @@ bool CircuitSolver::residualKernelMatches() const noexcept
             return false;
         at += 2;
     }
+    return true;
+}
+
+template <typename Visit>
+void CircuitSolver::visitStampSignature (Visit&& visit) const
+{
+    const auto node = [&] (int k)
+    {
+        const int u = nodeUnknown[(size_t)k];
+        visit (u >= 0 ? u : -1 - k);
+    };
+    visit (unknowns);
+    visit ((int)variableResistors.size());
+    for (const int k : variableResistors)
+    {
+        const Res& r = resistors[(size_t)k];
+        visit (k);
+        node (r.a);
+        node (r.b);
+        visit (switchesFolded && r.switched ? 1 : 0);
+    }
+    visit ((int)inductors.size());
+    for (const auto& l : inductors)
+    {
+        visit (l.iSat > 0.0 ? 1 : 0);
+        node (l.a);
+        node (l.b);
+        visit (l.branch);
+    }
+    visit ((int)diodes.size());
+    for (const auto& d : diodes)
+    {
+        node (d.a);
+        node (d.b);
+    }
+    visit ((int)transconductors.size());
+    for (const auto& g : transconductors)
+    {
+        node (g.inP);
+        node (g.inN);
+        node (g.out);
+    }
+    visit ((int)clampLeaks.size());
+    for (const auto& c : clampLeaks)
+        node (c.node);
+    visit ((int)buffers.size());
+    for (const auto& b : buffers)
+    {
+        node (b.in);
+        node (b.ref);
+        node (b.out);
+    }
+    visit ((int)bjts.size());
+    for (const auto& q : bjts)
+    {
+        node (q.c);
+        node (q.b);
+        node (q.e);
+        visit (q.model.pnp ? 1 : 0);
+        visit (q.model.tauF > 0.0 ? 1 : 0);
+    }
+}
+
+std::vector<int> CircuitSolver::stampSignature() const
+{
+    std::vector<int> sig;
+    visitStampSignature ([&sig] (int v) { sig.push_back (v); });
+    return sig;
+}
+
+bool CircuitSolver::useStampKernel (const StampKernel& kernel) noexcept
+{
+    stampCode = nullptr;
+    if (nodeUnknown.size() != nodeVoltage.size() || kernel.signature == nullptr)
+        return false; // not numbered yet, or no generated code
+    std::size_t at = 0;
+    bool same = true;
+    visitStampSignature (
+        [&] (int v)
+        {
+            same = same && at < kernel.signatureLength && kernel.signature[at] == v;
+            ++at;
+        });
+    if (!same || at != kernel.signatureLength)
+        return false;
+    stampCode = &kernel;
     return true;
 }
 

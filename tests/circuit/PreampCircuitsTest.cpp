@@ -8,6 +8,7 @@
 #include "circuit/CircuitPreparation.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
+#include "circuit/StampKernel.h"
 #include "tests/circuit/CircuitSolverProbe.h"
 
 #include <gtest/gtest.h>
@@ -664,15 +665,19 @@ std::string expectKernelMatchesInterpretedSolves (const Circuit& prepared)
         return "none";
     if (prepared.solver.residualKernel() == nullptr)
         return "no residual";
+    if (prepared.solver.stampKernel() == nullptr)
+        return "no stamps";
     static const FixedPivotKernel interpretedOnly{"interpreted", nullptr, 0,      nullptr,
                                                   nullptr,       nullptr, nullptr};
     static const ResidualKernel interpretedResidual{"interpreted", nullptr, 0, nullptr};
+    static const StampKernel interpretedStamps{"interpreted", nullptr, 0, nullptr, nullptr};
     Circuit kernel[2] = {prepared, prepared};
     Circuit interpreted[2] = {prepared, prepared};
     for (Circuit& c : interpreted)
     {
         EXPECT_FALSE (c.solver.useFixedPivotKernel (interpretedOnly));
         EXPECT_FALSE (c.solver.useResidualKernel (interpretedResidual));
+        EXPECT_FALSE (c.solver.useStampKernel (interpretedStamps));
     }
     const double gain = std::pow (10.0, 34.0 / 20.0);
     const double drive[2] = {1.0, std::min (Circuit::maxDrive, gain)};
@@ -705,10 +710,10 @@ std::string expectKernelMatchesInterpretedSolves (const Circuit& prepared)
 }
 } // namespace
 
-// Each circuit takes the straight-line solves and residual generated for its own pivot schedule
-// and linear part (a stale or missing kernel leaves it none), and they give the interpreted code's
-// results bit for bit, also when a lane leaves the pair, a solve is repeated with the same factors,
-// or a retuning to another rate has rebuilt the linear part.
+// Each circuit takes the straight-line solves, residual and stamps generated for its own pivot
+// schedule, linear part and elements (a stale or missing kernel leaves it none), and they give the
+// interpreted code's results bit for bit, also when a lane leaves the pair, a solve is repeated with
+// the same factors, or a retuning to another rate has rebuilt the linear part.
 TEST (PreampCircuits, GeneratedKernelsGiveTheInterpretedSolvesResultsBitForBit)
 {
     const auto& c = prepared();

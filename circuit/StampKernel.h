@@ -1,0 +1,51 @@
+#pragma once
+
+#include "circuit/DeviceStamps.h"
+
+#include <cstddef>
+
+/**
+    What straight-line stamps read and write: the present unknowns and fixed-node voltages, the
+    residual f that they add to, the working matrix and the slot of each of the nonlinear stamps'
+    matrix terms (matrix[slots[k]] += the k-th term's value, in stamping order), the elements, the
+    companion step and rate, and the junction limits of the evaluation.
+*/
+struct StampArgs
+{
+    const double* x;
+    const double* nodeVoltage;
+    double* f;
+    double* matrix;
+    const int* slots;
+    const CircuitSolver::Res* resistors;
+    const CircuitSolver::Ind* inductors;
+    const CircuitSolver::Dio* diodes;
+    const CircuitSolver::Gm* transconductors;
+    const CircuitSolver::Leak* clampLeaks;
+    const CircuitSolver::Buf* buffers;
+    const CircuitSolver::Bjt* bjts;
+    double halfStep;
+    double rate;
+    device_stamps::JunctionLimits* limits;
+};
+
+/**
+    Straight-line code of one circuit's nonlinear stamps, generated at build time from its prepared
+    solver (circuit/kernels): every element's stamp with its rows, columns, term positions and
+    polarities written out as constants, the element values read from the solver, each value
+    computed by the functions of circuit/DeviceStamps.h and added in the order of the interpreted
+    stamps. The same results bit for bit.
+
+    signature is the structure the code was generated from (CircuitSolver::stampSignature()); a
+    solver runs the code only when its own structure is the same. stamp adds the residual and the
+    matrix terms, residual the residual alone. noexcept, allocate nothing.
+*/
+struct StampKernel
+{
+    const char* name;
+    const int* signature;
+    std::size_t signatureLength;
+
+    void (*stamp) (StampArgs& args) noexcept;
+    void (*residual) (StampArgs& args) noexcept;
+};

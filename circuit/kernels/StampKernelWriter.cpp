@@ -1,0 +1,184 @@
+#include "circuit/kernels/StampKernelWriter.h"
+
+#include <sstream>
+
+std::string StampKernelWriter::write (const CircuitSolver& solver, const std::string& name)
+{
+    std::ostringstream o;
+    const std::vector<int> signature = solver.stampSignature();
+    o << "static const int " << name << "Signature[] = {";
+    for (std::size_t i = 0; i < signature.size(); ++i)
+        o << (i % 16 == 0 ? "\n    " : " ") << signature[i] << ",";
+    o << "\n};\n\n";
+
+    // A node's value (its unknown, or the fixed voltage), and whether it has a row and a column.
+    const auto unknownOf = [&] (int node) { return solver.nodeUnknown[(std::size_t)node]; };
+    const auto value = [&] (int node)
+    {
+        const int u = unknownOf (node);
+        return u >= 0 ? "x[" + std::to_string (u) + "]" : "nv[" + std::to_string (node) + "]";
+    };
+    // f of a node's row += v (nothing for a fixed node).
+    const auto addF = [&] (int node, const std::string& v)
+    {
+        const int u = unknownOf (node);
+        if (u >= 0)
+            o << "        f[" << u << "] += " << v << ";\n";
+    };
+    // The next matrix term, at row and column unknowns (-1: skipped, its position still counted).
+    int term = 0;
+    const auto addTerm = [&] (int rowUnknown, int colUnknown, const std::string& v)
+    {
+        if (rowUnknown >= 0 && colUnknown >= 0)
+            o << "        term<withMatrix> (m, s, " << term << ", " << v << ");\n";
+        ++term;
+    };
+    const auto addJ = [&] (int rowNode, int colNode, const std::string& v)
+    { addTerm (unknownOf (rowNode), unknownOf (colNode), v); };
+    const auto branchCurrent = [&] (int a, int b, const std::string& i, const std::string& g)
+    {
+        addF (a, i);
+        addF (b, "-" + i);
+        addJ (a, a, g);
+        addJ (a, b, "-" + g);
+        addJ (b, a, "-" + g);
+        addJ (b, b, g);
+    };
+
+    o << "template <bool withMatrix>\nstatic void " << name << "Body (StampArgs& a) noexcept\n{\n"
+      << "    const double* const x = a.x;\n    [[maybe_unused]] const double* const nv = a.nodeVoltage;\n"
+      << "    double* const f = a.f;\n    [[maybe_unused]] double* const m = a.matrix;\n"
+      << "    [[maybe_unused]] const int* const s = a.slots;\n"
+      << "    [[maybe_unused]] device_stamps::JunctionLimits& limits = *a.limits;\n";
+
+    for (const int k : solver.variableResistors)
+    {
+        const auto& r = solver.resistors[(std::size_t)k];
+        o << "    {\n        const double g = a.resistors[" << k << "].g;\n"
+          << "        const double i = g * (" << value (r.a) << " - " << value (r.b) << ");\n";
+        if (solver.switchesFolded && r.switched)
+        {
+            addF (r.a, "i");
+            addF (r.b, "-i");
+        }
+        else
+        {
+            branchCurrent (r.a, r.b, "i", "g");
+        }
+        o << "    }\n";
+    }
+
+    for (std::size_t k = 0; k < solver.inductors.size(); ++k)
+    {
+        const auto& l = solver.inductors[k];
+        if (!(l.iSat > 0.0))
+            continue;
+        const int br = l.branch;
+        o << "    {\n        const double i = x[" << br << "];\n";
+        addF (l.a, "i");
+        addF (l.b, "-i");
+        addTerm (unknownOf (l.a), br, "1.0");
+        addTerm (unknownOf (l.b), br, "-1.0");
+        o << "        const auto row = device_stamps::inductorRow (a.inductors[" << k << "], i, "
+          << value (l.a) << " - " << value (l.b) << ", a.halfStep);\n"
+          << "        f[" << br << "] += row.residual;\n";
+        addTerm (br, br, "row.slope");
+        addTerm (br, unknownOf (l.a), "-a.halfStep");
+        addTerm (br, unknownOf (l.b), "a.halfStep");
+        o << "    }\n";
+    }
+
+    for (std::size_t k = 0; k < solver.diodes.size(); ++k)
+    {
+        const auto& d = solver.diodes[k];
+        o << "    {\n        const auto b = device_stamps::diode (a.diodes[" << k << "], " << value (d.a)
+          << ", " << value (d.b) << ", limits, " << k << ");\n";
+        branchCurrent (d.a, d.b, "b.current", "b.conductance");
+        o << "    }\n";
+    }
+
+    for (std::size_t k = 0; k < solver.transconductors.size(); ++k)
+    {
+        const auto& g = solver.transconductors[k];
+        const int out = unknownOf (g.out);
+        if (out < 0)
+            continue;
+        o << "    {\n        const auto t = device_stamps::transconductor (a.transconductors[" << k << "], "
+          << value (g.inP) << ", " << value (g.inN) << ");\n"
+          << "        f[" << out << "] -= t.current;\n";
+        addJ (g.out, g.inP, "-t.slope");
+        addJ (g.out, g.inN, "t.slope");
+        o << "    }\n";
+    }
+
+    for (std::size_t k = 0; k < solver.clampLeaks.size(); ++k)
+    {
+        const int u = unknownOf (solver.clampLeaks[k].node);
+        if (u < 0)
+            continue;
+        o << "    {\n        const auto b = device_stamps::clampLeak (a.clampLeaks[" << k << "], x[" << u
+          << "]);\n"
+          << "        f[" << u << "] += b.current;\n";
+        addTerm (u, u, "b.conductance");
+        o << "    }\n";
+    }
+
+    for (std::size_t k = 0; k < solver.buffers.size(); ++k)
+    {
+        const auto& b = solver.buffers[k];
+        const int out = unknownOf (b.out);
+        if (out < 0)
+            continue;
+        o << "    {\n        const auto& buffer = a.buffers[" << k << "];\n"
+          << "        const auto drive = device_stamps::bufferDrive (buffer, " << value (b.in) << ", "
+          << value (b.ref) << ");\n        const auto out = device_stamps::bufferOutput (buffer, drive, x["
+          << out << "]);\n"
+          << "        f[" << out << "] -= out.current;\n";
+        addTerm (out, out, "buffer.gOut");
+        addJ (b.out, b.in, "-out.slope");
+        addJ (b.out, b.ref, "out.slope");
+        o << "    }\n";
+    }
+
+    const std::size_t firstBjtJunction = solver.diodes.size();
+    for (std::size_t k = 0; k < solver.bjts.size(); ++k)
+    {
+        const auto& q = solver.bjts[k];
+        const bool charge = q.model.tauF > 0.0;
+        o << "    {\n        const auto t = device_stamps::transistor (a.bjts[" << k << "], " << value (q.b)
+          << ", " << value (q.c) << ", " << value (q.e) << ", " << (charge ? "true" : "false")
+          << ", a.rate, limits, " << firstBjtJunction + 2 * k << ");\n"
+          << "        const double p = t.p;\n";
+        addF (q.c, "p * t.ic");
+        addF (q.b, "p * t.ib");
+        addF (q.e, "-p * (t.ic + t.ib)");
+        addJ (q.c, q.b, "t.dIcBe + t.dIcBc");
+        addJ (q.c, q.c, "-t.dIcBc");
+        addJ (q.c, q.e, "-t.dIcBe");
+        addJ (q.b, q.b, "t.dIbBe + t.dIbBc");
+        addJ (q.b, q.c, "-t.dIbBc");
+        addJ (q.b, q.e, "-t.dIbBe");
+        addJ (q.e, q.b, "-(t.dIcBe + t.dIcBc + t.dIbBe + t.dIbBc)");
+        addJ (q.e, q.c, "t.dIcBc + t.dIbBc");
+        addJ (q.e, q.e, "t.dIcBe + t.dIbBe");
+        if (charge)
+        {
+            addF (q.b, "p * t.iq");
+            addF (q.e, "-p * t.iq");
+            addJ (q.b, q.b, "t.gq");
+            addJ (q.b, q.e, "-t.gq");
+            addJ (q.e, q.b, "-t.gq");
+            addJ (q.e, q.e, "t.gq");
+        }
+        o << "    }\n";
+    }
+    o << "}\n\n";
+
+    o << "static void " << name << "Stamp (StampArgs& a) noexcept\n{\n    " << name
+      << "Body<true> (a);\n}\n\n"
+      << "static void " << name << "Residual (StampArgs& a) noexcept\n{\n    " << name
+      << "Body<false> (a);\n}\n\n"
+      << "const StampKernel " << name << "{\"" << name << "\", " << name << "Signature, sizeof (" << name
+      << "Signature) / sizeof (int), " << name << "Stamp, " << name << "Residual};\n";
+    return o.str();
+}
