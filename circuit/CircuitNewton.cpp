@@ -33,10 +33,7 @@ bool CircuitSolver::solveCompact (FixedPivotLU& lu, const std::vector<int>& stam
     assembleResidual();
     lu.refresh();
     stampNonlinearInto (lu.values(), nullptr, nullptr, stampSlots.data());
-    if (!lu.solve (f.data(), sol.data()))
-        return false;
-    takeStepFromSolution();
-    return true;
+    return lu.solve (f.data(), dx.data());
 }
 
 // One Newton linear solve at the present x: assemble and solve jac dx = -f. With the fixed pivot
@@ -128,7 +125,7 @@ void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool
     double* const matrix = a.fixedLU.pairValues();
     a.stampNonlinearInto (matrix, nullptr, nullptr, a.pairStampSlots.data());
     b.stampNonlinearInto (matrix + 1, nullptr, nullptr, b.pairStampSlots.data());
-    a.fixedLU.solvePair (b.fixedLU, a.f.data(), a.sol.data(), solvedA, b.f.data(), b.sol.data(), solvedB);
+    a.fixedLU.solvePair (b.fixedLU, a.f.data(), a.dx.data(), solvedA, b.f.data(), b.dx.data(), solvedB);
     a.pairToken = b.pairToken = nextPairToken();
     a.lastFactors = Factors::pairLane0;
     b.lastFactors = Factors::pairLane1;
@@ -140,9 +137,7 @@ void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool
         {
             s->fixedRejected = true;
             solved = s->solveRejected();
-            continue;
         }
-        s->takeStepFromSolution();
     }
 }
 
@@ -299,9 +294,9 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
             const double cv = correctionVoltageMax(), ci = correctionBranchMax();
             if (!(cv <= 0.25 * previous))
                 break;
-            const double* const c = sol.data();
+            const double* const c = correction.data();
             for (size_t u = 0; u < n; ++u)
-                xs[u] += c[(size_t)colOrder[u]];
+                xs[u] += c[u];
             ++counts.chordSteps;
             if (cv < tol && ci < 0.01 * tol)
             {
@@ -321,8 +316,8 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
 }
 
 // The residual at the present x (present inputs, histories and junction limits) solved with the
-// factors of the last Newton solve, into sol by column position; false when those factors are
-// not at hand. Allocates nothing.
+// factors of the last Newton solve, into correction by unknown; false when those factors are not
+// at hand. Allocates nothing.
 bool CircuitSolver::correctionAtPresentX() noexcept
 {
     const FixedPivotLU* holder = nullptr;
@@ -332,33 +327,38 @@ bool CircuitSolver::correctionAtPresentX() noexcept
     assembleResidual();
     stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
     if (pairLane < 0)
-        holder->resolve (f.data(), rhs.data(), sol.data());
+        holder->resolve (f.data(), rhs.data(), correction.data());
     else
-        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), sol.data());
+        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), correction.data());
     return true;
 }
 
-// Largest node and branch entry of the correction in sol; NaN reads as infinite.
-double CircuitSolver::correctionVoltageMax() const noexcept
+namespace
+{
+// Largest magnitude of v[begin, end); NaN reads as infinite.
+double largestMagnitude (const double* v, std::size_t begin, std::size_t end) noexcept
 {
     double m = 0.0;
-    for (size_t u = 0; u < (size_t)voltageUnknowns; ++u)
+    bool nan = false;
+    for (std::size_t u = begin; u < end; ++u)
     {
-        const double c = std::abs (sol[(size_t)colOrder[u]]);
-        m = c > m || std::isnan (c) ? c : m;
+        const double c = std::abs (v[u]);
+        nan = nan || c != c;
+        m = c > m ? c : m;
     }
-    return std::isnan (m) ? std::numeric_limits<double>::infinity() : m;
+    return nan ? std::numeric_limits<double>::infinity() : m;
+}
+} // namespace
+
+// Largest node and branch entry of the correction; NaN reads as infinite.
+double CircuitSolver::correctionVoltageMax() const noexcept
+{
+    return largestMagnitude (correction.data(), 0, (size_t)voltageUnknowns);
 }
 
 double CircuitSolver::correctionBranchMax() const noexcept
 {
-    double m = 0.0;
-    for (size_t u = (size_t)voltageUnknowns; u < (size_t)unknowns; ++u)
-    {
-        const double c = std::abs (sol[(size_t)colOrder[u]]);
-        m = c > m || std::isnan (c) ? c : m;
-    }
-    return std::isnan (m) ? std::numeric_limits<double>::infinity() : m;
+    return largestMagnitude (correction.data(), (size_t)voltageUnknowns, (size_t)unknowns);
 }
 
 // Where the factors of the last Newton solve are: holder, and the lane of a paired solve (-1 for
@@ -544,9 +544,8 @@ bool CircuitSolver::startFromOpAmpModel() noexcept
     fixedLU.refresh();
     stampNonlinearInto (fixedLU.values(), nullptr, nullptr, fixedStampSlots.data());
     linearOpAmps = false;
-    if (!fixedLU.solve (f.data(), sol.data()))
+    if (!fixedLU.solve (f.data(), dx.data()))
         return false;
-    takeStepFromSolution();
 
     const size_t n = (size_t)unknowns;
     bool finite = true;
@@ -608,10 +607,9 @@ void CircuitSolver::startFromPrediction (const CircuitSolver* twin) noexcept
     assembleResidual();
     stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
     if (pairLane < 0)
-        holder->resolve (f.data(), rhs.data(), sol.data());
+        holder->resolve (f.data(), rhs.data(), dx.data());
     else
-        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), sol.data());
-    takeStepFromSolution();
+        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), dx.data());
 
     const size_t n = (size_t)unknowns;
     const size_t nv = (size_t)voltageUnknowns;

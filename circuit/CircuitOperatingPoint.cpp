@@ -215,6 +215,7 @@ bool CircuitSolver::prepare (double designRate)
     dx.assign (n, 0.0);
     rhs.assign (n, 0.0);
     sol.assign (n, 0.0);
+    correction.assign (n, 0.0);
     xSaved.assign (n, 0.0);
     xDc.assign (n, 0.0);
     xScratch.assign (n, 0.0);
@@ -321,6 +322,8 @@ bool CircuitSolver::prepare (double designRate)
         olderAlternateLU.setChangingPositions (unknowns, changingPositions.data());
         if (fixedLU.build (unknowns, pivotRow.data(), pattern.data(), 0))
         {
+            // The compact solves give their solutions by unknown.
+            fixedLU.setSolutionOrder (invColOrder.data());
             gatherLinearParts();
             mapStampSlots (fixedLU, fixedStampSlots);
             pairStampSlots.resize (fixedStampSlots.size());
@@ -328,6 +331,8 @@ bool CircuitSolver::prepare (double designRate)
                 pairStampSlots[k] = 2 * fixedStampSlots[k];
             alternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
             olderAlternateLU.reserve (unknowns, std::max (4 * fixedLU.updateCount(), n * n));
+            alternateLU.setSolutionOrder (invColOrder.data());
+            olderAlternateLU.setSolutionOrder (invColOrder.data());
         }
     }
 

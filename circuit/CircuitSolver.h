@@ -457,6 +457,7 @@ private:
     std::vector<double> xSaved, prevFixed, x, xDc, f, dx;
     std::vector<double> jac; ///< unknowns^2, rows by unknown, columns in colOrder positions
     std::vector<double> rhs, sol;
+    std::vector<double> correction; ///< a simplified Newton correction, by unknown
     std::vector<double> jacLinear, constVec;
     std::vector<int> colOrder, dynRowOrder, dynNz;
     std::vector<int> pivotRow, upperCols, elimRows;

@@ -20,22 +20,23 @@ struct FixedPivotKernel
     std::size_t signatureLength;
 
     /** solve(): elimination of the working values a with right-hand side r (holding -f), the
-        reciprocal pivots into inv, the back substitution into sol; false at the first rejected
+        reciprocal pivots into inv, the back substitution into sol in the schedule's solution order;
+        false at the first rejected
         pivot. fixedFactor and fixedRecip are the multipliers and reciprocals that never change. */
     bool (*solve) (double* a, double* r, double* inv, const double* fixedFactor, const double* fixedRecip,
                    double* sol) noexcept;
 
     /** The paired elimination of interleaved values (lane l of slot k at 2 k + l), its back
-        substitution into the interleaved s. Returns the number of steps when both lanes finished;
-        otherwise the step whose pivot test failed in a lane, before any of its work, with the
-        lanes that passed it in passes (bit l for lane l). */
+        substitution into the interleaved s by column position. Returns the number of steps when both lanes
+       finished; otherwise the step whose pivot test failed in a lane, before any of its work, with the lanes
+       that passed it in passes (bit l for lane l). */
     int (*solvePair) (double* a, double* r, double* inv, const double* fixedFactor0,
                       const double* fixedFactor1, const double* fixedRecip0, const double* fixedRecip1,
                       double* s, int& passes) noexcept;
 
     /** resolve() of a solve alone (stride 1) and of one lane of a paired solve (stride 2, a and
         inv pointing at the lane's first value): r receives -f and is eliminated with the factors;
-        sol the solution by column position. */
+        sol the solution in the schedule's solution order. */
     void (*resolve) (const double* a, const double* inv, const double* fixedFactor, const double* f,
                      double* r, double* sol) noexcept;
     void (*resolveLane) (const double* a, const double* inv, const double* fixedFactor, const double* f,

@@ -58,6 +58,10 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     slotCount = upperCount = elimCount = updateUsed = 0;
     recip.assign (un, 0.0);
     rhs.assign (un, 0.0);
+    solutionIndex.resize (un);
+    for (std::size_t k = 0; k < un; ++k)
+        solutionIndex[k] = (int)k;
+    positionSolution.assign (un, 0.0);
     slotChanges.assign (un * un + 1, 1);
     multiplierChanges.assign (un * un, 1);
     constMultiplier.assign (un * un, 0.0);
@@ -70,6 +74,11 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     constUsed = 0;
     alwaysRejected = false;
     reservePairs();
+}
+
+void FixedPivotLU::setSolutionOrder (const int* indexOfPosition) noexcept
+{
+    std::copy (indexOfPosition, indexOfPosition + n, solutionIndex.begin());
 }
 
 void FixedPivotLU::reservePairs()
@@ -457,14 +466,17 @@ void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const d
 {
     const Step* const stepData = steps.data();
     const SlotPair* const upper = upperPairs.data();
+    double* const p = positionSolution.data();
     for (std::size_t k = (std::size_t)n; k-- > 0;)
     {
         const Step& st = stepData[k];
         double sum = r[rhsStride * st.pivotRow];
         for (const SlotPair *u = upper + st.upperBegin, *uEnd = upper + st.upperEnd; u != uEnd; ++u)
-            sum -= a[stride * u->slot] * sol[u->index];
-        sol[k] = sum * inv[stride * k]; // a rounding-level change from sum / pivot, off the division chain
+            sum -= a[stride * u->slot] * p[u->index];
+        p[k] = sum * inv[stride * k]; // a rounding-level change from sum / pivot, off the division chain
     }
+    for (std::size_t k = 0; k < (std::size_t)n; ++k)
+        sol[(std::size_t)solutionIndex[k]] = p[k];
 }
 
 // The right-hand side of another system through the factors of the last elimination: the
@@ -548,6 +560,8 @@ void FixedPivotLU::visitSignature (Visit&& visit) const
         visit (opTarget[k]);
         visit (opSource[k]);
     }
+    for (std::size_t k = 0; k < (std::size_t)n; ++k)
+        visit (solutionIndex[k]);
 }
 
 std::vector<int> FixedPivotLU::signature() const
@@ -591,7 +605,9 @@ bool FixedPivotLU::sameSchedule (const FixedPivotLU& o) const noexcept
         || !std::equal (upperPairs.begin(), upperPairs.begin() + (std::ptrdiff_t)upperCount,
                         o.upperPairs.begin())
         || !std::equal (opTarget.begin(), opTarget.begin() + (std::ptrdiff_t)updateUsed, o.opTarget.begin())
-        || !std::equal (opSource.begin(), opSource.begin() + (std::ptrdiff_t)updateUsed, o.opSource.begin()))
+        || !std::equal (opSource.begin(), opSource.begin() + (std::ptrdiff_t)updateUsed, o.opSource.begin())
+        || !std::equal (solutionIndex.begin(), solutionIndex.begin() + (std::ptrdiff_t)un,
+                        o.solutionIndex.begin()))
         return false;
     for (std::size_t e = 0; e < elimCount; ++e)
         if (!elimRows[e].sameSchedule (o.elimRows[e]))
@@ -664,8 +680,9 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
         }
         for (std::size_t k = 0; k < un; ++k)
         {
-            sol0[k] = pairSol[2 * k];
-            sol1[k] = pairSol[2 * k + 1];
+            const auto i = (std::size_t)solutionIndex[k];
+            sol0[i] = pairSol[2 * k];
+            sol1[i] = pairSol[2 * k + 1];
         }
         ok0 = ok1 = true;
         return;
@@ -742,8 +759,9 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
     }
     for (std::size_t k = 0; k < un; ++k)
     {
-        sol0[k] = s[2 * k];
-        sol1[k] = s[2 * k + 1];
+        const auto i = (std::size_t)solutionIndex[k];
+        sol0[i] = s[2 * k];
+        sol1[i] = s[2 * k + 1];
     }
     ok0 = ok1 = true;
 }

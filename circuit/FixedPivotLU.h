@@ -55,6 +55,11 @@ public:
         rebuild. Allocates. */
     void setChangingPositions (int unknowns, const std::uint8_t* mask);
 
+    /** Where the solutions go: the value of column position k to sol[indexOfPosition[k]] (n
+        distinct indices below n; the identity, by column position, until set). Part of the
+        schedule; kept by rebuilds. Allocates nothing. */
+    void setSolutionOrder (const int* indexOfPosition) noexcept;
+
     /** Forgets the schedule; ready() turns false. */
     void clear() noexcept { isReady = false; }
 
@@ -72,12 +77,12 @@ public:
     /** A slot outside the pattern that no solve reads; refresh() resets it. */
     int spareSlot() const noexcept { return (int)slotCount; }
 
-    /** Solves matrix * sol = -f; sol by column position. False at the first rejected pivot (the
+    /** Solves matrix * sol = -f; sol in the solution order. False at the first rejected pivot (the
         working matrix is then partly eliminated). */
     bool solve (const double* f, double* sol) noexcept;
 
     /** Solves the matrix of the last successful solve() for another right-hand side: sol = the
-        solution of matrix * sol = -f, by column position, from the factors that solve left behind
+        solution of matrix * sol = -f, in the solution order, from the factors that solve left behind
         (the eliminated matrix and the reciprocal pivots), with the operations of its elimination
         applied to the new right-hand side. rhs receives n doubles of work. Valid only while no
         refresh(), rejected solve or rebuild has come after that solve. Allocates nothing. */
@@ -245,6 +250,10 @@ private:
     std::vector<ElimRow> elimRows;
     std::vector<int> opTarget, opSource;
     std::vector<double> recip, rhs;
+    std::vector<int> solutionIndex; ///< see setSolutionOrder()
+    /** The interpreted back substitutions' solution by column position, before it is put in the
+        solution order. */
+    mutable std::vector<double> positionSolution;
 
     // Work on unchanging values, done by gatherLinear(): slotChanges per slot; per eliminated
     // entry, whether its multiplier changes and, if not, its value (0 for a zero entry, whose row

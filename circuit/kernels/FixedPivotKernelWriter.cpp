@@ -81,16 +81,19 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
         }
         o << "    }\n";
     }
+    // The solution of column position k goes straight to its place in the solution order.
     auto backSubstitute = [&] (int stride, const char* solution)
     {
+        const auto placeOf = [&] (int position) { return lu.solutionIndex[(std::size_t)position]; };
         for (int k = n; k-- > 0;)
         {
             const Step& st = lu.steps[(std::size_t)k];
             o << "    {\n        double s = r[" << st.pivotRow << "];\n";
             for (int u = st.upperBegin; u < st.upperEnd; ++u)
                 o << "        s -= " << at ("a", lu.upperPairs[(std::size_t)u].slot, stride) << " * "
-                  << solution << "[" << lu.upperPairs[(std::size_t)u].index << "];\n";
-            o << "        " << solution << "[" << k << "] = s * " << at ("inv", k, stride) << ";\n    }\n";
+                  << solution << "[" << placeOf (lu.upperPairs[(std::size_t)u].index) << "];\n";
+            o << "        " << solution << "[" << placeOf (k) << "] = s * " << at ("inv", k, stride)
+              << ";\n    }\n";
         }
     };
     backSubstitute (1, "sol");
