@@ -1,5 +1,6 @@
 #include "circuit/CircuitSolver.h"
 #include "circuit/NewtonSettings.h"
+#include "numerics/Double2.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,36 @@ namespace
 {
 constexpr int failStreakRestart = 200;             // held samples before a restart from the operating point
 constexpr int subStepCounts[] = {2, 4, 8, 16, 32}; // time-step divisions tried before a sample is held
+
+// The largest |v[i]| over [begin, end) and whether every v[i] is finite, two entries at a time.
+struct Magnitude
+{
+    double largest;
+    bool finite;
+};
+
+Magnitude largestMagnitude (const double* v, std::size_t begin, std::size_t end) noexcept
+{
+    using dsp::Double2;
+    const Double2 infinity = Double2::broadcast (std::numeric_limits<double>::infinity());
+    Double2 largest = Double2::broadcast (0.0);
+    Double2 finite = lessThan (largest, infinity); // every bit set
+    std::size_t i = begin;
+    for (; i + 2 <= end; i += 2)
+    {
+        const Double2 a = abs (Double2::load (v + i));
+        finite = bitAnd (finite, lessThan (a, infinity)); // false for infinities and NaN
+        largest = max (largest, a);
+    }
+    Magnitude m{std::max (largest.lane0(), largest.lane1()), allLanes (finite)};
+    if (i < end)
+    {
+        const double a = std::abs (v[i]);
+        m.finite = m.finite && a < std::numeric_limits<double>::infinity();
+        m.largest = std::max (m.largest, a);
+    }
+    return m;
+}
 
 // Identities of paired solves, unique within the process; lock-free.
 std::uint64_t nextPairToken() noexcept
@@ -48,7 +79,6 @@ bool CircuitSolver::solveIteration() noexcept
         return sparseReady ? solveSparse() : solveDynamic();
     }
 
-    refoldMovedSwitches();
     if (fixedRejected && alternateLU.ready())
     {
         // The fixed order failed earlier in this sample: the newest alternate first.
@@ -117,8 +147,6 @@ void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool
         solvedB = b.solveIteration();
         return;
     }
-    a.refoldMovedSwitches();
-    b.refoldMovedSwitches();
     a.assembleResidual();
     b.assembleResidual();
     a.fixedLU.refreshPair (b.fixedLU);
@@ -185,6 +213,9 @@ bool CircuitSolver::newton (const NewtonSettings& settings, bool keepJunctions) 
 
 void CircuitSolver::beginSolve (bool keepJunctions) noexcept
 {
+    // The switches move only between solves (a circuit writes their conductances).
+    if (compactReady())
+        refoldMovedSwitches();
     lastStepMax = 0.0;
     if (steppingSample && !keepJunctions)
         rememberJunctions();
@@ -212,23 +243,13 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
     const size_t n = (size_t)unknowns;
     const size_t nv = (size_t)voltageUnknowns;
 
-    // One pass for the largest voltage and branch steps and for finiteness: a NaN would drop
-    // out of every maximum and read as converged.
+    // The largest voltage and branch steps, and finiteness: a NaN would drop out of every
+    // maximum and read as converged.
     const double* const d = dx.data();
-    bool finite = true;
-    double vmax = 0.0, imax = 0.0;
-    for (size_t i = 0; i < nv; ++i)
-    {
-        finite &= std::isfinite (d[i]);
-        vmax = std::max (vmax, std::abs (d[i]));
-    }
-    for (size_t i = nv; i < n; ++i)
-    {
-        finite &= std::isfinite (d[i]);
-        imax = std::max (imax, std::abs (d[i]));
-    }
-    if (!finite)
+    const Magnitude voltages = largestMagnitude (d, 0, nv), branches = largestMagnitude (d, nv, n);
+    if (!voltages.finite || !branches.finite)
         return NewtonStep::failed;
+    const double vmax = voltages.largest, imax = branches.largest;
 
     const double limit = dcMode ? newton_settings::dcStepLimit : maxStep;
     double scale = vmax > limit ? limit / vmax : 1.0;
@@ -333,32 +354,17 @@ bool CircuitSolver::correctionAtPresentX() noexcept
     return true;
 }
 
-namespace
-{
-// Largest magnitude of v[begin, end); NaN reads as infinite.
-double largestMagnitude (const double* v, std::size_t begin, std::size_t end) noexcept
-{
-    double m = 0.0;
-    bool nan = false;
-    for (std::size_t u = begin; u < end; ++u)
-    {
-        const double c = std::abs (v[u]);
-        nan = nan || c != c;
-        m = c > m ? c : m;
-    }
-    return nan ? std::numeric_limits<double>::infinity() : m;
-}
-} // namespace
-
 // Largest node and branch entry of the correction; NaN reads as infinite.
 double CircuitSolver::correctionVoltageMax() const noexcept
 {
-    return largestMagnitude (correction.data(), 0, (size_t)voltageUnknowns);
+    const Magnitude m = largestMagnitude (correction.data(), 0, (size_t)voltageUnknowns);
+    return m.finite ? m.largest : std::numeric_limits<double>::infinity();
 }
 
 double CircuitSolver::correctionBranchMax() const noexcept
 {
-    return largestMagnitude (correction.data(), (size_t)voltageUnknowns, (size_t)unknowns);
+    const Magnitude m = largestMagnitude (correction.data(), (size_t)voltageUnknowns, (size_t)unknowns);
+    return m.finite ? m.largest : std::numeric_limits<double>::infinity();
 }
 
 // Where the factors of the last Newton solve are: holder, and the lane of a paired solve (-1 for
