@@ -1,5 +1,5 @@
 #include "circuit/CircuitSolver.h"
-#include "numerics/Double2.h"
+#include "circuit/DeviceStamps.h"
 
 #include <cmath>
 
@@ -83,12 +83,9 @@ void CircuitSolver::addNpn (int c, int b, int e, NpnModel model)
 }
 
 //==============================================================================
-// exp (a), returning its exact result 0 directly for a reverse-biased junction: below -746 the
-// exponential rounds to +0, and the library's underflow path (errno) costs more than the rest of
-// the stamp.
 double CircuitSolver::junctionExp (double a) noexcept
 {
-    return a < -746.0 ? 0.0 : std::exp (a);
+    return device_stamps::junctionExp (a);
 }
 
 double CircuitSolver::limexp (double u) noexcept
@@ -98,34 +95,14 @@ double CircuitSolver::limexp (double u) noexcept
     return kneeExp * (1.0 + (u - junctionKnee) / vt);
 }
 
-// The same expressions as limexp and limexpSlope with one exp, so the results are identical.
 CircuitSolver::LimExp CircuitSolver::limexpWithSlope (double u) noexcept
 {
-    if (u < junctionKnee)
-    {
-        const double e = junctionExp (u / vt);
-        return {e, e / vt};
-    }
-    return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
+    return device_stamps::limexpWithSlope (u);
 }
 
 void CircuitSolver::limexpPair (double u0, double u1, LimExp& e0, LimExp& e1) noexcept
 {
-    // A lane at or above the knee, or whose exponential underflows to 0 (junctionExp's cut-off),
-    // takes exp (0) and discards it.
-    const double a0 = u0 / vt, a1 = u1 / vt;
-    const bool exp0 = u0 < junctionKnee && a0 >= -746.0, exp1 = u1 < junctionKnee && a1 >= -746.0;
-    const dsp::Double2 e = dsp::exp (dsp::Double2::make (exp0 ? a0 : 0.0, exp1 ? a1 : 0.0));
-    const auto lane = [] (double u, bool useExp, double ex) -> LimExp
-    {
-        if (useExp)
-            return {ex, ex / vt};
-        if (u < junctionKnee)
-            return {0.0, 0.0};
-        return {kneeExp * (1.0 + (u - junctionKnee) / vt), kneeSlope};
-    };
-    e0 = lane (u0, exp0, e.lane0());
-    e1 = lane (u1, exp1, e.lane1());
+    device_stamps::limexpPair (u0, u1, e0, e1);
 }
 
 double CircuitSolver::limexpSlope (double u) noexcept

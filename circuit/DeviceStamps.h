@@ -6,12 +6,63 @@
 // value with the same operations. Not part of the solver's interface.
 
 #include "circuit/CircuitSolver.h"
+#include "numerics/Double2.h"
 
 #include <cmath>
 #include <cstddef>
 
 namespace device_stamps
 {
+/** exp (a), returning its exact result 0 directly for a reverse-biased junction: below -746 the
+    exponential rounds to +0, and the library's underflow path (errno) costs more than the rest of
+    the stamp. */
+inline double junctionExp (double a) noexcept
+{
+    return a < -746.0 ? 0.0 : std::exp (a);
+}
+
+/** CircuitSolver::limexpWithSlope: limexp and limexpSlope with one exp (the same expressions, so
+    the same values). */
+inline CircuitSolver::LimExp limexpWithSlope (double u) noexcept
+{
+    if (u < CircuitSolver::junctionKnee)
+    {
+        const double e = junctionExp (u / CircuitSolver::vt);
+        return {e, e / CircuitSolver::vt};
+    }
+    return {CircuitSolver::kneeExp * (1.0 + (u - CircuitSolver::junctionKnee) / CircuitSolver::vt),
+            CircuitSolver::kneeSlope};
+}
+
+/** CircuitSolver::limexpPair: a lane at or above the knee, or whose exponential underflows to 0
+    (junctionExp's cut-off), takes exp (0) and discards it. */
+inline void limexpPair (double u0, double u1, CircuitSolver::LimExp& e0, CircuitSolver::LimExp& e1) noexcept
+{
+    constexpr double vt = CircuitSolver::vt, knee = CircuitSolver::junctionKnee;
+    const double a0 = u0 / vt, a1 = u1 / vt;
+    const bool exp0 = u0 < knee && a0 >= -746.0, exp1 = u1 < knee && a1 >= -746.0;
+    const dsp::Double2 e = dsp::exp (dsp::Double2::make (exp0 ? a0 : 0.0, exp1 ? a1 : 0.0));
+    const auto lane = [] (double u, bool useExp, double ex) -> CircuitSolver::LimExp
+    {
+        if (useExp)
+            return {ex, ex / vt};
+        if (u < knee)
+            return {0.0, 0.0};
+        return {CircuitSolver::kneeExp * (1.0 + (u - knee) / vt), CircuitSolver::kneeSlope};
+    };
+    e0 = lane (u0, exp0, e.lane0());
+    e1 = lane (u1, exp1, e.lane1());
+}
+
+/** CircuitSolver::limitJunction: the common case, a voltage that is returned as it is, decided
+    here; the logarithmic limiting in the solver. */
+inline double limitJunction (double vNew, double vOld, double vCrit) noexcept
+{
+    if (vNew <= vCrit || std::abs (vNew - vOld) <= 2.0 * CircuitSolver::vt)
+        return vNew;
+    return CircuitSolver::limitJunction (vNew, vOld, vCrit);
+}
+
 /** Junction limiting of one evaluation: junction k is evaluated at its voltage limited against
     last[k] (limitJunction with crit[k]) when on; the voltage used goes to now[k], and limited
     records whether any junction was limited. Off: every junction at its own voltage. */
@@ -27,7 +78,7 @@ struct JunctionLimits
     {
         if (!on)
             return v;
-        const double l = CircuitSolver::limitJunction (v, last[k], crit[k]);
+        const double l = limitJunction (v, last[k], crit[k]);
         now[k] = l;
         limited = limited || l != v;
         return l;
@@ -48,7 +99,7 @@ inline Branch diode (const CircuitSolver::Dio& d, double va, double vb, Junction
 {
     const double u = (va - vb) / d.n;
     const double uAt = limits.at (k, u);
-    const auto e = CircuitSolver::limexpWithSlope (uAt);
+    const auto e = limexpWithSlope (uAt);
     double i = d.is * (e.value - 1.0);
     if (uAt != u)
         i += d.is * e.slope * (u - uAt);
@@ -150,7 +201,7 @@ inline Transistor transistor (const CircuitSolver::Bjt& q, double vb, double vc,
     const double vbc = limits.at (firstJunction + 1, vbcNow);
     const bool limited = vbe != vbeNow || vbc != vbcNow;
     CircuitSolver::LimExp eBe, eBc;
-    CircuitSolver::limexpPair (vbe, vbc, eBe, eBc);
+    limexpPair (vbe, vbc, eBe, eBc);
     const double iF = m.is * (eBe.value - 1.0);
     const double iR = m.is * (eBc.value - 1.0);
     const double gF = m.is * eBe.slope;
