@@ -61,9 +61,19 @@ bool CircuitSolver::compactReady() const noexcept
 // f and the matrix of the present x (into lu's slots), then the solve into dx.
 bool CircuitSolver::solveCompact (FixedPivotLU& lu, const std::vector<int>& stampSlots) noexcept
 {
-    assembleResidual();
-    lu.refresh();
-    stampNonlinearInto (lu.values(), nullptr, nullptr, stampSlots.data());
+    if (stampsAtPresentX())
+    {
+        // The last correction evaluated this x: its residual and matrix terms.
+        stampedAtX = false;
+        lu.refresh();
+        addStampTerms (lu.values(), stampSlots.data());
+    }
+    else
+    {
+        assembleResidual();
+        lu.refresh();
+        stampNonlinearInto (lu.values(), nullptr, nullptr, stampSlots.data());
+    }
     return lu.solve (f.data(), dx.data());
 }
 
@@ -147,12 +157,23 @@ void CircuitSolver::solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool
         solvedB = b.solveIteration();
         return;
     }
-    a.assembleResidual();
-    b.assembleResidual();
+    // A lane whose last correction evaluated its present x takes that evaluation.
+    const bool keptA = a.stampsAtPresentX(), keptB = b.stampsAtPresentX();
+    a.stampedAtX = b.stampedAtX = false;
+    if (!keptA)
+        a.assembleResidual();
+    if (!keptB)
+        b.assembleResidual();
     a.fixedLU.refreshPair (b.fixedLU);
     double* const matrix = a.fixedLU.pairValues();
-    a.stampNonlinearInto (matrix, nullptr, nullptr, a.pairStampSlots.data());
-    b.stampNonlinearInto (matrix + 1, nullptr, nullptr, b.pairStampSlots.data());
+    if (keptA)
+        a.addStampTerms (matrix, a.pairStampSlots.data());
+    else
+        a.stampNonlinearInto (matrix, nullptr, nullptr, a.pairStampSlots.data());
+    if (keptB)
+        b.addStampTerms (matrix + 1, b.pairStampSlots.data());
+    else
+        b.stampNonlinearInto (matrix + 1, nullptr, nullptr, b.pairStampSlots.data());
     a.fixedLU.solvePair (b.fixedLU, a.f.data(), a.dx.data(), solvedA, b.f.data(), b.dx.data(), solvedB);
     a.pairToken = b.pairToken = nextPairToken();
     a.lastFactors = Factors::pairLane0;
@@ -213,6 +234,7 @@ bool CircuitSolver::newton (const NewtonSettings& settings, bool keepJunctions) 
 
 void CircuitSolver::beginSolve (bool keepJunctions) noexcept
 {
+    stampedAtX = false;
     // The switches move only between solves (a circuit writes their conductances).
     if (compactReady())
         refoldMovedSwitches();
@@ -346,7 +368,8 @@ bool CircuitSolver::correctionAtPresentX() noexcept
     if (!lastFactorsAtHand (pairTwin, holder, pairLane))
         return false;
     assembleResidual();
-    stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
+    if (!stampResidualKeepingTerms())
+        stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
     if (pairLane < 0)
         holder->resolve (f.data(), rhs.data(), correction.data());
     else

@@ -314,6 +314,9 @@ bool CircuitSolver::prepare (double designRate)
         stampPositions.resize (stampNonlinearInto (jac.data(), nullptr, changingPositions.data(), nullptr,
                                                    stampPositions.data()));
         pairStampSlots.clear();
+        stampTerms.assign (stampPositions.size(), 0.0);
+        xStamped.assign (n, 0.0);
+        stampedAtX = false;
         fixedStampSlots.assign (stampPositions.size(), 0);
         alternateStampSlots.assign (stampPositions.size(), 0);
         olderAlternateStampSlots.assign (stampPositions.size(), 0);

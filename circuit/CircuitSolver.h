@@ -449,6 +449,18 @@ private:
     /** Whether the present structure is residualCode's. */
     bool residualKernelMatches() const noexcept;
     const StampKernel* stampCode = nullptr; ///< generated stamps of this structure, or null
+    // The last simplified correction's evaluation, kept for a Newton iteration at the same x in
+    // the same solve (a correction that did not move x): its residual stays in f, its matrix
+    // terms in stampTerms (in stamping order), and xStamped is the x it was evaluated at.
+    std::vector<double> stampTerms, xStamped;
+    bool stampedAtX = false;
+    /** The residual at the present x with the generated stamps, keeping their matrix terms;
+        false (nothing done) without generated stamps. */
+    bool stampResidualKeepingTerms() noexcept;
+    /** True when f and stampTerms hold the evaluation at the present x. */
+    bool stampsAtPresentX() const noexcept;
+    /** Adds the kept matrix terms to matrix at slots, in stamping order. */
+    void addStampTerms (double* matrix, const int* slots) const noexcept;
     template <typename Visit>
     void visitStampSignature (Visit&& visit) const;
     std::vector<std::size_t> linRowStart; ///< unknowns + 1: row r of linEntries is [r], [r + 1]

@@ -216,8 +216,49 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
     return record != nullptr ? (std::size_t) (st.record - record) : 0;
 }
 
+bool CircuitSolver::stampResidualKeepingTerms() noexcept
+{
+    if (stampCode == nullptr || dcMode || linearOpAmps || saturatedTransconductors)
+        return false;
+    device_stamps::JunctionLimits limits{steppingSample, junctionLast.data(), junctionCrit.data(),
+                                         junctionNow.data()};
+    StampArgs args{x.data(),
+                   nodeVoltage.data(),
+                   f.data(),
+                   stampTerms.data(),
+                   nullptr,
+                   resistors.data(),
+                   inductors.data(),
+                   diodes.data(),
+                   transconductors.data(),
+                   clampLeaks.data(),
+                   buffers.data(),
+                   bjts.data(),
+                   halfStep,
+                   rate,
+                   &limits};
+    stampCode->residualAndTerms (args);
+    junctionsLimited = limits.limited;
+    std::copy (x.begin(), x.end(), xStamped.begin());
+    stampedAtX = true;
+    return true;
+}
+
+bool CircuitSolver::stampsAtPresentX() const noexcept
+{
+    return stampedAtX && std::equal (x.begin(), x.end(), xStamped.begin());
+}
+
+void CircuitSolver::addStampTerms (double* matrix, const int* slots) const noexcept
+{
+    const double* const terms = stampTerms.data();
+    for (std::size_t k = 0, count = stampTerms.size(); k < count; ++k)
+        matrix[slots[k]] += terms[k];
+}
+
 void CircuitSolver::assembleCurrent() noexcept
 {
+    stampedAtX = false;
     if (linearReady && !dcMode)
     {
         std::copy (jacLinear.begin(), jacLinear.end(), jac.begin());
@@ -240,6 +281,7 @@ void CircuitSolver::assembleCurrent() noexcept
 // in a register, adding the same terms in the same order.
 void CircuitSolver::assembleResidual() noexcept
 {
+    stampedAtX = false;
     if (residualStraightLine)
     {
         residualCode->residual (linValues.data(), sourceValues.data(), constVec.data(), x.data(),

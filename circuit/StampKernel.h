@@ -29,6 +29,25 @@ struct StampArgs
     device_stamps::JunctionLimits* limits;
 };
 
+/** What straight-line stamps do with each matrix term: nothing (the residual alone), add it to
+    the matrix at its slot, or store it in the term list (the k-th term at matrix[k]). */
+enum class StampTerms
+{
+    none,
+    addToMatrix,
+    store
+};
+
+/** The k-th matrix term of value v, as mode says. */
+template <StampTerms mode>
+inline void stampTerm (double* matrix, const int* slots, int k, double v) noexcept
+{
+    if constexpr (mode == StampTerms::addToMatrix)
+        matrix[slots[k]] += v;
+    else if constexpr (mode == StampTerms::store)
+        matrix[k] = v;
+}
+
 /**
     Straight-line code of one circuit's nonlinear stamps, generated at build time from its prepared
     solver (circuit/kernels): every element's stamp with its rows, columns, term positions and
@@ -38,7 +57,9 @@ struct StampArgs
 
     signature is the structure the code was generated from (CircuitSolver::stampSignature()); a
     solver runs the code only when its own structure is the same. stamp adds the residual and the
-    matrix terms, residual the residual alone. noexcept, allocate nothing.
+    matrix terms, residual the residual alone, and residualAndTerms the residual while storing the
+    matrix terms in order into args.matrix (a term list, to be added to a matrix later).
+    noexcept, allocate nothing.
 */
 struct StampKernel
 {
@@ -48,4 +69,5 @@ struct StampKernel
 
     void (*stamp) (StampArgs& args) noexcept;
     void (*residual) (StampArgs& args) noexcept;
+    void (*residualAndTerms) (StampArgs& args) noexcept;
 };

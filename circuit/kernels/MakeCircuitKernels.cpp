@@ -49,11 +49,7 @@ int main (int argc, char** argv)
            "edit.\n\n"
         << "#include \"circuit/FixedPivotLanes.h\"\n#include \"circuit/StampKernel.h\"\n"
         << "#include \"circuit/kernels/CircuitKernels.h\"\n\n"
-        << "#include <algorithm>\n#include <cmath>\n\nnamespace\n{\n"
-        << "// The k-th matrix term of the stamps to its slot (nothing when only the residual is wanted).\n"
-        << "template <bool withMatrix>\ninline void term (double* m, const int* s, int k, double v) "
-           "noexcept\n{\n"
-        << "    if constexpr (withMatrix)\n        m[s[k]] += v;\n}\n\n";
+        << "#include <algorithm>\n#include <cmath>\n\nnamespace\n{\n";
     std::vector<std::string> names;
     writeKernel<NTypeCircuit> (out, "nTypeKernel", names);
     writeKernel<BritCircuit> (out, "britKernel", names);

@@ -30,7 +30,7 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
     const auto addTerm = [&] (int rowUnknown, int colUnknown, const std::string& v)
     {
         if (rowUnknown >= 0 && colUnknown >= 0)
-            o << "        term<withMatrix> (m, s, " << term << ", " << v << ");\n";
+            o << "        stampTerm<terms> (m, s, " << term << ", " << v << ");\n";
         ++term;
     };
     const auto addJ = [&] (int rowNode, int colNode, const std::string& v)
@@ -45,7 +45,7 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         addJ (b, b, g);
     };
 
-    o << "template <bool withMatrix>\nstatic void " << name << "Body (StampArgs& a) noexcept\n{\n"
+    o << "template <StampTerms terms>\nstatic void " << name << "Body (StampArgs& a) noexcept\n{\n"
       << "    const double* const x = a.x;\n    [[maybe_unused]] const double* const nv = a.nodeVoltage;\n"
       << "    double* const f = a.f;\n    [[maybe_unused]] double* const m = a.matrix;\n"
       << "    [[maybe_unused]] const int* const s = a.slots;\n"
@@ -175,10 +175,13 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
     o << "}\n\n";
 
     o << "static void " << name << "Stamp (StampArgs& a) noexcept\n{\n    " << name
-      << "Body<true> (a);\n}\n\n"
+      << "Body<StampTerms::addToMatrix> (a);\n}\n\n"
       << "static void " << name << "Residual (StampArgs& a) noexcept\n{\n    " << name
-      << "Body<false> (a);\n}\n\n"
+      << "Body<StampTerms::none> (a);\n}\n\n"
+      << "static void " << name << "ResidualAndTerms (StampArgs& a) noexcept\n{\n    " << name
+      << "Body<StampTerms::store> (a);\n}\n\n"
       << "const StampKernel " << name << "{\"" << name << "\", " << name << "Signature, sizeof (" << name
-      << "Signature) / sizeof (int), " << name << "Stamp, " << name << "Residual};\n";
+      << "Signature) / sizeof (int), " << name << "Stamp, " << name << "Residual, " << name
+      << "ResidualAndTerms};\n";
     return o.str();
 }
