@@ -133,14 +133,14 @@ double CircuitSolver::inductorFlux (const Ind& l, double i) noexcept
 {
     if (l.iSat <= 0.0)
         return l.l0 * i;
-    return l.lSat * i + (l.l0 - l.lSat) * l.iSat * std::tanh (i / l.iSat);
+    return l.lSat * i + (l.l0 - l.lSat) * l.iSat * device_stamps::tanhOf (i / l.iSat);
 }
 
 double CircuitSolver::inductorSlope (const Ind& l, double i) noexcept
 {
     if (l.iSat <= 0.0)
         return l.l0;
-    const double t = std::tanh (i / l.iSat);
+    const double t = device_stamps::tanhOf (i / l.iSat);
     return (1.0 - t * t) * (l.l0 - l.lSat) + l.lSat;
 }
 

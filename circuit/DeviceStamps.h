@@ -114,12 +114,30 @@ struct Transconductance
     double current, slope;
 };
 
+/** tanh of one value, as a lane of dsp::tanhRational: the device laws' tanh, which the straight-line
+    stamps take two at a time with the same bits. */
+inline double tanhOf (double x) noexcept
+{
+    return dsp::tanhRational (dsp::Double2::broadcast (x)).lane0();
+}
+
+/** The transconductor's tanh argument gm (vp - vn) / iMax. */
+inline double transconductorArgument (const CircuitSolver::Gm& g, double vp, double vn) noexcept
+{
+    return g.gm * (vp - vn) / g.iMax;
+}
+
+/** The transconductor's values from t = tanh of its argument. */
+inline Transconductance transconductorFromTanh (const CircuitSolver::Gm& g, double t,
+                                                bool saturated = false) noexcept
+{
+    return {g.iMax * t, saturated ? 0.0 : g.gm * (1.0 - t * t)};
+}
+
 inline Transconductance transconductor (const CircuitSolver::Gm& g, double vp, double vn,
                                         bool saturated = false) noexcept
 {
-    const double vd = vp - vn;
-    const double t = std::tanh (g.gm * vd / g.iMax);
-    return {g.iMax * t, saturated ? 0.0 : g.gm * (1.0 - t * t)};
+    return transconductorFromTanh (g, tanhOf (transconductorArgument (g, vp, vn)), saturated);
 }
 
 /** r^16 by repeated squaring. */
@@ -241,15 +259,19 @@ struct InductorRow
     double residual, slope;
 };
 
+/** A saturating inductor's flux and slope from t = tanh (i / iSat). */
+inline InductorRow saturatedInductorRow (const CircuitSolver::Ind& l, double i, double t, double vab,
+                                         double halfStep) noexcept
+{
+    const double flux = l.lSat * i + (l.l0 - l.lSat) * l.iSat * t;
+    const double slope = (1.0 - t * t) * (l.l0 - l.lSat) + l.lSat;
+    return {flux - l.fluxPrev - halfStep * (vab + l.vPrev), slope};
+}
+
 inline InductorRow inductorRow (const CircuitSolver::Ind& l, double i, double vab, double halfStep) noexcept
 {
-    double flux = l.l0 * i, slope = l.l0;
     if (l.iSat > 0.0)
-    {
-        const double t = std::tanh (i / l.iSat);
-        flux = l.lSat * i + (l.l0 - l.lSat) * l.iSat * t;
-        slope = (1.0 - t * t) * (l.l0 - l.lSat) + l.lSat;
-    }
-    return {flux - l.fluxPrev - halfStep * (vab + l.vPrev), slope};
+        return saturatedInductorRow (l, i, tanhOf (i / l.iSat), vab, halfStep);
+    return {l.l0 * i - l.fluxPrev - halfStep * (vab + l.vPrev), l.l0};
 }
 } // namespace device_stamps

@@ -668,6 +668,32 @@ inline Double2 tanh (Double2 x) noexcept
     return double2detail::tanhLanes (x);
 }
 
+/**
+    tanh x per lane, within 1.4 ulp, for the device laws of the circuit solver: below |x| = 0.625
+    x + x z P(z) / Q(z) with z = x^2 (the rational form of Cephes' tanh, relative error below
+    2.5e-16), from there 1 - 2 / (e^(2|x|) + 1) with exp above (|x| taken as 22 from 22 on, where the
+    result is 1) and the sign of x. One division for both lanes; when both lanes are below 0.625,
+    no exponential. tanh +-0 = +-0, tanh +-inf = +-1, NaN stays NaN. Each lane depends only on its
+    own input.
+*/
+inline Double2 tanhRational (Double2 x) noexcept
+{
+    const auto c = [] (double v) { return Double2::broadcast (v); };
+    const Double2 ax = abs (x);
+    const Double2 small = lessThan (ax, c (0.625));
+    const Double2 z = x * x;
+    const Double2 p = (c (-9.64399179425052238628e-1) * z + c (-9.92877231001918586564e1)) * z
+                      + c (-1.61468768441708447952e3);
+    const Double2 q = ((z + c (1.12811678491632931402e2)) * z + c (2.23548839060100448583e3)) * z
+                      + c (4.84406305325125486048e3);
+    // The sign of x put back also keeps the sign of a zero, which x + x t would lose for -0.
+    if (allLanes (small))
+        return copySign (x + x * (z * p / q), x);
+    const Double2 s = exp (c (2.0) * min (ax, c (22.0)));
+    const Double2 t = select (small, z * p, c (2.0)) / select (small, q, s + c (1.0));
+    return copySign (select (small, x + x * t, c (1.0) - t), x);
+}
+
 namespace double2detail
 {
 /** log1p below on the lanes of Double2 or Double4, each lane with the same operations. */

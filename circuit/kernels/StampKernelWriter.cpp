@@ -1,6 +1,7 @@
 #include "circuit/kernels/StampKernelWriter.h"
 
 #include <sstream>
+#include <vector>
 
 std::string StampKernelWriter::write (const CircuitSolver& solver, const std::string& name)
 {
@@ -51,6 +52,40 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
       << "    [[maybe_unused]] const int* const s = a.slots;\n"
       << "    [[maybe_unused]] device_stamps::JunctionLimits& limits = *a.limits;\n";
 
+    // The tanh of every transconductor and saturating inductor, two at a time, before the stamps.
+    std::vector<std::string> tanhArguments;
+    std::vector<int> transconductorTanh (solver.transconductors.size(), -1),
+        inductorTanh (solver.inductors.size(), -1);
+    for (std::size_t k = 0; k < solver.transconductors.size(); ++k)
+    {
+        const auto& g = solver.transconductors[k];
+        if (unknownOf (g.out) < 0)
+            continue;
+        transconductorTanh[k] = (int)tanhArguments.size();
+        tanhArguments.push_back ("device_stamps::transconductorArgument (a.transconductors["
+                                 + std::to_string (k) + "], " + value (g.inP) + ", " + value (g.inN) + ")");
+    }
+    for (std::size_t k = 0; k < solver.inductors.size(); ++k)
+    {
+        const auto& l = solver.inductors[k];
+        if (!(l.iSat > 0.0))
+            continue;
+        inductorTanh[k] = (int)tanhArguments.size();
+        tanhArguments.push_back ("x[" + std::to_string (l.branch) + "] / a.inductors[" + std::to_string (k)
+                                 + "].iSat");
+    }
+    for (std::size_t j = 0; j < tanhArguments.size(); j += 2)
+    {
+        o << "    const dsp::Double2 tanh" << j / 2 << " = dsp::tanhRational (";
+        if (j + 1 < tanhArguments.size())
+            o << "dsp::Double2::make (" << tanhArguments[j] << ",\n        " << tanhArguments[j + 1]
+              << "));\n";
+        else
+            o << "dsp::Double2::broadcast (" << tanhArguments[j] << "));\n";
+    }
+    const auto tanhOf = [] (int j)
+    { return "tanh" + std::to_string (j / 2) + (j % 2 == 0 ? ".lane0()" : ".lane1()"); };
+
     for (const int k : solver.variableResistors)
     {
         const auto& r = solver.resistors[(std::size_t)k];
@@ -79,8 +114,8 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         addF (l.b, "-i");
         addTerm (unknownOf (l.a), br, "1.0");
         addTerm (unknownOf (l.b), br, "-1.0");
-        o << "        const auto row = device_stamps::inductorRow (a.inductors[" << k << "], i, "
-          << value (l.a) << " - " << value (l.b) << ", a.halfStep);\n"
+        o << "        const auto row = device_stamps::saturatedInductorRow (a.inductors[" << k << "], i, "
+          << tanhOf (inductorTanh[k]) << ", " << value (l.a) << " - " << value (l.b) << ", a.halfStep);\n"
           << "        f[" << br << "] += row.residual;\n";
         addTerm (br, br, "row.slope");
         addTerm (br, unknownOf (l.a), "-a.halfStep");
@@ -103,8 +138,8 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         const int out = unknownOf (g.out);
         if (out < 0)
             continue;
-        o << "    {\n        const auto t = device_stamps::transconductor (a.transconductors[" << k << "], "
-          << value (g.inP) << ", " << value (g.inN) << ");\n"
+        o << "    {\n        const auto t = device_stamps::transconductorFromTanh (a.transconductors[" << k
+          << "], " << tanhOf (transconductorTanh[k]) << ");\n"
           << "        f[" << out << "] -= t.current;\n";
         addJ (g.out, g.inP, "-t.slope");
         addJ (g.out, g.inN, "t.slope");

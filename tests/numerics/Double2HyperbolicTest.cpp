@@ -40,6 +40,9 @@ const Function functions[] = {
      [] (long double x) { return std::tanh (x); }, 2.2},
     {"log1p", [] (Double2 x) { return dsp::log1p (x); }, [] (double x) { return std::log1p (x); },
      [] (long double x) { return std::log1p (x); }, 1.5}, // the logarithm's ulp and one rounding of c / u
+    // The rational form's 2.5e-16 below 0.625; above, one rounding of 2 / (s + 1) and of 1 - t.
+    {"tanhRational", [] (Double2 x) { return dsp::tanhRational (x); },
+     [] (double x) { return std::tanh (x); }, [] (long double x) { return std::tanh (x); }, 1.4},
 };
 
 /** Arguments of both signs with magnitudes 2^u, u uniform in [lowLog2, highLog2), and a dense
@@ -71,11 +74,13 @@ TEST (Double2Hyperbolic, AccurateOverTheWorkingRange)
         double lowLog2, highLog2, sweep, minimum;
     };
     const Range ranges[] = {
-        {"expm1", -1074.0, 5.4, 40.0, -inf},   // to beyond 56 ln2, where the result is -1
-        {"expm1", -1.0, 9.45, 700.0, -inf},    // to the end of the fast range
-        {"tanh", -1074.0, 5.0, 25.0, -inf},    // through 1 and 22, where the formula changes
-        {"log1p", -1074.0, 1023.9, 4.0, -1.0}, // above -1 to the largest doubles
-        {"log1p", -60.0, 0.0, 1.0, -1.0},      // near -1 and around 0
+        {"expm1", -1074.0, 5.4, 40.0, -inf},        // to beyond 56 ln2, where the result is -1
+        {"expm1", -1.0, 9.45, 700.0, -inf},         // to the end of the fast range
+        {"tanh", -1074.0, 5.0, 25.0, -inf},         // through 1 and 22, where the formula changes
+        {"tanhRational", -1074.0, 5.0, 25.0, -inf}, // through 0.625 and 22
+        {"tanhRational", -1.0, -0.5, 0.7, -inf},    // around 0.625
+        {"log1p", -1074.0, 1023.9, 4.0, -1.0},      // above -1 to the largest doubles
+        {"log1p", -60.0, 0.0, 1.0, -1.0},           // near -1 and around 0
     };
     for (const Range& range : ranges)
     {
@@ -131,6 +136,9 @@ TEST (Double2Hyperbolic, EdgesFollowTheLibrary)
                             -22.0,
                             21.9999,
                             19.1,
+                            0.625,
+                            -0.625,
+                            0.62499999999999989,
                             -38.8162421113569,
                             -38.9,
                             700.0,
