@@ -94,16 +94,38 @@ struct Branch
 /** Junction diode k between anode voltage va and cathode voltage vb: I = is (limexp (u) - 1) with
     u = (va - vb) / n; evaluated at a limited u it is the tangent there, the current at the limited
     voltage plus the slope times the distance to u. */
-inline Branch diode (const CircuitSolver::Dio& d, double va, double vb, JunctionLimits& limits,
-                     std::size_t k) noexcept
+/** The diode's junction voltage u = (va - vb) / n. */
+inline double diodeVoltage (const CircuitSolver::Dio& d, double va, double vb) noexcept
 {
-    const double u = (va - vb) / d.n;
-    const double uAt = limits.at (k, u);
-    const auto e = limexpWithSlope (uAt);
+    return (va - vb) / d.n;
+}
+
+/** The diode's values at junction voltage u, evaluated at uAt (u itself, or limited) with
+    limexp (uAt) = e. */
+inline Branch diodeFromExp (const CircuitSolver::Dio& d, double u, double uAt,
+                            const CircuitSolver::LimExp& e) noexcept
+{
     double i = d.is * (e.value - 1.0);
     if (uAt != u)
         i += d.is * e.slope * (u - uAt);
     return {i, d.is * e.slope / d.n};
+}
+
+/** limexp and its slope at one junction voltage, as a lane of limexpPair (the straight-line
+    stamps take two diodes at a time with the same bits). */
+inline CircuitSolver::LimExp limexpLane (double u) noexcept
+{
+    CircuitSolver::LimExp e, unused;
+    limexpPair (u, u, e, unused);
+    return e;
+}
+
+inline Branch diode (const CircuitSolver::Dio& d, double va, double vb, JunctionLimits& limits,
+                     std::size_t k) noexcept
+{
+    const double u = diodeVoltage (d, va, vb);
+    const double uAt = limits.at (k, u);
+    return diodeFromExp (d, u, uAt, limexpLane (uAt));
 }
 
 /** Saturating transconductor: current iMax tanh (gm (vp - vn) / iMax) out of its output node

@@ -123,11 +123,27 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         o << "    }\n";
     }
 
-    for (std::size_t k = 0; k < solver.diodes.size(); ++k)
+    // The diodes' junction voltages, limited, and their exponentials two at a time.
+    const std::size_t diodeCount = solver.diodes.size();
+    for (std::size_t k = 0; k < diodeCount; ++k)
     {
         const auto& d = solver.diodes[k];
-        o << "    {\n        const auto b = device_stamps::diode (a.diodes[" << k << "], " << value (d.a)
-          << ", " << value (d.b) << ", limits, " << k << ");\n";
+        o << "    const double diodeU" << k << " = device_stamps::diodeVoltage (a.diodes[" << k << "], "
+          << value (d.a) << ", " << value (d.b) << ");\n    const double diodeAt" << k << " = limits.at ("
+          << k << ", diodeU" << k << ");\n";
+    }
+    for (std::size_t k = 0; k < diodeCount; k += 2)
+    {
+        const std::size_t other = k + 1 < diodeCount ? k + 1 : k;
+        o << "    CircuitSolver::LimExp diodeE" << k << ", diodeE" << k + 1 << ";\n"
+          << "    device_stamps::limexpPair (diodeAt" << k << ", diodeAt" << other << ", diodeE" << k
+          << ", diodeE" << k + 1 << ");\n";
+    }
+    for (std::size_t k = 0; k < diodeCount; ++k)
+    {
+        const auto& d = solver.diodes[k];
+        o << "    {\n        const auto b = device_stamps::diodeFromExp (a.diodes[" << k << "], diodeU" << k
+          << ", diodeAt" << k << ", diodeE" << k << ");\n";
         branchCurrent (d.a, d.b, "b.current", "b.conductance");
         o << "    }\n";
     }
