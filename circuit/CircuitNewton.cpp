@@ -642,14 +642,11 @@ void CircuitSolver::startFromPrediction (const CircuitSolver* twin) noexcept
 
     const size_t n = (size_t)unknowns;
     const size_t nv = (size_t)voltageUnknowns;
-    bool finite = true;
-    double vmax = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        finite &= std::isfinite (dx[i]);
-    for (size_t i = 0; i < nv; ++i)
-        vmax = std::max (vmax, std::abs (dx[i]));
-    if (!finite)
+    const Magnitude voltages = largestMagnitude (dx.data(), 0, nv),
+                    branches = largestMagnitude (dx.data(), nv, n);
+    if (!voltages.finite || !branches.finite)
         return;
+    const double vmax = voltages.largest;
     const double limit = newton_settings::firstAttempt.maxStep;
     const double scale = vmax > limit ? limit / vmax : 1.0;
     for (size_t i = 0; i < n; ++i)
