@@ -96,8 +96,13 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
     ASSERT_TRUE (nType.prepare());
     ASSERT_TRUE (fsf.prepare());
     fsf.solver.setOpAmpModelStart (true);
-    ASSERT_NE (nType.solver.fixedPivotSchedule().kernel(), nullptr);
-    ASSERT_NE (fsf.solver.fixedPivotSchedule().kernel(), nullptr);
+    for (const CircuitSolver* s : {&nType.solver, &fsf.solver})
+    {
+        // The generated solves, residual and stamps are the paths the audio thread runs.
+        ASSERT_NE (s->fixedPivotSchedule().kernel(), nullptr);
+        ASSERT_NE (s->residualKernel(), nullptr);
+        ASSERT_NE (s->stampKernel(), nullptr);
+    }
 
     CircuitSolver::Counters nTypeCounts, fsfCounts;
     EXPECT_EQ (drive (nType, nTypeCounts, gain), 0);
