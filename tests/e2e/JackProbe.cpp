@@ -1,14 +1,19 @@
 // Test helper: a JACK client that plays a sine into the application's two inputs, records the
 // application's two outputs and prints the gain from its sine to what came back, in dB, per
 // channel. Usage: jack_probe FREQ_HZ AMPLITUDE SECONDS
+// With "noise" in place of the frequency it plays white Gaussian noise instead, independent on the
+// two channels, with AMPLITUDE as its RMS level (0.1 is -20 dBFS), and the gain is taken against
+// that RMS level.
 // The first half of the recording is skipped (latency, filter settling).
 #include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -21,10 +26,28 @@ struct Probe
     jack_port_t* in[2]{};
     double phase = 0.0, step = 0.0;
     float amplitude = 0.0f;
+    bool noise = false;
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
     std::vector<float> recorded[2];
     std::atomic<size_t> frames{0};
     size_t capacity = 0;
 };
+
+// A uniform value in (0, 1] from a 64-bit xorshift generator.
+double uniform (std::uint64_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return (static_cast<double> (state >> 11) + 1.0) * 0x1.0p-53;
+}
+
+// One sample of Gaussian noise with standard deviation 1 (Box-Muller, cosine branch).
+float gaussian (std::uint64_t& state)
+{
+    const double r = std::sqrt (-2.0 * std::log (uniform (state)));
+    return static_cast<float> (r * std::cos (2.0 * std::numbers::pi * uniform (state)));
+}
 
 int process (jack_nframes_t n, void* arg)
 {
@@ -35,11 +58,19 @@ int process (jack_nframes_t n, void* arg)
     const size_t at = p.frames.load (std::memory_order_relaxed);
     for (jack_nframes_t k = 0; k < n; ++k)
     {
-        const float s = p.amplitude * (float)std::sin (p.phase);
-        p.phase += p.step;
-        if (p.phase > 2.0 * std::numbers::pi)
-            p.phase -= 2.0 * std::numbers::pi;
-        o[0][k] = o[1][k] = s;
+        if (p.noise)
+        {
+            o[0][k] = p.amplitude * gaussian (p.seed);
+            o[1][k] = p.amplitude * gaussian (p.seed);
+        }
+        else
+        {
+            const float s = p.amplitude * (float)std::sin (p.phase);
+            p.phase += p.step;
+            if (p.phase > 2.0 * std::numbers::pi)
+                p.phase -= 2.0 * std::numbers::pi;
+            o[0][k] = o[1][k] = s;
+        }
         if (at + k < p.capacity)
             for (int c = 0; c < 2; ++c)
                 p.recorded[c][at + k] = i[c][k];
@@ -53,10 +84,11 @@ int main (int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf (stderr, "usage: jack_probe FREQ_HZ AMPLITUDE SECONDS\n");
+        std::fprintf (stderr, "usage: jack_probe FREQ_HZ|noise AMPLITUDE SECONDS\n");
         return 2;
     }
-    const double freq = std::atof (argv[1]);
+    const bool noise = std::strcmp (argv[1], "noise") == 0;
+    const double freq = noise ? 0.0 : std::atof (argv[1]);
     const float amplitude = (float)std::atof (argv[2]);
     const double seconds = std::atof (argv[3]);
 
@@ -71,6 +103,7 @@ int main (int argc, char** argv)
     const double rate = jack_get_sample_rate (client);
     p.step = 2.0 * std::numbers::pi * freq / rate;
     p.amplitude = amplitude;
+    p.noise = noise;
     p.capacity = (size_t)(seconds * rate);
     for (auto& r : p.recorded)
         r.assign (p.capacity, 0.0f);
@@ -110,7 +143,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const double reference = amplitude / std::sqrt (2.0);
+    const double reference = noise ? amplitude : amplitude / std::sqrt (2.0);
     for (int c = 0; c < 2; ++c)
     {
         double sum = 0.0;
