@@ -1,0 +1,393 @@
+// Renders whole frames of the editor in a fixed sequence of states and compares two sets of them:
+// a check that a change to the editor's painting leaves the picture as it was.
+//
+//   editor_frames write DIR [SCALE ...]      renders every state at each window scale (default
+//                                            0.9 1 1.5) into DIR/<scale>/<state>.png
+//   editor_frames compare DIR_A DIR_B [TOL]  compares the frames of the two folders pixel by pixel;
+//                                            prints per frame the largest channel difference and
+//                                            the pixels differing by more than TOL (default 2);
+//                                            exits 1 when any frame has such pixels or is missing
+//
+// Each frame is painted the way the application's window paints: the repaints that the widgets ask
+// for while the sequence runs are collected and painted into a frame kept between them (see
+// FrameHarness). Where that frame differs from a full repaint of the same state, write reports
+// it (and with EDITOR_FRAMES_KEEP_FULL set in the environment also writes the full repaint beside
+// it, as <state>.full.png). The sequence drives the widgets' timer steps by hand (the framework's timers
+// never run here) and feeds the processor seeded noise, so every run produces the same frames.
+#include "editor/CorvaneEditor.h"
+#include "engine/CorvaneProcessor.h"
+#include "tests/editor/FrameHarness.h"
+
+#include "mirrak/KnobStyles.h"
+#include "mirrak/juce_adapter/DrawingSwitches.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace editor_frames
+{
+/** Gaussian noise of a given RMS level from a fixed seed (xorshift64, Box-Muller). */
+class Noise
+{
+public:
+    float next (float rms)
+    {
+        const double u1 = uniform(), u2 = uniform();
+        return static_cast<float> (rms * std::sqrt (-2.0 * std::log (u1))
+                                   * std::cos (6.283185307179586 * u2));
+    }
+
+private:
+    double uniform()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (static_cast<double> (state >> 11) + 1.0) * 0x1.0p-53;
+    }
+    std::uint64_t state = 0x9e3779b97f4a7c15ull;
+};
+
+/** One processor and editor at one window scale, shown through a frame harness. */
+class Session
+{
+public:
+    Session (float scale, const juce::File& folder)
+        : out (folder)
+    {
+        proc.setPlayConfigDetails (2, 2, 48000.0, 512);
+        proc.prepareToPlay (48000.0, 512);
+        proc.apvts.state.setProperty ("consoleEditorWidth", juce::roundToInt (1180.0f * scale), nullptr);
+        proc.apvts.state.setProperty ("consoleEditorHeight", juce::roundToInt (880.0f * scale), nullptr);
+        editor = std::make_unique<CorvaneEditor> (proc);
+        harness = std::make_unique<FrameHarness> (*editor);
+        out.createDirectory();
+    }
+
+    ~Session()
+    {
+        harness.reset();
+        editor.reset();
+        mirrak::juce_adapter::retro::glowEnabled = true;
+        mirrak::juce_adapter::useFlatKnobs = false;
+    }
+
+    /** One 30 Hz step of the running application: about 1600 samples through the processor
+        (noise of the given RMS level, or silence), then every widget timer due in that time. */
+    void tick (float rms)
+    {
+        const int blocks = (ticks % 8 == 7) ? 4 : 3; // 3.125 blocks of 512 per tick on average
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, rms > 0.0f ? noise.next (rms) : 0.0f);
+            juce::MidiBuffer midi;
+            proc.processBlock (buffer, midi);
+        }
+        editor->meterPanel.tick();
+        editor->eqDisplay->timerCallback();
+        if (editor->spectrumOverlay->isVisible())
+            editor->spectrumOverlay->tick();
+        for (int twice = 0; twice < 2; ++twice)
+            for (auto* id : CorvaneEditor::knobParameterIds())
+                editor->knobFor (id)->tick();
+        if (ticks % 3 == 0 && editor->fadePosition >= 1.0f)
+            editor->timerCallback();
+        ++ticks;
+        harness->flush();
+    }
+
+    void ticksOf (int n, float rms)
+    {
+        for (int i = 0; i < n; ++i)
+            tick (rms);
+    }
+
+    /** One 60 Hz step of a running look fade, with the knobs' steps of the same time. */
+    void fadeTick()
+    {
+        editor->timerCallback();
+        for (auto* id : CorvaneEditor::knobParameterIds())
+            editor->knobFor (id)->tick();
+        harness->flush();
+    }
+
+    /** Writes the frame as the repaints have left it; reports where it differs from a full
+        repaint of the same state. */
+    void capture (const juce::String& name)
+    {
+        harness->flush();
+        const auto& live = harness->frame();
+        const auto full = harness->paintFull();
+        const auto d = compareImages (live, full, 0);
+        if (d.maxChannel != 0)
+        {
+            std::cout << "  " << out.getFileName() << "/" << name << ": the repainted frame differs from a "
+                      << "full repaint by up to " << d.maxChannel << " (" << d.pixelsOver
+                      << " pixels, e.g. at " << d.worst.x << ", " << d.worst.y << ", within "
+                      << d.bounds.toString() << ")\n";
+            ++inconsistent;
+            if (std::getenv ("EDITOR_FRAMES_KEEP_FULL") != nullptr)
+            {
+                const auto fullFile = out.getChildFile (name + ".full.png");
+                fullFile.deleteFile();
+                juce::FileOutputStream fullStream (fullFile);
+                juce::PNGImageFormat().writeImageToStream (full, fullStream);
+            }
+        }
+        const auto file = out.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (live, stream);
+        ++written;
+    }
+
+    void setPref (const char* key, const juce::String& value)
+    {
+        proc.apvts.state.setProperty (key, value, nullptr);
+    }
+
+    void setParameter (const char* id, float plain)
+    {
+        auto* p = proc.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    /** What the editor's parameter listener posts for a look or bypass change, run at once. */
+    void lookParameterChanged (bool fade)
+    {
+        editor->refreshBypassStates();
+        editor->applyLook (fade);
+    }
+
+    /** A fade of 15 ticks, captured at the given ticks. */
+    void fade (const juce::String& name, std::initializer_list<int> captured)
+    {
+        for (int t = 1; t <= 15; ++t)
+        {
+            fadeTick();
+            if (std::find (captured.begin(), captured.end(), t) != captured.end())
+                capture (name + "-t" + juce::String (t).paddedLeft ('0', 2));
+        }
+    }
+
+    /** Gives knob i of the sixteen the style of row (first + i) of the style table. */
+    void styleKnobs (int first)
+    {
+        const auto& ids = CorvaneEditor::knobParameterIds();
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+            auto* knob = editor->knobFor (ids[i]);
+            auto row = knob->getDesign();
+            row.style =
+                mirrak::knobStyles[(static_cast<std::size_t> (first) + i) % mirrak::knobStyles.size()].code;
+            knob->applyDesign (row);
+        }
+    }
+
+    CorvaneProcessor proc;
+    std::unique_ptr<CorvaneEditor> editor;
+    std::unique_ptr<FrameHarness> harness;
+    juce::File out;
+    Noise noise;
+    int ticks = 0;
+    int written = 0;
+    int inconsistent = 0;
+};
+
+constexpr float noiseRms = 0.1f; // -20 dBFS
+
+void runSequence (Session& s)
+{
+    s.ticksOf (70, 0.0f); // the knobs settle, the analyser stays empty
+    s.capture ("default");
+
+    s.ticksOf (45, noiseRms);
+    s.capture ("signal");
+    s.tick (noiseRms);
+    s.capture ("signal-next-tick");
+
+    for (const auto& face : MeterPanel::faces)
+    {
+        s.editor->meterPanel.faceId = face.id;
+        s.editor->meterPanel.repaint();
+        s.ticksOf (4, noiseRms);
+        s.capture (juce::String ("meter-") + face.key);
+    }
+    // The glow switch is read when the editor opens: everything drawn with it is repainted.
+    mirrak::juce_adapter::retro::glowEnabled = false;
+    s.editor->repaint();
+    for (const auto& face : MeterPanel::faces)
+        if (face.retro)
+        {
+            s.editor->meterPanel.faceId = face.id;
+            s.editor->meterPanel.repaint();
+            s.ticksOf (2, noiseRms);
+            s.capture (juce::String ("meter-") + face.key + "-noglow");
+        }
+    mirrak::juce_adapter::retro::glowEnabled = true;
+    s.editor->repaint();
+    s.editor->meterPanel.faceId = 0;
+    s.editor->meterPanel.repaint();
+
+    // The main analyser in its other modes.
+    for (const int mode : {0, 2})
+    {
+        s.editor->spectrumRenderer->settings.mode = mode;
+        s.ticksOf (3, noiseRms);
+        s.capture ("analyser-mode" + juce::String (mode));
+    }
+    s.editor->spectrumRenderer->settings.mode = 1;
+
+    // A knob turned: the face glides, the curve follows once the processor has the new design.
+    s.editor->knobFor ("mid1Gain")->setValue (9.0, juce::sendNotificationSync);
+    s.editor->eqDisplay->repaint(); // as the display's parameter listener posts
+    s.ticksOf (3, noiseRms);
+    s.capture ("knob-glide");
+    s.ticksOf (40, noiseRms);
+    s.capture ("knob-settled");
+
+    // The spectrum page in both views, then closed.
+    s.editor->spectrumButton.onClick();
+    s.ticksOf (40, noiseRms);
+    s.capture ("page-spectrogram");
+    s.editor->spectrumOverlay->viewButton.onClick();
+    s.ticksOf (10, noiseRms);
+    s.capture ("page-spectrum");
+    s.editor->spectrumOverlay->closeButton.onClick();
+    s.ticksOf (2, noiseRms);
+    s.capture ("page-closed");
+
+    // Silence until the analyser, the meters and the hold have fallen.
+    s.ticksOf (900, 0.0f);
+    s.capture ("silence-decayed");
+
+    // Look fades: a type change in control mode, a bypass, and a faceplate change with plates.
+    s.setParameter ("mid1Type", 2.0f);
+    s.lookParameterChanged (true);
+    s.fade ("fade-type", {1, 4, 7, 8, 11, 15});
+    s.setParameter ("lcBypass", 1.0f);
+    s.lookParameterChanged (true);
+    s.fade ("fade-bypass", {2, 8, 15});
+    s.setPref ("lookTrigger", "off");
+    s.setPref ("lookFaceplate", "Silver");
+    s.setPref ("lookPlate", "Steel");
+    s.editor->applyLook (true);
+    s.fade ("fade-plates", {1, 2, 3, 5, 7, 8, 9, 12, 14, 15});
+    s.setPref ("lookPlate", "");
+    s.editor->applyLook (true);
+    s.fade ("fade-unplate", {3, 14, 15});
+    s.ticksOf (2, 0.0f);
+
+    // Every faceplate as the palette, then the looks of the three trigger modes.
+    for (const auto& face : mirrak::faceplates)
+    {
+        s.setPref ("lookFaceplate", juce::String (face.name.data(), face.name.size()));
+        s.editor->applyLook (false);
+        s.ticksOf (1, 0.0f);
+        s.capture ("look-" + juce::String (face.name.data(), face.name.size()));
+    }
+    s.setPref ("lookFaceplate", "Graphite");
+    s.setPref ("lookPlate", "Steel");
+    s.editor->applyLook (false);
+    s.capture ("look-off-steel");
+    s.setPref ("lookTrigger", "faceplate");
+    s.setParameter ("preampType", 1.0f);
+    s.lookParameterChanged (false);
+    s.capture ("look-faceplate-mode");
+    s.setPref ("lookTrigger", "control");
+    s.setPref ("lookPlate", "");
+    s.lookParameterChanged (false);
+    s.capture ("look-control");
+
+    // Every knob style, shaded and flat, sixteen at a time; then the styles of the looks again.
+    for (const bool flat : {false, true})
+    {
+        mirrak::juce_adapter::useFlatKnobs = flat;
+        for (int first = 0; first < 47; first += 16)
+        {
+            s.styleKnobs (first);
+            s.ticksOf (1, 0.0f);
+            s.capture (juce::String (flat ? "knobs-flat-" : "knobs-") + juce::String (first));
+        }
+    }
+    mirrak::juce_adapter::useFlatKnobs = false;
+    s.editor->refreshKnobStyles();
+    for (auto* id : CorvaneEditor::knobParameterIds())
+        s.editor->knobFor (id)->repaint();
+    s.ticksOf (1, 0.0f);
+    s.capture ("knobs-looks");
+}
+
+int write (const juce::File& folder, const std::vector<float>& scales)
+{
+    int inconsistent = 0;
+    for (const float scale : scales)
+    {
+        Session s (scale, folder.getChildFile (juce::String (scale, 2)));
+        runSequence (s);
+        std::cout << s.out.getFileName() << ": " << s.written << " frames of " << s.harness->getWidth()
+                  << " x " << s.harness->getHeight() << "\n";
+        inconsistent += s.inconsistent;
+    }
+    if (inconsistent > 0)
+        std::cout << inconsistent << " frames differ from a full repaint\n";
+    return inconsistent > 0 ? 1 : 0;
+}
+
+int compare (const juce::File& a, const juce::File& b, int tolerance)
+{
+    int failed = 0, frames = 0, worstMax = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (a, true, "*.png"))
+    {
+        const auto fileA = entry.getFile();
+        const auto name = fileA.getRelativePathFrom (a);
+        const auto fileB = b.getChildFile (name);
+        ++frames;
+        if (!fileB.existsAsFile())
+        {
+            std::cout << name << ": missing in " << b.getFullPathName() << "\n";
+            ++failed;
+            continue;
+        }
+        const auto d = compareImages (juce::ImageFileFormat::loadFrom (fileA),
+                                      juce::ImageFileFormat::loadFrom (fileB), tolerance);
+        worstMax = std::max (worstMax, d.maxChannel < 0 ? 255 : d.maxChannel);
+        if (d.maxChannel != 0)
+            std::cout << name << ": largest difference " << d.maxChannel << " at " << d.worst.x << ", "
+                      << d.worst.y << "; " << d.pixelsOver << " pixels over " << tolerance << "\n";
+        if (d.pixelsOver > 0)
+            ++failed;
+    }
+    std::cout << frames << " frames compared, largest difference " << worstMax << ", " << failed
+              << " over the tolerance of " << tolerance << "\n";
+    return failed > 0 || frames == 0 ? 1 : 0;
+}
+} // namespace editor_frames
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::StringArray args (argv + 1, argc - 1);
+    if (args.size() >= 2 && args[0] == "write")
+    {
+        std::vector<float> scales;
+        for (int i = 2; i < args.size(); ++i)
+            scales.push_back (args[i].getFloatValue());
+        if (scales.empty())
+            scales = {0.9f, 1.0f, 1.5f};
+        return editor_frames::write (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), scales);
+    }
+    if (args.size() >= 3 && args[0] == "compare")
+        return editor_frames::compare (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
+                                       juce::File::getCurrentWorkingDirectory().getChildFile (args[2]),
+                                       args.size() >= 4 ? args[3].getIntValue() : 2);
+    std::cerr << "usage: editor_frames write DIR [SCALE ...] | compare DIR_A DIR_B [TOLERANCE]\n";
+    return 2;
+}

@@ -1,0 +1,148 @@
+#include "tests/editor/FrameHarness.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+/** The in-memory window: keeps its bounds and collects the repaints; everything else does nothing. */
+class FrameHarness::Peer final : public juce::ComponentPeer
+{
+public:
+    Peer (juce::Component& c, int flags, juce::RectangleList<int>& region)
+        : juce::ComponentPeer (c, flags)
+        , pending (region)
+    {
+    }
+
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override
+    {
+        return p + bounds.getPosition().toFloat();
+    }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override
+    {
+        return p - bounds.getPosition().toFloat();
+    }
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    juce::ComponentPeer::OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return false; }
+    void grabFocus() override {}
+    void repaint (const juce::Rectangle<int>& area) override { pending.add (area); }
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return {"Software Renderer"}; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    juce::RectangleList<int>& pending;
+    juce::Rectangle<int> bounds;
+};
+
+FrameHarness::FrameHarness (juce::Component& c)
+    : content (c)
+{
+    addAndMakeVisible (content);
+    setSize (content.getWidth(), content.getHeight());
+    setVisible (true);
+    addToDesktop (0);
+    liveFrame = juce::Image (juce::Image::ARGB, std::max (1, getWidth()), std::max (1, getHeight()), true,
+                             juce::SoftwareImageType());
+    flush();
+}
+
+FrameHarness::~FrameHarness()
+{
+    removeFromDesktop();
+    removeChildComponent (&content);
+}
+
+juce::ComponentPeer* FrameHarness::createNewPeer (int styleFlags, void*)
+{
+    return new Peer (*this, styleFlags, pending);
+}
+
+void FrameHarness::resized()
+{
+    content.setBounds (getLocalBounds());
+}
+
+void FrameHarness::paintRegion (juce::Image& image, const juce::RectangleList<int>& region)
+{
+    // As the X11 window does: the region is cleared, then painted from the top of the hierarchy.
+    for (const auto& r : region)
+        image.clear (r);
+    juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
+    if (auto* peer = getPeer())
+        peer->handlePaint (context);
+}
+
+juce::int64 FrameHarness::flush()
+{
+    auto region = pending;
+    pending.clear();
+    region.clipTo (liveFrame.getBounds());
+    if (region.isEmpty())
+        return 0;
+    juce::int64 area = 0;
+    for (const auto& r : region)
+        area += static_cast<juce::int64> (r.getWidth()) * r.getHeight();
+    paintRegion (liveFrame, region);
+    paintedPixels += area;
+    return area;
+}
+
+juce::Image FrameHarness::paintFull()
+{
+    juce::Image image (juce::Image::ARGB, liveFrame.getWidth(), liveFrame.getHeight(), true,
+                       juce::SoftwareImageType());
+    paintRegion (image, juce::RectangleList<int> (image.getBounds()));
+    return image;
+}
+
+ImageDifference compareImages (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    ImageDifference d;
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+    {
+        d.maxChannel = -1;
+        d.pixelsOver = static_cast<juce::int64> (std::max (a.getWidth(), b.getWidth()))
+                       * std::max (a.getHeight(), b.getHeight());
+        return d;
+    }
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto pa = da.getPixelColour (x, y).getARGB();
+            const auto pb = db.getPixelColour (x, y).getARGB();
+            int m = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                m = std::max (m, std::abs (static_cast<int> ((pa >> shift) & 0xffu)
+                                           - static_cast<int> ((pb >> shift) & 0xffu)));
+            if (m > d.maxChannel)
+            {
+                d.maxChannel = m;
+                d.worst = {x, y};
+            }
+            if (m > tolerance)
+            {
+                ++d.pixelsOver;
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                d.bounds = d.bounds.isEmpty() ? pixel : d.bounds.getUnion (pixel);
+            }
+        }
+    return d;
+}
