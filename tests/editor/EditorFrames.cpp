@@ -373,6 +373,10 @@ int compare (const juce::File& a, const juce::File& b, int tolerance)
 
 int main (int argc, char** argv)
 {
+    // As the unit tests: the DejaVu fonts on every machine, and no X server (JUCE would otherwise
+    // fall back to ":0.0", which may be another program's).
+    setenv ("JUCE_FONT_PATH", "/usr/share/fonts/truetype/dejavu", 0);
+    setenv ("DISPLAY", "unix:65535", 1);
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::StringArray args (argv + 1, argc - 1);
     if (args.size() >= 2 && args[0] == "write")
