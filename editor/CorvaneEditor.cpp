@@ -14,6 +14,7 @@
 #include "mirrak/juce_adapter/Screw.h"
 #include "mirrak/juce_adapter/SpectrumSettings.h"
 
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -553,6 +554,23 @@ void CorvaneEditor::paint (juce::Graphics& g)
     const int h = juce::roundToInt (static_cast<float> (getHeight()) * scale);
     if (w <= 0 || h <= 0)
         return;
+    // Pixels wholly under an opaque child of the canvas (the open spectrum page) are left to it
+    // (worked out where window units are pixels).
+    const auto toWindow = canvas.getTransform();
+    for (auto* child : canvas.getChildren())
+        if (scale == 1.0f && child->isVisible() && child->isOpaque() && !child->isTransformed())
+        {
+            const auto covered = child->getBounds().toFloat().transformedBy (toWindow);
+            const auto left = static_cast<int> (std::ceil (covered.getX()));
+            const auto top = static_cast<int> (std::ceil (covered.getY()));
+            const auto right = static_cast<int> (std::floor (covered.getRight()));
+            const auto bottom = static_cast<int> (std::floor (covered.getBottom()));
+            if (right > left && bottom > top)
+                g.excludeClipRegion ({left, top, right - left, bottom - top});
+        }
+    if (g.isClipEmpty())
+        return;
+
     const auto palette = Theme::palette();
     if (frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
         || frameCachePalette != palette)

@@ -1,6 +1,7 @@
 #include "editor/EQDisplay.h"
 
 #include "editor/Theme.h"
+#include "editor/Visibility.h"
 
 #include "mirrak/juce_adapter/JuceCompat.h"
 
@@ -338,17 +339,59 @@ bool EQDisplay::hitTest (int x, int y)
 //==============================================================================
 // Timer and listener
 
+std::array<float, 10> EQDisplay::listenedValues() const
+{
+    std::array<float, 10> values{};
+    const auto& ids = listenedParameterIds();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        values[i] = plainValue (ids[i], 0.0f);
+    return values;
+}
+
+void EQDisplay::measureAnalyser (std::vector<float>& heights) const
+{
+    heights.clear();
+    if (renderer == nullptr || !renderer->settings.enabled)
+        return;
+    // The column count and level mapping of SpectrumRenderer::paint over the plot: a level is
+    // drawn at (dB + 90) / 90 of the plot's height, clamped to 0..1.
+    const auto area = plotArea();
+    int n = std::min (static_cast<int> (area.getWidth()), mirrak::juce_adapter::SpectrumRenderer::maxColumns);
+    if (n < 9)
+        n = 8;
+    renderer->computeColumns (n, 20.0f, 30000.0f);
+    for (const auto* trace : {&renderer->columns, &renderer->peakColumns})
+        for (const float db : *trace)
+            heights.push_back (std::clamp ((db + 90.0f) / 90.0f, 0.0f, 1.0f));
+}
+
 void EQDisplay::timerCallback()
 {
-    if (overlayMode && !isShowing())
+    if (!visibility::isShowing (*this))
         return;
-    if (renderer != nullptr && renderer->settings.enabled && isShowing())
+    const bool analyser = renderer != nullptr && renderer->settings.enabled;
+    if (analyser)
     {
         const int period = getTimerInterval();
         const int perSecond = period > 0 ? 1000 / period : 30;
         renderer->update (1.0f / static_cast<float> (std::max (1, perSecond)));
     }
-    repaint();
+    // Under an opaque page nothing of the display shows; closing the page repaints what it covered.
+    if (visibility::isCovered (*this))
+        return;
+
+    if (!shown.valid || eq.getPublishedSnapshot() != shown.design || listenedValues() != shown.parameters)
+    {
+        repaint();
+        return;
+    }
+    if (!analyser)
+        return;
+    // A spectrogram scrolls on every step; the other modes change only with their drawn heights.
+    measureAnalyser (analyserNow);
+    if (renderer->settings.mode == 3 || renderer->settings != shown.analyserSettings
+        || analyserNow != shown.analyserHeights)
+        repaint (plotArea().getSmallestIntegerContainer());
 }
 
 void EQDisplay::parameterChanged (const juce::String&, float)
@@ -374,6 +417,22 @@ void EQDisplay::paint (juce::Graphics& g)
         paintOverlay (g, design);
     else
         paintNormal (g, design);
+
+    ++paints;
+    // Only a paint of the whole display (or of the whole plot, for the analyser) shows everything
+    // as it now stands; after a partial one the timer still compares with the last whole picture.
+    const auto clip = g.getClipBounds();
+    if (clip.contains (getLocalBounds()))
+    {
+        shown.valid = true;
+        shown.design = design;
+        shown.parameters = listenedValues();
+    }
+    if (renderer != nullptr && clip.contains (plotArea().getSmallestIntegerContainer()))
+    {
+        shown.analyserSettings = renderer->settings;
+        measureAnalyser (shown.analyserHeights);
+    }
 }
 
 void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)

@@ -31,6 +31,10 @@ struct EQNodeInfo
     Overlay mode: no background, dashed level lines with labels, a shadowed curve, and mouse hits
     only near the nodes.
 
+    The timer repaints only what changed since the last paint: the whole display when the
+    published design or a node's parameter moved, only the plot when the analyser's drawn levels
+    moved, nothing otherwise (a steady curve over a decayed analyser costs no paint).
+
     Message thread, except parameterChanged, which only posts a repaint. The equaliser is read
     through its published snapshot: one copy per paint and per findNearestNode, so a picture never
     mixes two designs. Above half the snapshot's rate there is no response: the curve, its fill and
@@ -99,8 +103,17 @@ public:
     /** Millisecond counter at the previous wheel event. */
     juce::uint32 lastWheelMs = 0;
 
+    /** Number of paints so far. */
+    int paintCount() const noexcept { return paints; }
+
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** The current plain values of the listened parameters, in listenedParameterIds() order. */
+    std::array<float, 10> listenedValues() const;
+    /** The analyser's columns reduced for a plot of the current width, as the drawn heights
+        (fractions 0..1 of the plot, live then peak columns) in analyserShown. */
+    void measureAnalyser (std::vector<float>& heights) const;
 
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
     /** The parameter's current plain value, or fallback when the tree does not know it. */
@@ -128,6 +141,21 @@ private:
     std::array<juce::RangedAudioParameter*, 2> gestureParams{};
     /** Made on the message thread; copied by parameterChanged on any thread. */
     juce::Component::SafePointer<EQDisplay> safeThis;
+
+    /** What the last paint showed: the design, the listened parameters, the analyser settings
+        and drawn heights. */
+    struct Shown
+    {
+        bool valid = false;
+        dsp::EqSnapshot design;
+        std::array<float, 10> parameters{};
+        mirrak::juce_adapter::SpectrumSettings analyserSettings;
+        std::vector<float> analyserHeights;
+    };
+    Shown shown;
+    /** The analyser's heights as the timer measures them (kept to reuse its storage). */
+    std::vector<float> analyserNow;
+    int paints = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQDisplay)
 };

@@ -1,6 +1,7 @@
 #include "editor/MeterPanel.h"
 
 #include "editor/Theme.h"
+#include "editor/Visibility.h"
 
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/Panels.h"
@@ -71,7 +72,7 @@ MeterPanel::~MeterPanel()
 
 void MeterPanel::timerCallback()
 {
-    if (isShowing())
+    if (visibility::isShowing (*this))
         tick();
 }
 
@@ -153,7 +154,9 @@ void MeterPanel::tick()
     {
         lastSignature = signature;
         ++tickRepaintCount;
-        repaint();
+        // Under an opaque page nothing of the panel shows; closing the page repaints what it covered.
+        if (!visibility::isCovered (*this))
+            repaint();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/SectionPanel.h"
 #include "editor/Theme.h"
+#include "editor/Visibility.h"
 
 #include "mirrak/juce_adapter/Colour.h"
 #include "mirrak/juce_adapter/JuceCompat.h"
@@ -128,6 +129,12 @@ void RotaryKnob::resized()
 void RotaryKnob::timerCallback()
 {
     const double p = valueToProportionOfLength (getValue());
+    const double d = shownPosition - p;
+    const double w = shownVelocity;
+    // At rest there is nothing to glide or snap (a face within the threshold of its value is shown
+    // as at it), so the visibility check, the costly part of a tick, is left out.
+    if (std::abs (d) < restThreshold && std::abs (w) < restThreshold)
+        return;
     if (!faceIsShowing())
     {
         shownPosition = p;
@@ -135,18 +142,20 @@ void RotaryKnob::timerCallback()
         return;
     }
 
-    const double d = shownPosition - p;
-    const double w = shownVelocity;
-    if (std::abs (d) < restThreshold && std::abs (w) < restThreshold)
-        return;
-
     // Exact step of x'' = -2 omega x' - omega^2 x over dt: with a = w + omega d,
     // x(dt) = (d + a dt) e^(-omega dt), x'(dt) = (w - omega a dt) e^(-omega dt).
     const double e = std::exp (-glideOmega * glideStep);
     const double a = w + glideOmega * d;
     shownPosition = p + (d + a * glideStep) * e;
     shownVelocity = (w - glideOmega * a * glideStep) * e;
-    repaint();
+    // Under an opaque page nothing of the face shows; closing the page repaints what it covered.
+    if (!visibility::isCovered (*this))
+        repaint();
+}
+
+bool RotaryKnob::faceIsShowing() const
+{
+    return visibility::isShowing (*this);
 }
 
 juce::Colour RotaryKnob::panelColour() const

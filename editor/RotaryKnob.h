@@ -89,7 +89,7 @@ public:
 
 protected:
     /** Whether the knob is on screen; the glide snaps while it is not. */
-    virtual bool faceIsShowing() const { return isShowing(); }
+    virtual bool faceIsShowing() const;
 
 private:
     void timerCallback() override;

@@ -36,6 +36,8 @@ SpectrumOverlay::SpectrumOverlay (const mirrak::spectrum::SampleRing& input,
     closeButton.onClick = [this] { setVisible (false); };
     // The page itself takes every click that misses its children.
     setInterceptsMouseClicks (true, true);
+    // It fills its whole area, so nothing beneath it is painted while it shows.
+    setOpaque (true);
 }
 
 SpectrumOverlay::~SpectrumOverlay()
@@ -72,7 +74,8 @@ void SpectrumOverlay::visibilityChanged()
 void SpectrumOverlay::tick()
 {
     renderer.update (1.0f / 30.0f);
-    repaint();
+    // Only the analyser moves (with the EQ display lying over it); titles, buttons and labels stay.
+    repaint (plotBounds (getWidth(), getHeight()));
 }
 
 juce::Rectangle<int> SpectrumOverlay::subtitleBounds()

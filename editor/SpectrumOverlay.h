@@ -15,7 +15,7 @@
     a spectrogram, under an overlay-mode EQ display, with a view button and a CLOSE button. It has
     its own renderer on the processor's rings and its own 30 Hz timer, which runs only while the
     page is visible. The page takes the clicks that miss its children, so nothing beneath it
-    receives them. Message thread only.
+    receives them, and is opaque, so nothing beneath it is painted. Message thread only.
 */
 class SpectrumOverlay : public juce::Component, private juce::Timer
 {
@@ -33,7 +33,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** One 30 Hz tick: the renderer advances by 1/30 s and the page repaints. */
+    /** One 30 Hz tick: the renderer advances by 1/30 s and the page repaints its plot. */
     void tick();
     /** Whether the page's timer runs (only while it is visible). */
     bool isTicking() const { return isTimerRunning(); }

@@ -37,6 +37,8 @@ struct SpectrumSettings
                                             juce::Colour (0xffffe23a), juce::Colour (0xff5be85a),
                                             juce::Colour (0xff35e0d0), juce::Colour (0xff3f8ff0),
                                             juce::Colour (0xffc05cff)};
+
+    bool operator== (const SpectrumSettings&) const = default;
 };
 
 /**

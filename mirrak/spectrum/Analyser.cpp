@@ -78,10 +78,27 @@ void Analyser::analyse() noexcept
     if (n < 2)
         return;
 
+    // A frame whose samples all lie below 4e-8 in magnitude reads as the floor in every bin:
+    // |X_k| <= max |x| x (sum of the window), so mag <= 2 max |x| < 1e-7 with the transform's
+    // rounding well inside. Such a frame (silence, or a processor's residue of 1e-30) skips the
+    // transform; its bins are zero.
+    bool quiet = true;
     for (int i = 0; i < n; ++i)
-        frame[(std::size_t)i] *= window[(std::size_t)i];
+    {
+        const float x = frame[(std::size_t)i];
+        quiet = quiet && std::abs (x) < quietSample; // false for a NaN
+        frame[(std::size_t)i] = x * window[(std::size_t)i];
+    }
 
-    fft.perform (frame.data(), spectrumRe.data(), spectrumIm.data());
+    if (quiet)
+    {
+        std::fill (spectrumRe.begin(), spectrumRe.end(), 0.0f);
+        std::fill (spectrumIm.begin(), spectrumIm.end(), 0.0f);
+    }
+    else
+    {
+        fft.perform (frame.data(), spectrumRe.data(), spectrumIm.data());
+    }
 
     // A bin-centred sine of amplitude 1 reads 1.0: |X| = N/4 for the periodic Hann, and the gain
     // is 4 / N. DC and N/2 carry the whole amplitude in one bin, hence g = 0.5 there.

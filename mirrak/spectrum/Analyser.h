@@ -60,6 +60,9 @@ struct Analyser
     static constexpr std::uint64_t gateSamples = 128;
     /** Fall rate of the peak-hold trace in dB per second. */
     static constexpr float peakFall = 6.0f;
+    /** A frame whose every sample is smaller than this in magnitude reads as the floor in every
+        bin, and analyse() leaves out its transform. */
+    static constexpr float quietSample = 4.0e-8f;
 
     /** Rebuilds tables and buffers for an FFT size (a power of two up to 16384) and a rate in
         Hz; clears both traces to -120 and reopens the gate. Allocates. */

@@ -144,6 +144,26 @@ TEST_F (AnalyserFixture, SilenceWithTiltFloorsBeforeTheTilt)
         ASSERT_EQ (analyser.liveDb[(std::size_t)k], -120.0f) << k;
 }
 
+// A frame below the quiet threshold (a processor's residue of silence) reads exactly as silence,
+// whatever its shape; one sample above it brings the transform back.
+TEST_F (AnalyserFixture, QuietResidueReadsAsSilence)
+{
+    analyseSignal (4096, 3.0f, [] (std::uint64_t) { return 0.0; });
+    const auto silent = analyser.liveDb;
+
+    const float residue = Analyser::quietSample * 0.99f;
+    analyseSignal (4096, 3.0f, [&] (std::uint64_t t) { return residue * sine (750.0, t); });
+    EXPECT_EQ (analyser.liveDb, silent);
+    EXPECT_EQ (analyser.peakDb, silent);
+    EXPECT_TRUE (std::all_of (analyser.spectrumRe.begin(), analyser.spectrumRe.end(),
+                              [] (float v) { return v == 0.0f; }));
+
+    // An impulse of 0.01 at the frame's centre: a flat spectrum near 0.01 x 2 / (N / 2) = -100 dB.
+    analyseSignal (4096, 0.0f, [&] (std::uint64_t t) { return t % 4096 == 2048 ? 0.01 : residue; });
+    for (const int k : {10, 100, 1000})
+        EXPECT_NEAR (analyser.liveDb[(std::size_t)k], 20.0 * std::log10 (0.01 * 2.0 / 2048.0), 0.1) << k;
+}
+
 // An infinite or NaN sample makes the transform non-finite; those magnitudes count as the
 // floor, and the next clean frame reads normally.
 TEST_F (AnalyserFixture, NonFiniteSamplesCountAsTheFloor)
