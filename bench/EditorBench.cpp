@@ -22,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <memory>
 #include <vector>
 
@@ -149,6 +152,55 @@ void eqDisplayPaint (benchmark::State& state)
     }
 }
 BENCHMARK (eqDisplayPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// The main display (1104 x 166 at canvas (38, 88)) as the running console paints it at a window
+// scale (argument, percent): through the canvas transform, its analyser showing white noise at
+// -20 dBFS RMS (the renderer's default band-coloured curve with peaks), the design flat.
+void eqDisplayNoisePaint (benchmark::State& state)
+{
+    auto& proc = processor();
+    mirrak::juce_adapter::SpectrumRenderer renderer (proc.inputRing, proc.outputRing,
+                                                     [&proc] { return proc.sampleRate.load(); });
+    renderer.settings.mode = 1;
+    renderer.apply (renderer.settings);
+    EQDisplay display (proc.apvts, proc.eq);
+    display.renderer = &renderer;
+    display.setSize (1104, 166);
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    const auto uniform = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return (static_cast<double> (seed >> 11) + 1.0) * 0x1.0p-53;
+    };
+    std::vector<float> noise (1600);
+    const float* channels[] = {noise.data()};
+    for (int t = 0; t < 20; ++t)
+    {
+        for (auto& x : noise)
+            x = static_cast<float> (0.1 * std::sqrt (-2.0 * std::log (uniform()))
+                                    * std::cos (6.283185307 * uniform()));
+        proc.outputRing.push (channels, 1, 1600);
+        renderer.update (1.0f / 30.0f);
+    }
+    const float s = static_cast<float> (state.range (0)) / 100.0f;
+    const auto device = juce::Rectangle<float> (38.0f, 88.0f, 1104.0f, 166.0f) * s;
+    juce::Image image (juce::Image::ARGB,
+                       static_cast<int> (std::ceil (device.getRight())) - static_cast<int> (device.getX()),
+                       static_cast<int> (std::ceil (device.getBottom())) - static_cast<int> (device.getY()),
+                       true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation (38.0f, 88.0f)
+                            .scaled (s)
+                            .translated (-std::floor (device.getX()), -std::floor (device.getY())));
+        display.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+BENCHMARK (eqDisplayNoisePaint)->Arg (90)->Arg (100)->Arg (150)->Unit (benchmark::kMicrosecond);
 
 // The console face alone at the layout of a 150 x 98 knob (face area 148 x 66, radius 33),
 // shaded (argument 0) or flat (1), half way round.
