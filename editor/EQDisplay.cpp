@@ -1,5 +1,6 @@
 #include "editor/EQDisplay.h"
 
+#include "editor/DevicePixels.h"
 #include "editor/Theme.h"
 #include "editor/Visibility.h"
 
@@ -435,11 +436,10 @@ void EQDisplay::paint (juce::Graphics& g)
     }
 }
 
-void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
+void EQDisplay::paintScope (juce::Graphics& g, juce::Rectangle<float> area) const
 {
     using mirrak::juce_adapter::boldFont;
     const auto bounds = getLocalBounds().toFloat();
-    const auto area = plotArea();
 
     g.setColour (Theme::scopeBg);
     g.fillRoundedRectangle (bounds, 6.0f);
@@ -476,9 +476,49 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
         const int x = static_cast<int> (frequencyToX (hz, area));
         g.drawText (text, juce::Rectangle<int> (x - 18, labelY, 36, 13), juce::Justification::centred, true);
     }
+}
 
-    if (renderer != nullptr)
-        renderer->paint (g, area);
+void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
+{
+    const auto area = plotArea();
+
+    // The scope, its grid and labels: fixed colours, so the layer is drawn again only for a new
+    // size or place on the device.
+    const ScopeKey key{getWidth(),
+                       getHeight(),
+                       {Theme::scopeBg.getARGB(), Theme::scopeOutline.getARGB(), Theme::gridMinor.getARGB(),
+                        Theme::gridMajor.getARGB(), Theme::gridText.getARGB()}};
+    const bool layered = scopeLayer.draw (g, getLocalBounds().toFloat(), key,
+                                          [this, area] (juce::Graphics& l) { paintScope (l, area); });
+
+    // The analyser, drawn over a copy of the scope layer's pixels under the plot (opaque there),
+    // within the renderer's clip: what drawing it straight over the scope gives, pixel for pixel.
+    if (renderer != nullptr && renderer->settings.enabled)
+    {
+        if (layered)
+        {
+            const auto& scope = scopeLayer.getPlacement();
+            const juce::Rectangle<int> clipArea (
+                juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));
+            const auto plot = devicepixels::place (scope.device, clipArea.toFloat());
+            if (!plot.pixels.isEmpty())
+            {
+                if (plotImage.getWidth() != plot.pixels.getWidth()
+                    || plotImage.getHeight() != plot.pixels.getHeight())
+                    plotImage = juce::Image (juce::Image::ARGB, plot.pixels.getWidth(),
+                                             plot.pixels.getHeight(), false, juce::SoftwareImageType());
+                devicepixels::copyPixels (scopeLayer.getImage(), scope.pixels.getPosition(), plotImage,
+                                          plot.pixels.getPosition());
+                renderer->paintInto (plotImage, plot.toImage, area);
+                devicepixels::drawAt (g, plotImage, plot);
+            }
+        }
+        else
+        {
+            renderer->paint (g, area);
+        }
+    }
 
     const auto curve = curvePath (design, area);
     const int n = columnsBelowNyquist (design, area);

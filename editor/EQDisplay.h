@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DeviceLayer.h"
 #include "engine/dsp/AnalogEQ.h"
 
 #include "mirrak/juce_adapter/SpectrumRenderer.h"
@@ -122,6 +123,8 @@ private:
     static void setPlain (juce::RangedAudioParameter* p, double plain);
     void drawNodes (juce::Graphics& g, juce::Rectangle<float> area, const dsp::EqSnapshot& design) const;
     void paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design);
+    /** The normal mode's background: rounded scope, outline, grid and frequency labels. */
+    void paintScope (juce::Graphics& g, juce::Rectangle<float> area) const;
     void paintOverlay (juce::Graphics& g, const dsp::EqSnapshot& design);
     void endDragGesture();
 
@@ -153,6 +156,17 @@ private:
         std::vector<float> analyserHeights;
     };
     Shown shown;
+    /** What the scope layer depends on: the size and the five colours it is drawn in. */
+    struct ScopeKey
+    {
+        int width = 0, height = 0;
+        std::array<juce::uint32, 5> colours{};
+        bool operator== (const ScopeKey&) const = default;
+    };
+    DeviceLayer<ScopeKey> scopeLayer;
+    /** The plot's device pixels: the scope layer's, with the analyser drawn over them. */
+    juce::Image plotImage;
+
     /** The analyser's heights as the timer measures them (kept to reuse its storage). */
     std::vector<float> analyserNow;
     int paints = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace mirrak::juce_adapter
 {
@@ -158,6 +159,124 @@ void SpectrumRenderer::computeColumns (int n, float minHz, float maxHz)
 
 void SpectrumRenderer::paint (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    paintWith (g, area, nullptr);
+}
+
+void SpectrumRenderer::paintInto (juce::Image& image, const juce::AffineTransform& toImage,
+                                  juce::Rectangle<float> area)
+{
+    juce::Graphics g (image);
+    g.addTransform (toImage);
+    // The clip paintWith sets, as the renderer maps a whole-pixel rectangle: its smallest
+    // container on the device.
+    const juce::Rectangle<int> clipArea (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                                         juce::roundToInt (area.getWidth()),
+                                         juce::roundToInt (area.getHeight()));
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    DirectPixels direct;
+    direct.data = &data;
+    direct.transform = toImage;
+    direct.clip = clipArea.transformedBy (toImage).getIntersection (image.getBounds());
+    paintWith (g, area, &direct);
+}
+
+std::optional<SpectrumRenderer::GradientRect>
+SpectrumRenderer::placeGradientRect (const DirectPixels& direct, juce::Rectangle<float> r, juce::Colour top,
+                                     juce::Colour bottom, float x, float y0, float y1)
+{
+    // What the software renderer does for fillRect (Rectangle<float>) with a linear gradient
+    // under a scale and translation, step by step:
+    // 1. the rectangle on the device, cut to the clip's bounds;
+    const auto onDevice = r.transformedBy (direct.transform);
+    const auto clipped = direct.clip.toFloat().getIntersection (onDevice);
+    if (clipped.isEmpty())
+        return std::nullopt;
+
+    // 2. its edge table (EdgeTable (Rectangle<float>)): one span per row from x1 to x2 in 1/256
+    //    pixel, rows counted from firstRow, the first and last rows at their partial levels;
+    GradientRect rect;
+    rect.firstRow = juce::roundToInt (clipped.getY() * 256.0f) / 256;
+    rect.x1 = juce::roundToInt (256.0f * clipped.getX());
+    rect.x2 = juce::roundToInt (256.0f * clipped.getRight());
+    rect.yTop = juce::roundToInt (256.0f * clipped.getY()) - rect.firstRow * 256;
+    rect.yBottom = juce::roundToInt (256.0f * clipped.getBottom()) - rect.firstRow * 256;
+    if (rect.x2 <= rect.x1 || rect.yBottom <= rect.yTop)
+        return std::nullopt;
+
+    // 3. the gradient's lookup table (ColourGradient::createLookupTable) and its linear iterator
+    //    for a vertical gradient: 3 entries per pixel of length, at most 256, indexed by
+    //    (row x scale - start) >> 12.
+    const auto t = direct.transform.translated (-0.5f, -0.5f);
+    const auto p1 = juce::Point<float> (x, y0).transformedBy (t);
+    const auto p2 = juce::Point<float> (x, y1).transformedBy (t);
+    rect.lastEntry = juce::jlimit (1, 256, 3 * static_cast<int> (p1.getDistanceFrom (p2))) - 1;
+    rect.scale = juce::roundToInt (static_cast<double> (static_cast<juce::int64> (rect.lastEntry) << 12)
+                                   / static_cast<double> (p2.y - p1.y));
+    rect.start = juce::roundToInt (p1.y * static_cast<float> (rect.scale));
+    rect.top = top.getPixelARGB();
+    rect.bottom = bottom.getPixelARGB();
+    return rect;
+}
+
+void SpectrumRenderer::blendGradientRect (juce::Image::BitmapData& data, const GradientRect& r)
+{
+    // Each row's span blended as EdgeTable::iterate hands it to the gradient filler: the first
+    // pixel at its covered fraction, whole pixels at the row's level, the last pixel at its
+    // fraction; the row's colour is the lookup table's entry for it, the top colour tweened
+    // towards the bottom colour by (index << 8) / lastEntry, the last entry the bottom colour.
+    const int firstPixel = r.x1 / 256, endPixel = r.x2 / 256;
+    const int lastLine = r.yBottom / 256; // yTop lies in line 0
+    for (int line = 0; line <= lastLine; ++line)
+    {
+        int level = 255;
+        if (lastLine == 0)
+            level = r.yBottom - r.yTop;
+        else if (line == 0)
+            level = 255 - (r.yTop & 255);
+        else if (line == lastLine)
+            level = r.yBottom & 255;
+
+        const int row = r.firstRow + line;
+        const int index = juce::jlimit (0, r.lastEntry, (row * r.scale - r.start) >> 12);
+        auto colour = r.bottom;
+        if (index < r.lastEntry)
+        {
+            colour = r.top;
+            colour.tween (r.bottom, static_cast<juce::uint32> ((index << 8) / r.lastEntry));
+        }
+        const auto blend = [&colour] (juce::PixelARGB& pixel, int covered)
+        {
+            if (covered >= 255)
+                pixel.blend (colour);
+            else
+                pixel.blend (colour, static_cast<juce::uint32> (covered));
+        };
+
+        auto* dest = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (row)) + firstPixel;
+        if (endPixel == firstPixel)
+        {
+            const int covered = (r.x2 - r.x1) * level / 256;
+            if (covered > 0)
+                blend (*dest, covered);
+            continue;
+        }
+        const int head = (256 - (r.x1 & 255)) * level / 256;
+        if (head > 0)
+            blend (*dest, head);
+        ++dest;
+        if (level > 0)
+            for (int px = firstPixel + 1; px < endPixel; ++px, ++dest)
+                blend (*dest, level);
+        else
+            dest += endPixel - firstPixel - 1;
+        const int tail = (r.x2 & 255) * level / 256;
+        if (tail > 0)
+            blend (*dest, tail);
+    }
+}
+
+void SpectrumRenderer::paintWith (juce::Graphics& g, juce::Rectangle<float> area, const DirectPixels* direct)
+{
     if (!settings.enabled)
         return;
 
@@ -179,18 +298,19 @@ void SpectrumRenderer::paint (juce::Graphics& g, juce::Rectangle<float> area)
     switch (settings.mode)
     {
         case 2:
-            paintBars (g, area, n, visible);
+            paintBars (g, area, n, visible, direct);
             break;
         case 3:
             paintSpectrogram (g, area, n);
             break;
         default:
-            paintCurves (g, area, n, visible);
+            paintCurves (g, area, n, visible, direct);
             break;
     }
 }
 
-void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible)
+void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible,
+                                    const DirectPixels* direct)
 {
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const float colW = w / (float)n;
@@ -228,16 +348,27 @@ void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> ar
     }
     else
     {
+        const bool directFill = direct != nullptr && direct->data->pixelFormat == juce::Image::ARGB;
         for (int i = 0; i < visible; ++i)
         {
             const float top = yOf (columns[(std::size_t)i]);
             if (!(top < bottom - 0.5f))
                 continue;
             const auto c = bandColourAt (centreHz (i));
-            g.setGradientFill (juce::ColourGradient (withAlpha (c, bandFillTopAlpha * opacity), x, top,
-                                                     withAlpha (c, bandFillBottomAlpha * opacity), x, bottom,
-                                                     false));
-            g.fillRect (x + (float)i * colW, top, colW + 0.5f, bottom - top);
+            const auto topColour = withAlpha (c, bandFillTopAlpha * opacity);
+            const auto bottomColour = withAlpha (c, bandFillBottomAlpha * opacity);
+            const juce::Rectangle<float> column (x + (float)i * colW, top, colW + 0.5f, bottom - top);
+            if (directFill)
+            {
+                if (const auto rect =
+                        placeGradientRect (*direct, column, topColour, bottomColour, x, top, bottom))
+                    blendGradientRect (*direct->data, *rect);
+            }
+            else
+            {
+                g.setGradientFill (juce::ColourGradient (topColour, x, top, bottomColour, x, bottom, false));
+                g.fillRect (column);
+            }
         }
 
         juce::ColourGradient stroke (withAlpha (bandColourAt (centreHz (0)), opacity), x, y,
@@ -267,7 +398,8 @@ void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> ar
     }
 }
 
-void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible)
+void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible,
+                                  const DirectPixels* direct)
 {
     if (visible < 3)
         return;
@@ -293,10 +425,19 @@ void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area
         const float left = x + (float)j * colW;
         const float barW = 3.0f * colW - 1.0f;
         const float top = yOf (v);
-        g.setGradientFill (juce::ColourGradient (withAlpha (c, opacity), x, top,
-                                                 withAlpha (darkened (c), barBottomAlpha * opacity), x,
-                                                 bottom, false));
-        g.fillRect (left, top, barW, bottom - top);
+        const auto topColour = withAlpha (c, opacity);
+        const auto bottomColour = withAlpha (darkened (c), barBottomAlpha * opacity);
+        const juce::Rectangle<float> bar (left, top, barW, bottom - top);
+        if (direct != nullptr && direct->data->pixelFormat == juce::Image::ARGB)
+        {
+            if (const auto rect = placeGradientRect (*direct, bar, topColour, bottomColour, x, top, bottom))
+                blendGradientRect (*direct->data, *rect);
+        }
+        else
+        {
+            g.setGradientFill (juce::ColourGradient (topColour, x, top, bottomColour, x, bottom, false));
+            g.fillRect (bar);
+        }
 
         if (settings.showPeaks)
         {

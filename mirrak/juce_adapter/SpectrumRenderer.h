@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mirrak::juce_adapter
@@ -45,6 +46,16 @@ public:
 
     /** Draws into area in the current mode; nothing when disabled. */
     void paint (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /**
+        Draws as paint() does into an image whose pixels lie on the device pixel for pixel:
+        `toImage` maps the user space of area to the image's pixels (a positive scale and a
+        translation). The gradient rectangles of the band-coloured curve and of the bars are
+        blended into the pixels here, as the framework's software renderer blends them (the same
+        edge levels, gradient lookup and blends) but without its edge and lookup tables for every
+        rectangle; the rest is drawn through a graphics context on the image.
+    */
+    void paintInto (juce::Image& image, const juce::AffineTransform& toImage, juce::Rectangle<float> area);
 
     /** Reduces the live and peak traces to n columns from minHz to maxHz into `columns` and
         `peakColumns`, smoothed to 1/smoothing octave when smoothing is above 0. */
@@ -83,8 +94,38 @@ public:
     float minFrequency = 20.0f, maxFrequency = 30000.0f;
 
 private:
-    void paintCurves (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible);
-    void paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible);
+    /** Pixels the renderer blends into itself: the image's data, the transform from user space to
+        it and the clip in its pixels. */
+    struct DirectPixels
+    {
+        juce::Image::BitmapData* data = nullptr;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;
+    };
+
+    void paintWith (juce::Graphics& g, juce::Rectangle<float> area, const DirectPixels* direct);
+    /** A rectangle filled with a vertical gradient as the framework's software renderer fills
+        it: its edge table's span and levels (x in 1/256 pixel, rows from firstRow, yTop and
+        yBottom in 1/256 of a row from there) and its gradient lookup (entries 0..lastEntry from
+        top to bottom, indexed by (row x scale - start) >> 12). */
+    struct GradientRect
+    {
+        int firstRow = 0, x1 = 0, x2 = 0, yTop = 0, yBottom = 0;
+        int lastEntry = 0, scale = 0, start = 0;
+        juce::PixelARGB top, bottom;
+    };
+
+    /** The rectangle r (user space) filled with the vertical gradient from `top` at y0 to
+        `bottom` at y1 (x anywhere) on direct's pixels; nothing when it misses the clip. */
+    static std::optional<GradientRect> placeGradientRect (const DirectPixels& direct,
+                                                          juce::Rectangle<float> r, juce::Colour top,
+                                                          juce::Colour bottom, float x, float y0, float y1);
+    /** Blends the rectangle into the pixels. */
+    static void blendGradientRect (juce::Image::BitmapData& data, const GradientRect& rect);
+    void paintCurves (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible,
+                      const DirectPixels* direct);
+    void paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible,
+                    const DirectPixels* direct);
     void paintSpectrogram (juce::Graphics& g, juce::Rectangle<float> area, int n);
 
     /** Premultiplied channel of the band palette: entry (c << 8 | level) for the alpha of the

@@ -277,6 +277,62 @@ TEST_F (RendererFixture, BandCurveColoursColumnsAndStroke)
     EXPECT_PIXEL (image, 480, 40, black.getARGB(), 0);
 }
 
+// Drawing into an image's pixels (the gradient rectangles blended there by the renderer itself)
+// gives exactly the pixels the framework's renderer gives for paint(), in every mode that fills
+// gradient rectangles, under the scales and fractional offsets of the editor's canvas.
+TEST_F (RendererFixture, PaintIntoPixelsEqualsPaint)
+{
+    std::uint64_t seed = 0x853c49e6748fea9bull;
+    const auto next = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<float> (seed >> 40) / static_cast<float> (1 << 24);
+    };
+    const juce::Rectangle<float> area (6.0f, 6.0f, 1092.0f, 142.0f);
+    for (const int mode : {0, 1, 2})
+        for (const float scale : {0.7f, 0.9f, 1.0f, 1.5f})
+        {
+            SCOPED_TRACE (juce::String (mode) + " at " + juce::String (scale));
+            set (withMode (mode, 0.8f));
+            // Noise-like traces from -100 to -10 dB, the peaks above them.
+            for (std::size_t k = 0; k < renderer.analyser.liveDb.size(); ++k)
+            {
+                renderer.analyser.liveDb[k] = -100.0f + 90.0f * next();
+                renderer.analyser.peakDb[k] = std::min (-5.0f, renderer.analyser.liveDb[k] + 10.0f * next());
+            }
+            // The display's place on a canvas at (38, 88), the device's origin at whole pixels.
+            const auto device = juce::AffineTransform::translation (38.0f, 88.0f).scaled (scale);
+            const auto pixels = juce::Rectangle<float> (0.0f, 0.0f, 1104.0f, 166.0f)
+                                    .transformedBy (device)
+                                    .getSmallestIntegerContainer();
+            const auto toImage = device.translated ((float)-pixels.getX(), (float)-pixels.getY());
+            const auto background = juce::Colour (0xff111c21);
+            juce::Image viaGraphics (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false,
+                                     juce::SoftwareImageType());
+            viaGraphics.clear (viaGraphics.getBounds(), background);
+            auto intoPixels = viaGraphics.createCopy();
+            {
+                juce::Graphics g (viaGraphics);
+                g.addTransform (toImage);
+                renderer.paint (g, area);
+            }
+            renderer.paintInto (intoPixels, toImage, area);
+            int worst = 0;
+            for (int y = 0; y < pixels.getHeight(); ++y)
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                {
+                    const auto a = viaGraphics.getPixelAt (x, y).getARGB(),
+                               b = intoPixels.getPixelAt (x, y).getARGB();
+                    for (int shift = 0; shift < 32; shift += 8)
+                        worst = std::max (
+                            worst, std::abs ((int)((a >> shift) & 0xffu) - (int)((b >> shift) & 0xffu)));
+                }
+            EXPECT_EQ (worst, 0);
+        }
+}
+
 TEST_F (RendererFixture, PeakLineOnlyWhenShown)
 {
     for (const bool peaks : {false, true})

@@ -1,0 +1,80 @@
+#include "editor/DevicePixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace devicepixels
+{
+namespace
+{
+using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
+using StackContext = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<SoftwareState>;
+
+// The software renderer keeps its transform in the state stack of its base class, which the
+// framework makes protected; a pointer to that member, named through a derived class, reads it
+// without any cast of the renderer object.
+struct StackAccess : StackContext
+{
+    static constexpr auto stackMember = &StackAccess::stack;
+};
+} // namespace
+
+std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return std::nullopt;
+    const StackContext& context = *renderer;
+    const auto t = (context.*StackAccess::stackMember)->transform.getTransform();
+    if (t.mat01 != 0.0f || t.mat10 != 0.0f || !(t.mat00 > 0.0f) || !(t.mat11 > 0.0f))
+        return std::nullopt;
+    return t;
+}
+
+bool Placement::operator== (const Placement& other) const noexcept
+{
+    const auto same = [] (const juce::AffineTransform& a, const juce::AffineTransform& b)
+    {
+        return a.mat00 == b.mat00 && a.mat01 == b.mat01 && a.mat02 == b.mat02 && a.mat10 == b.mat10
+               && a.mat11 == b.mat11 && a.mat12 == b.mat12;
+    };
+    return same (device, other.device) && pixels == other.pixels && same (toImage, other.toImage);
+}
+
+Placement place (const juce::AffineTransform& device, juce::Rectangle<float> area)
+{
+    Placement p;
+    p.device = device;
+    p.pixels = area.transformedBy (device).getSmallestIntegerContainer();
+    p.toImage =
+        device.translated (static_cast<float> (-p.pixels.getX()), static_cast<float> (-p.pixels.getY()));
+    return p;
+}
+
+void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement)
+{
+    // Back through the inverse of the device transform to the image's device position, with a
+    // sixty-fourth of a pixel added: the renderer blits an image whose total transform is a
+    // translation within an eighth of a pixel above a whole pixel without resampling, and the
+    // round trip through the inverse can land a hair below.
+    const auto x = static_cast<float> (placement.pixels.getX()) + 1.0f / 64.0f;
+    const auto y = static_cast<float> (placement.pixels.getY()) + 1.0f / 64.0f;
+    g.drawImageTransformed (
+        image, juce::AffineTransform::translation (x, y).followedBy (placement.device.inverted()));
+}
+
+void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
+                 juce::Point<int> intoOrigin)
+{
+    const auto area = juce::Rectangle<int> (intoOrigin.x, intoOrigin.y, into.getWidth(), into.getHeight())
+                          .getIntersection ({fromOrigin.x, fromOrigin.y, from.getWidth(), from.getHeight()});
+    if (area.isEmpty())
+        return;
+    const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (into, juce::Image::BitmapData::writeOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        std::memcpy (dst.getPixelPointer (area.getX() - intoOrigin.x, y - intoOrigin.y),
+                     src.getPixelPointer (area.getX() - fromOrigin.x, y - fromOrigin.y),
+                     static_cast<std::size_t> (area.getWidth() * dst.pixelStride));
+}
+} // namespace devicepixels

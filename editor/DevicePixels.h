@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+/**
+    Pixel-exact image layers for components drawn through the canvas transform. A layer drawn into
+    an image whose pixels are the device pixels the component covers (with the device transform's
+    fraction of a pixel kept in the image's own transform) shows the same pixels as drawing the
+    layer straight onto the device, and is drawn back without resampling. Message thread only.
+*/
+namespace devicepixels
+{
+/** The transform from g's user space to its device pixels, when g draws with the framework's
+    software renderer under a positive scale and a translation; nullopt otherwise. */
+std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g);
+
+/** An area of user space on the device. */
+struct Placement
+{
+    /** User space to device pixels. */
+    juce::AffineTransform device;
+    /** The device pixels the area touches: the smallest integer rectangle holding it. */
+    juce::Rectangle<int> pixels;
+    /** User space to the pixels of an image of pixels' size placed at pixels' origin. */
+    juce::AffineTransform toImage;
+
+    bool operator== (const Placement& other) const noexcept;
+};
+
+/** Where area (user space) lies on a device reached through `device`. */
+Placement place (const juce::AffineTransform& device, juce::Rectangle<float> area);
+
+/** Draws an image made for placement onto g, each image pixel onto its device pixel (g must
+    reach the device through placement.device). */
+void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement);
+
+/** Copies the pixels of `from` (placed at fromOrigin on the device) that fall into `into`'s
+    device rectangle (placed at intoOrigin) into `into`; both images ARGB. */
+void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
+                 juce::Point<int> intoOrigin);
+} // namespace devicepixels
