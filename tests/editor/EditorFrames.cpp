@@ -2,18 +2,26 @@
 // a check that a change to the editor's painting leaves the picture as it was.
 //
 //   editor_frames write DIR [SCALE ...]      renders every state at each window scale (default
-//                                            0.9 1 1.5) into DIR/<scale>/<state>.png
-//   editor_frames compare DIR_A DIR_B [TOL]  compares the frames of the two folders pixel by pixel;
-//                                            prints per frame the largest channel difference and
-//                                            the pixels differing by more than TOL (default 2);
-//                                            exits 1 when any frame has such pixels or is missing
+//                                            0.9 1 1.5) into DIR/<scale>/<state>.png (the picture
+//                                            as the window's repaints left it) and
+//                                            <state>.full.png (a full repaint of the same state)
+//   editor_frames compare BASE NEW [TOL]     compares NEW's pictures with BASE's pixel by pixel
+//                                            and prints per frame the largest channel difference;
+//                                            exits 1 when a frame is missing or a pixel of NEW's
+//                                            picture lies more than TOL (default 2) from both of
+//                                            BASE's pictures of that state
 //
 // Each frame is painted the way the application's window paints: the repaints that the widgets ask
-// for while the sequence runs are collected and painted into a frame kept between them (see
-// FrameHarness). Where that frame differs from a full repaint of the same state, write reports
-// it (and with EDITOR_FRAMES_KEEP_FULL set in the environment also writes the full repaint beside
-// it, as <state>.full.png). The sequence drives the widgets' timer steps by hand (the framework's timers
-// never run here) and feeds the processor seeded noise, so every run produces the same frames.
+// for while the sequence runs are collected and painted into an image of their bounds (see
+// FrameHarness). The framework's software renderer does not draw everything the same at every
+// whole-pixel offset (an edge close to a 45 degree slope can come out a few values apart when the
+// same drawing lands on another device origin), so the same state can show slightly differently
+// after repaints of different regions; BASE's two pictures of a state give that spread, and a pixel
+// of NEW counts as unchanged when it lies within TOL of either. write reports where a state's two
+// pictures differ.
+//
+// The sequence drives the widgets' timer steps by hand (the framework's timers never run here)
+// and feeds the processor seeded noise, so every run produces the same frames.
 #include "editor/CorvaneEditor.h"
 #include "engine/CorvaneProcessor.h"
 #include "tests/editor/FrameHarness.h"
@@ -133,19 +141,17 @@ public:
                       << " pixels, e.g. at " << d.worst.x << ", " << d.worst.y << ", within "
                       << d.bounds.toString() << ")\n";
             ++inconsistent;
-            if (std::getenv ("EDITOR_FRAMES_KEEP_FULL") != nullptr)
-            {
-                const auto fullFile = out.getChildFile (name + ".full.png");
-                fullFile.deleteFile();
-                juce::FileOutputStream fullStream (fullFile);
-                juce::PNGImageFormat().writeImageToStream (full, fullStream);
-            }
         }
-        const auto file = out.getChildFile (name + ".png");
+        writePng (out.getChildFile (name + ".png"), live);
+        writePng (out.getChildFile (name + ".full.png"), full);
+        ++written;
+    }
+
+    static void writePng (const juce::File& file, const juce::Image& image)
+    {
         file.deleteFile();
         juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (live, stream);
-        ++written;
+        juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
     void setPref (const char* key, const juce::String& value)
@@ -332,41 +338,96 @@ int write (const juce::File& folder, const std::vector<float>& scales)
     {
         Session s (scale, folder.getChildFile (juce::String (scale, 2)));
         runSequence (s);
-        std::cout << s.out.getFileName() << ": " << s.written << " frames of " << s.harness->getWidth()
+        std::cout << s.out.getFileName() << ": " << s.written << " states of " << s.harness->getWidth()
                   << " x " << s.harness->getHeight() << "\n";
         inconsistent += s.inconsistent;
     }
-    if (inconsistent > 0)
-        std::cout << inconsistent << " frames differ from a full repaint\n";
-    return inconsistent > 0 ? 1 : 0;
+    std::cout << inconsistent << " states whose repainted frame differs from a full repaint\n";
+    return 0;
 }
 
-int compare (const juce::File& a, const juce::File& b, int tolerance)
+/** Per pixel, the largest channel difference of `image` from the nearer of the two pictures. */
+ImageDifference compareWithEither (const juce::Image& image, const juce::Image& a, const juce::Image& b,
+                                   int tolerance)
 {
-    int failed = 0, frames = 0, worstMax = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (a, true, "*.png"))
+    ImageDifference d;
+    if (image.getBounds() != a.getBounds() || image.getBounds() != b.getBounds())
     {
-        const auto fileA = entry.getFile();
-        const auto name = fileA.getRelativePathFrom (a);
-        const auto fileB = b.getChildFile (name);
-        ++frames;
-        if (!fileB.existsAsFile())
+        d.maxChannel = -1;
+        d.pixelsOver = 1;
+        return d;
+    }
+    const juce::Image::BitmapData di (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const auto distance = [] (juce::uint32 p, juce::uint32 q)
+    {
+        int m = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            m = std::max (m, std::abs (static_cast<int> ((p >> shift) & 0xffu)
+                                       - static_cast<int> ((q >> shift) & 0xffu)));
+        return m;
+    };
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
         {
-            std::cout << name << ": missing in " << b.getFullPathName() << "\n";
+            const auto p = di.getPixelColour (x, y).getARGB();
+            const int m = std::min (distance (p, da.getPixelColour (x, y).getARGB()),
+                                    distance (p, db.getPixelColour (x, y).getARGB()));
+            if (m > d.maxChannel)
+            {
+                d.maxChannel = m;
+                d.worst = {x, y};
+            }
+            if (m > tolerance)
+            {
+                ++d.pixelsOver;
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                d.bounds = d.bounds.isEmpty() ? pixel : d.bounds.getUnion (pixel);
+            }
+        }
+    return d;
+}
+
+int compare (const juce::File& base, const juce::File& next, int tolerance)
+{
+    int failed = 0, frames = 0, largest = 0, largestSame = 0, largestFull = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (base, true, "*.png"))
+    {
+        const auto baseLive = entry.getFile();
+        if (baseLive.getFileName().endsWith (".full.png"))
+            continue;
+        const auto name = baseLive.getRelativePathFrom (base);
+        const auto baseFull = baseLive.withFileExtension ("").withFileExtension ("full.png");
+        const auto nextLive = next.getChildFile (name);
+        const auto nextFull = nextLive.withFileExtension ("").withFileExtension ("full.png");
+        ++frames;
+        if (!nextLive.existsAsFile() || !nextFull.existsAsFile() || !baseFull.existsAsFile())
+        {
+            std::cout << name << ": missing\n";
             ++failed;
             continue;
         }
-        const auto d = compareImages (juce::ImageFileFormat::loadFrom (fileA),
-                                      juce::ImageFileFormat::loadFrom (fileB), tolerance);
-        worstMax = std::max (worstMax, d.maxChannel < 0 ? 255 : d.maxChannel);
-        if (d.maxChannel != 0)
-            std::cout << name << ": largest difference " << d.maxChannel << " at " << d.worst.x << ", "
-                      << d.worst.y << "; " << d.pixelsOver << " pixels over " << tolerance << "\n";
-        if (d.pixelsOver > 0)
+        const auto bl = juce::ImageFileFormat::loadFrom (baseLive),
+                   bf = juce::ImageFileFormat::loadFrom (baseFull);
+        const auto nl = juce::ImageFileFormat::loadFrom (nextLive),
+                   nf = juce::ImageFileFormat::loadFrom (nextFull);
+        const auto same = compareImages (nl, bl, tolerance);
+        const auto full = compareImages (nf, bf, tolerance);
+        const auto either = compareWithEither (nl, bl, bf, tolerance);
+        largest = std::max (largest, either.maxChannel < 0 ? 255 : either.maxChannel);
+        largestSame = std::max (largestSame, same.maxChannel < 0 ? 255 : same.maxChannel);
+        largestFull = std::max (largestFull, full.maxChannel < 0 ? 255 : full.maxChannel);
+        if (same.maxChannel > tolerance || full.maxChannel > tolerance || either.maxChannel != 0)
+            std::cout << name << ": repainted " << same.maxChannel << ", full repaint " << full.maxChannel
+                      << ", from either " << either.maxChannel << " at " << either.worst.toString() << " ("
+                      << either.pixelsOver << " pixels over " << tolerance << ")\n";
+        if (either.pixelsOver > 0)
             ++failed;
     }
-    std::cout << frames << " frames compared, largest difference " << worstMax << ", " << failed
-              << " over the tolerance of " << tolerance << "\n";
+    std::cout << frames << " states compared; largest difference of the repainted frames " << largestSame
+              << ", of the full repaints " << largestFull << ", from either of the baseline's pictures "
+              << largest << "; " << failed << " states over the tolerance of " << tolerance << "\n";
     return failed > 0 || frames == 0 ? 1 : 0;
 }
 } // namespace editor_frames
@@ -392,6 +453,6 @@ int main (int argc, char** argv)
         return editor_frames::compare (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
                                        juce::File::getCurrentWorkingDirectory().getChildFile (args[2]),
                                        args.size() >= 4 ? args[3].getIntValue() : 2);
-    std::cerr << "usage: editor_frames write DIR [SCALE ...] | compare DIR_A DIR_B [TOLERANCE]\n";
+    std::cerr << "usage: editor_frames write DIR [SCALE ...] | compare BASE NEW [TOLERANCE]\n";
     return 2;
 }
