@@ -98,31 +98,7 @@ juce::int64 FrameHarness::flush()
     juce::int64 area = 0;
     for (const auto& r : region)
         area += static_cast<juce::int64> (r.getWidth()) * r.getHeight();
-
-    // As the X11 window does: an image of the region's bounds, its origin at their top left (so
-    // the device transform is offset by it), the region's rectangles cleared, painted and copied
-    // to the window.
-    const auto total = region.getBounds();
-    juce::Image image (juce::Image::ARGB, total.getWidth(), total.getHeight(), false,
-                       juce::SoftwareImageType());
-    auto local = region;
-    local.offsetAll (-total.getX(), -total.getY());
-    for (const auto& r : local)
-        image.clear (r);
-    {
-        juce::LowLevelGraphicsSoftwareRenderer context (image, -total.getPosition(), local);
-        if (auto* peer = getPeer())
-            peer->handlePaint (context);
-    }
-    for (const auto& r : region)
-        liveFrame.clear (r);
-    juce::Graphics onFrame (liveFrame);
-    for (const auto& r : region)
-    {
-        juce::Graphics::ScopedSaveState saved (onFrame);
-        onFrame.reduceClipRegion (r);
-        onFrame.drawImageAt (image, total.getX(), total.getY());
-    }
+    paintRegion (liveFrame, region);
     paintedPixels += area;
     return area;
 }

@@ -7,11 +7,16 @@
 /**
     Shows a component on a window of its own that exists only in memory, and paints it the way the
     X11 window of the standalone application does: every repaint a component asks for is collected
-    by the window; flush() then paints the whole component hierarchy, clipped to the collected
-    region, into a cleared image of the region's bounds (device pixels counted from their top
-    left, as the window does) and copies the region into a frame kept between flushes. So the frame shows what
+    by the window; flush() then clears the collected region of a frame kept between flushes and
+    paints the whole component hierarchy into it, clipped to that region. So the frame shows what
     the screen would show after the same sequence of repaints, and paintFull() what a full repaint
     would show. Message thread only; needs no display.
+
+    Unlike the X11 window, which paints each region into an image of the region's bounds, every
+    flush here paints at the window's own origin: the framework's software renderer does not draw
+    everything alike at every whole-pixel offset (an edge near a 45 degree slope can come out
+    several values apart), and a fixed origin keeps that variation out of comparisons between two
+    builds.
 */
 class FrameHarness : public juce::Component
 {
