@@ -132,6 +132,9 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
             canvas.addAndMakeVisible (*panel);
         canvas.addAndMakeVisible (harmonicsPanel);
         canvas.addAndMakeVisible (meterPanel);
+        // The panel draws the faceplate under its corners itself and so covers its area.
+        meterPanel.paintBackdrop = [this] (juce::Graphics& g) { paintFrameUnder (g, meterPanel); };
+        meterPanel.setOpaque (true);
         addAndMakeVisible (canvas);
         canvas.addAndMakeVisible (spectrumButton);
 
@@ -351,6 +354,10 @@ void CorvaneEditor::createDisplays()
     // The main display's rate is decided here, once: 30 Hz while the analyser runs behind it.
     eqDisplay = std::make_unique<EQDisplay> (proc.apvts, proc.eq);
     eqDisplay->renderer = spectrumRenderer.get();
+    // The display draws the faceplate under its rounded corners itself and so covers its area:
+    // the editor's frame need not be painted beneath it.
+    eqDisplay->paintBackdrop = [this] (juce::Graphics& g) { paintFrameUnder (g, *eqDisplay); };
+    eqDisplay->setOpaque (true);
     eqDisplay->startTimerHz (spectrumRenderer->settings.enabled ? 30 : 20);
 
     spectrumOverlay = std::make_unique<SpectrumOverlay> (proc.inputRing, proc.outputRing, sampleRateSource());
@@ -554,8 +561,20 @@ void CorvaneEditor::paint (juce::Graphics& g)
     const int h = juce::roundToInt (static_cast<float> (getHeight()) * scale);
     if (w <= 0 || h <= 0)
         return;
-    // Pixels wholly under an opaque child of the canvas (the open spectrum page) are left to it
-    // (worked out where window units are pixels).
+    const auto palette = Theme::palette();
+    if (frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
+        || frameCachePalette != palette)
+    {
+        frameCache = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        juce::Graphics cacheGraphics (frameCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintFrame (cacheGraphics);
+        frameCacheScale = scale;
+        frameCachePalette = palette;
+    }
+
+    // Pixels wholly under an opaque child of the canvas (the EQ display, the open spectrum page)
+    // are left to it (worked out where window units are pixels).
     const auto toWindow = canvas.getTransform();
     for (auto* child : canvas.getChildren())
         if (scale == 1.0f && child->isVisible() && child->isOpaque() && !child->isTransformed())
@@ -571,17 +590,6 @@ void CorvaneEditor::paint (juce::Graphics& g)
     if (g.isClipEmpty())
         return;
 
-    const auto palette = Theme::palette();
-    if (frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
-        || frameCachePalette != palette)
-    {
-        frameCache = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
-        juce::Graphics cacheGraphics (frameCache);
-        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
-        paintFrame (cacheGraphics);
-        frameCacheScale = scale;
-        frameCachePalette = palette;
-    }
     if (scale == 1.0f)
         g.drawImageAt (frameCache, 0, 0);
     else
@@ -592,7 +600,29 @@ void CorvaneEditor::paintFrame (juce::Graphics& g) const
 {
     g.fillAll (Theme::bgFill);
     g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+    paintCanvasFrame (g);
+}
 
+void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& child) const
+{
+    // The frame's own pixels where the cache holds them (window pixels, drawn back through the
+    // child's transform without resampling), else the frame drawn again.
+    const auto toWindow =
+        juce::AffineTransform::translation (child.getPosition().toFloat()).followedBy (canvas.getTransform());
+    if (frameCache.isValid() && frameCacheScale == 1.0f && frameCachePalette == Theme::palette())
+    {
+        g.drawImageTransformed (
+            frameCache,
+            juce::AffineTransform::translation (1.0f / 64.0f, 1.0f / 64.0f).followedBy (toWindow.inverted()));
+        return;
+    }
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setOrigin (-child.getPosition());
+    paintCanvasFrame (g);
+}
+
+void CorvaneEditor::paintCanvasFrame (juce::Graphics& g) const
+{
     const juce::Rectangle<float> face (4.0f, 4.0f, 1172.0f, 872.0f);
     g.setGradientFill (
         juce::ColourGradient (Theme::editorTop, 0.0f, 0.0f, Theme::editorBottom, 1180.0f, 880.0f, false));

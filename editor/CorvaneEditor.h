@@ -298,6 +298,10 @@ private:
     void removeParameterListeners();
     /** Paints the faceplate frame (everything under the children) into g. */
     void paintFrame (juce::Graphics& g) const;
+    /** Paints the frame under a child of the canvas into g, in the child's coordinates. */
+    void paintFrameUnder (juce::Graphics& g, const juce::Component& child) const;
+    /** Paints the frame's part on the canvas (all but the window fill) into g in canvas units. */
+    void paintCanvasFrame (juce::Graphics& g) const;
     void paintTexts (juce::Graphics& g) const;
 
     /** The processor's state tree itself (not a copy): a listener on it survives a state load. */

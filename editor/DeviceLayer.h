@@ -32,26 +32,24 @@ public:
         const auto p = devicepixels::place (*device, area);
         if (p.pixels.isEmpty())
             return false;
-        if (!valid || !(p == where) || !(newKey == key))
+        if (!valid || !p.sameUpToWholePixels (where) || !(newKey == key))
         {
             if (image.getWidth() != p.pixels.getWidth() || image.getHeight() != p.pixels.getHeight())
                 image = juce::Image (juce::Image::ARGB, p.pixels.getWidth(), p.pixels.getHeight(), true,
                                      juce::SoftwareImageType());
             else
                 image.clear (image.getBounds());
-            juce::Graphics layer (image);
-            layer.addTransform (p.toImage);
-            std::forward<PaintLayer> (paintLayer) (layer);
-            where = p;
+            devicepixels::render (image, p, std::forward<PaintLayer> (paintLayer));
             key = newKey;
             valid = true;
             ++redraws;
         }
+        where = p;
         devicepixels::drawAt (g, image, where);
         return true;
     }
 
-    /** The image as last drawn and where it lies on the device. */
+    /** The image as last drawn and where it lay on the device then. */
     const juce::Image& getImage() const noexcept { return image; }
     const devicepixels::Placement& getPlacement() const noexcept { return where; }
 

@@ -1,6 +1,7 @@
 #include "editor/DevicePixels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace devicepixels
@@ -39,6 +40,31 @@ bool Placement::operator== (const Placement& other) const noexcept
                && a.mat11 == b.mat11 && a.mat12 == b.mat12;
     };
     return same (device, other.device) && pixels == other.pixels && same (toImage, other.toImage);
+}
+
+bool Placement::sameUpToWholePixels (const Placement& other) const noexcept
+{
+    if (device.mat00 != other.device.mat00 || device.mat11 != other.device.mat11 || device.mat01 != 0.0f
+        || device.mat10 != 0.0f || other.device.mat01 != 0.0f || other.device.mat10 != 0.0f
+        || pixels.getWidth() != other.pixels.getWidth() || pixels.getHeight() != other.pixels.getHeight())
+        return false;
+    // The offsets in whole pixels, and what is left of them: a difference of the float
+    // translations this close to a whole number is a move by whole pixels.
+    const float dx = device.mat02 - other.device.mat02, dy = device.mat12 - other.device.mat12;
+    const auto wholeX = std::round (dx), wholeY = std::round (dy);
+    return std::abs (dx - wholeX) < 1.0e-3f && std::abs (dy - wholeY) < 1.0e-3f
+           && pixels.getX() - other.pixels.getX() == static_cast<int> (wholeX)
+           && pixels.getY() - other.pixels.getY() == static_cast<int> (wholeY);
+}
+
+juce::Image& deviceScratch (juce::Rectangle<int> pixels)
+{
+    static juce::Image scratch;
+    if (scratch.getWidth() < pixels.getRight() || scratch.getHeight() < pixels.getBottom())
+        scratch = juce::Image (juce::Image::ARGB, std::max (scratch.getWidth(), pixels.getRight()),
+                               std::max (scratch.getHeight(), pixels.getBottom()), false,
+                               juce::SoftwareImageType());
+    return scratch;
 }
 
 Placement place (const juce::AffineTransform& device, juce::Rectangle<float> area)

@@ -27,10 +27,28 @@ struct Placement
     juce::AffineTransform toImage;
 
     bool operator== (const Placement& other) const noexcept;
+
+    /** Whether other is this placement moved by whole pixels: the same scale, size and fraction
+        of a pixel (the window paints each region at the region's own origin, so a component's
+        device transform moves by whole pixels from one repaint to the next). */
+    bool sameUpToWholePixels (const Placement& other) const noexcept;
 };
 
 /** Where area (user space) lies on a device reached through `device`. */
 Placement place (const juce::AffineTransform& device, juce::Rectangle<float> area);
+
+/** Paints into an image of placement's pixels what paint (juce::Graphics&) draws in user space,
+    pixel for pixel as it would come out straight on the device: through the device transform
+    itself, on a scratch image addressed in device pixels (shared, message thread only), then
+    copied. Where the placement's pixels lie at negative device coordinates it draws through
+    placement.toImage instead (which the renderer may round a little differently). */
+template <typename Paint>
+void render (juce::Image& image, const Placement& placement, Paint&& paint);
+
+/** A scratch image addressed in device pixels that covers `pixels` (which must lie at
+    non-negative coordinates), shared by every caller on the message thread; what it holds outside
+    what a caller has just drawn is undefined. */
+juce::Image& deviceScratch (juce::Rectangle<int> pixels);
 
 /** Draws an image made for placement onto g, each image pixel onto its device pixel (g must
     reach the device through placement.device). */
@@ -40,4 +58,25 @@ void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& place
     device rectangle (placed at intoOrigin) into `into`; both images ARGB. */
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
                  juce::Point<int> intoOrigin);
+template <typename Paint>
+void render (juce::Image& image, const Placement& placement, Paint&& paint)
+{
+    const auto& p = placement.pixels;
+    if (p.getX() < 0 || p.getY() < 0)
+    {
+        juce::Graphics layer (image);
+        layer.addTransform (placement.toImage);
+        paint (layer);
+        return;
+    }
+    auto& scratch = deviceScratch (p);
+    scratch.clear (p);
+    {
+        juce::Graphics device (scratch);
+        device.reduceClipRegion (p);
+        device.addTransform (placement.device);
+        paint (device);
+    }
+    copyPixels (scratch, {}, image, p.getPosition());
+}
 } // namespace devicepixels

@@ -484,32 +484,61 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
 
     // The scope, its grid and labels: fixed colours, so the layer is drawn again only for a new
     // size or place on the device.
-    const ScopeKey key{getWidth(),
-                       getHeight(),
-                       {Theme::scopeBg.getARGB(), Theme::scopeOutline.getARGB(), Theme::gridMinor.getARGB(),
-                        Theme::gridMajor.getARGB(), Theme::gridText.getARGB()}};
-    const bool layered = scopeLayer.draw (g, getLocalBounds().toFloat(), key,
-                                          [this, area] (juce::Graphics& l) { paintScope (l, area); });
+    ScopeKey key{getWidth(),
+                 getHeight(),
+                 {Theme::scopeBg.getARGB(), Theme::scopeOutline.getARGB(), Theme::gridMinor.getARGB(),
+                  Theme::gridMajor.getARGB(), Theme::gridText.getARGB()},
+                 {}};
+    if (paintBackdrop)
+    {
+        const auto palette = Theme::palette();
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            key.palette[i] = palette[i].getARGB();
+    }
+    // The analyser's area: the renderer clips to it rounded to whole units.
+    const juce::Rectangle<int> clipArea (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                                         juce::roundToInt (area.getWidth()),
+                                         juce::roundToInt (area.getHeight()));
+    const bool analyser = renderer != nullptr && renderer->settings.enabled;
+    const auto paintLayer = [this, area] (juce::Graphics& l)
+    {
+        if (paintBackdrop)
+            paintBackdrop (l);
+        paintScope (l, area);
+    };
+    bool layered;
+    {
+        // Where the analyser's pixels go, the scope layer need not be drawn.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (analyser && devicepixels::deviceTransform (g))
+            g.excludeClipRegion (clipArea);
+        layered = scopeLayer.draw (g, getLocalBounds().toFloat(), key, paintLayer);
+    }
 
     // The analyser, drawn over a copy of the scope layer's pixels under the plot (opaque there),
     // within the renderer's clip: what drawing it straight over the scope gives, pixel for pixel.
-    if (renderer != nullptr && renderer->settings.enabled)
+    if (analyser)
     {
         if (layered)
         {
             const auto& scope = scopeLayer.getPlacement();
-            const juce::Rectangle<int> clipArea (
-                juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
-                juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));
             const auto plot = devicepixels::place (scope.device, clipArea.toFloat());
-            if (!plot.pixels.isEmpty())
+            const auto& p = plot.pixels;
+            if (p.getX() >= 0 && p.getY() >= 0 && !p.isEmpty())
             {
-                if (plotImage.getWidth() != plot.pixels.getWidth()
-                    || plotImage.getHeight() != plot.pixels.getHeight())
-                    plotImage = juce::Image (juce::Image::ARGB, plot.pixels.getWidth(),
-                                             plot.pixels.getHeight(), false, juce::SoftwareImageType());
+                // Through the device transform itself, on the device-addressed scratch image.
+                auto& scratch = devicepixels::deviceScratch (p);
+                devicepixels::copyPixels (scopeLayer.getImage(), scope.pixels.getPosition(), scratch, {});
+                renderer->paintInto (scratch, plot.device, area);
+                devicepixels::drawAt (g, scratch.getClippedImage (p), plot);
+            }
+            else if (!p.isEmpty())
+            {
+                if (plotImage.getWidth() != p.getWidth() || plotImage.getHeight() != p.getHeight())
+                    plotImage = juce::Image (juce::Image::ARGB, p.getWidth(), p.getHeight(), false,
+                                             juce::SoftwareImageType());
                 devicepixels::copyPixels (scopeLayer.getImage(), scope.pixels.getPosition(), plotImage,
-                                          plot.pixels.getPosition());
+                                          p.getPosition());
                 renderer->paintInto (plotImage, plot.toImage, area);
                 devicepixels::drawAt (g, plotImage, plot);
             }

@@ -98,6 +98,11 @@ public:
     /** The ten parameters the display listens to: every frequency and every gain. */
     static const std::array<const char*, 10>& listenedParameterIds();
 
+    /** Paints what lies under the display (in the display's coordinates, every pixel of it
+        opaque), so that the display covers its area completely and is marked opaque; its picture
+        is taken to depend on the palette. Set on the main display only, before it first paints. */
+    std::function<void (juce::Graphics&)> paintBackdrop;
+
     /** Analyser drawn behind the curve (not owned); set on the main display only. */
     mirrak::juce_adapter::SpectrumRenderer* renderer = nullptr;
     bool overlayMode = false;
@@ -156,11 +161,13 @@ private:
         std::vector<float> analyserHeights;
     };
     Shown shown;
-    /** What the scope layer depends on: the size and the five colours it is drawn in. */
+    /** What the scope layer depends on: the size, the five colours it is drawn in and the
+        palette (which the backdrop is drawn in). */
     struct ScopeKey
     {
         int width = 0, height = 0;
         std::array<juce::uint32, 5> colours{};
+        std::array<juce::uint32, 12> palette{};
         bool operator== (const ScopeKey&) const = default;
     };
     DeviceLayer<ScopeKey> scopeLayer;

@@ -172,11 +172,38 @@ void MeterPanel::mouseDown (const juce::MouseEvent& e)
 
 void MeterPanel::paint (juce::Graphics& g)
 {
-    using mirrak::juce_adapter::boldFont;
-    using mirrak::juce_adapter::plainFont;
     const float W = static_cast<float> (getWidth());
     const float H = static_cast<float> (getHeight());
+    const float F = std::max (W - 140.0f, 120.0f);
+    const float R = 12.0f + F + 10.0f;
 
+    // Plate, titles and labels: drawn again only for a new size, place, palette or finish.
+    StaticKey key{getWidth(), getHeight(), {}, Theme::panelFinish};
+    const auto palette = Theme::palette();
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        key.palette[i] = palette[i].getARGB();
+    staticLayer.draw (g, getLocalBounds().toFloat(), key,
+                      [this, W, H, R] (juce::Graphics& l)
+                      {
+                          if (paintBackdrop)
+                              paintBackdrop (l);
+                          paintStatic (l, W, H, R);
+                      });
+
+    paintFace (g, F);
+    paintBars (g, W, R);
+
+    const juce::String readout = holdDb > -90.0f ? juce::String (holdDb, 1) : juce::String ("--");
+    mirrak::juce_adapter::meters::drawSevenSegment (g, {R, 44.0f, W - 42.0f - R, 26.0f}, readout,
+                                                    juce::Colour (0xff39ff7a), true);
+
+    paintClipLamp (g, W);
+}
+
+void MeterPanel::paintStatic (juce::Graphics& g, float W, float H, float R) const
+{
+    using mirrak::juce_adapter::boldFont;
+    using mirrak::juce_adapter::plainFont;
     mirrak::juce_adapter::drawPanel (g, {1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f)},
                                      Theme::panelTop, Theme::panelBottom, Theme::panelFinish);
     g.setColour (Theme::faceAccent.withAlpha (static_cast<juce::uint8> (0xd9)));
@@ -191,27 +218,19 @@ void MeterPanel::paint (juce::Graphics& g)
     g.drawText ("OUTPUT RMS / PEAK", juce::Rectangle<float> (18.0f, 27.0f, 140.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 
-    const float F = std::max (W - 140.0f, 120.0f);
-    paintFace (g, F);
-
-    const float R = 12.0f + F + 10.0f;
+    // The labels beside the bars, under the readout and under the lamp: none of them meets what
+    // the ticks change (face, bars, readout, lamp), so they belong to this layer.
     const int rowX = static_cast<int> (R);
     g.setColour (Theme::textMid);
     g.setFont (boldFont (8.0f));
     g.drawText ("IN", rowX, 86, 22, 12, juce::Justification::centredLeft, true);
     g.drawText ("OUT", rowX, 103, 24, 12, juce::Justification::centredLeft, true);
-
-    paintBars (g, W, R);
-
-    const juce::String readout = holdDb > -90.0f ? juce::String (holdDb, 1) : juce::String ("--");
-    mirrak::juce_adapter::meters::drawSevenSegment (g, {R, 44.0f, W - 42.0f - R, 26.0f}, readout,
-                                                    juce::Colour (0xff39ff7a), true);
-    g.setColour (Theme::textMid);
-    g.setFont (boldFont (8.0f));
     g.drawText ("PEAK dBFS", rowX, 71, static_cast<int> (W - 42.0f - R), 11, juce::Justification::centred,
                 true);
 
-    paintClipLamp (g, W);
+    // The lamp's caption, in the colour the lamp's highlight leaves set.
+    g.setColour (juce::Colour (0x66ffffff));
+    g.drawText ("CLIP", static_cast<int> (W) - 38, 63, 36, 11, juce::Justification::centred, true);
 }
 
 void MeterPanel::paintBars (juce::Graphics& g, float W, float R) const
@@ -274,6 +293,4 @@ void MeterPanel::paintClipLamp (juce::Graphics& g, float W) const
     g.fillEllipse (cx - 5.5f, 46.5f, 11.0f, 11.0f);
     g.setColour (juce::Colour (0x66ffffff));
     g.fillEllipse (cx - 3.025f, 47.875f, 4.4f, 2.475f);
-    g.setFont (mirrak::juce_adapter::boldFont (8.0f));
-    g.drawText ("CLIP", static_cast<int> (W) - 38, 63, 36, 11, juce::Justification::centred, true);
 }

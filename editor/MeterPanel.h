@@ -1,10 +1,12 @@
 #pragma once
 
+#include "editor/DeviceLayer.h"
 #include "engine/CorvaneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 /**
     The level panel: the output level on one of sixteen meter faces, segment bars of the input and
@@ -44,6 +46,11 @@ public:
     /** Number of repaints the ticks have asked for (a steady signal asks for none). */
     int tickRepaints() const noexcept { return tickRepaintCount; }
 
+    /** Paints what lies under the panel (in its coordinates, every pixel opaque), so that the
+        panel covers its area completely and is marked opaque; its picture is taken to depend on
+        the palette. Set by the editor. */
+    std::function<void (juce::Graphics&)> paintBackdrop;
+
     CorvaneProcessor& processor;
     int faceId = 0;
     double needle = 0.0;
@@ -66,6 +73,18 @@ private:
     void paintRetroFace (juce::Graphics& g, float faceWidth) const;
     void paintBars (juce::Graphics& g, float width, float rowOrigin) const;
     void paintClipLamp (juce::Graphics& g, float width) const;
+    /** Plate, accent bar, titles, the labels of the bars, readout and lamp. */
+    void paintStatic (juce::Graphics& g, float width, float height, float rowOrigin) const;
+
+    /** What the static layer depends on besides its place: size, palette and finish. */
+    struct StaticKey
+    {
+        int width = 0, height = 0;
+        std::array<juce::uint32, 12> palette{};
+        int finish = 0;
+        bool operator== (const StaticKey&) const = default;
+    };
+    DeviceLayer<StaticKey> staticLayer;
 
     int tickRepaintCount = 0;
 
