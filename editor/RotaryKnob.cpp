@@ -174,7 +174,51 @@ bool RotaryKnob::autoMarksAreDark (juce::Colour panel) noexcept
     return std::sqrt (0.241 * r * r + 0.691 * g * g + 0.068 * b * b) > 0.55;
 }
 
+RotaryKnob::PictureKey RotaryKnob::pictureKey (const SectionPanel& panel) const
+{
+    PictureKey k;
+    k.style = design.style;
+    k.marks = design.marks;
+    k.colour = mirrak::juce_adapter::colour (design.colour).getARGB();
+    k.fontSize = design.fontSize;
+    k.flat = mirrak::juce_adapter::useFlatKnobs;
+    k.active = active;
+    k.usePlateText = usePlateText;
+    k.shownPosition = shownPosition;
+    k.value = formatValue (static_cast<float> (getValue()));
+    k.minimum = formatValue (static_cast<float> (getMinimum()));
+    k.maximum = formatValue (static_cast<float> (getMaximum()));
+    k.textColours = {plateText[1].getARGB(), Theme::textMid.getARGB(), Theme::knobText.getARGB(),
+                     Theme::knobTextInactive.getARGB()};
+    k.bounds = getBounds();
+    k.panel = panel.appearance();
+    return k;
+}
+
 void RotaryKnob::paint (juce::Graphics& g)
+{
+    // Over a section panel, the knob's picture together with the panel's pixels beneath it is
+    // kept at device pixels, so a knob at rest (when something around it repaints, or in a full
+    // repaint) costs a copy; elsewhere, or without device pixels, it is drawn straight.
+    auto* panel = dynamic_cast<SectionPanel*> (getParentComponent());
+    if (panel == nullptr || !devicepixels::deviceTransform (g))
+    {
+        paintKnob (g);
+        return;
+    }
+    picture.draw (g, getLocalBounds().toFloat(), pictureKey (*panel),
+                  [this, panel] (juce::Graphics& layer)
+                  {
+                      {
+                          juce::Graphics::ScopedSaveState saved (layer);
+                          layer.setOrigin (-getPosition());
+                          panel->paint (layer);
+                      }
+                      paintKnob (layer);
+                  });
+}
+
+void RotaryKnob::paintKnob (juce::Graphics& g)
 {
     using namespace mirrak::juce_adapter;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/DeviceLayer.h"
+#include "editor/SectionPanel.h"
+
 #include "mirrak/Item.h"
 #include "mirrak/knobs/KnobContext.h"
 
@@ -7,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 /** How a knob writes its numbers (readout and end values). */
 enum class KnobValueType : std::int32_t
@@ -129,6 +133,28 @@ private:
     };
     FaceLayerCache faceBaseCache, faceCapCache;
     void paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat);
+
+    /** Face, end values and readout, straight into g. */
+    void paintKnob (juce::Graphics& g);
+
+    /** Everything the knob's picture over its section panel depends on. */
+    struct PictureKey
+    {
+        std::string style, marks;
+        juce::uint32 colour = 0;
+        float fontSize = 0.0f;
+        bool flat = false, active = false, usePlateText = false;
+        double shownPosition = 0.0;
+        juce::String value, minimum, maximum;
+        std::array<juce::uint32, 4> textColours{};
+        juce::Rectangle<int> bounds;
+        SectionPanel::Appearance panel;
+        bool operator== (const PictureKey&) const = default;
+    };
+    PictureKey pictureKey (const SectionPanel& panel) const;
+    /** The knob's picture over the part of its panel it covers, at device pixels: a knob at rest
+        repaints from it. */
+    DeviceLayer<PictureKey> picture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
 };

@@ -63,7 +63,6 @@ public:
     bool vertical = false;
     juce::Array<Item> items;
 
-private:
     /** Everything the picture depends on, with the plate or palette already chosen. */
     struct Appearance
     {
@@ -75,7 +74,10 @@ private:
         bool operator== (const Appearance&) const = default;
     };
 
+    /** The panel's current appearance. */
     Appearance appearance() const;
+
+private:
     static void paintLayers (juce::Graphics& g, const Appearance& a);
 
     CachedLayer<Appearance> cache;
