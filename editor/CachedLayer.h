@@ -19,11 +19,20 @@ public:
     template <typename PaintLayers>
     void draw (juce::Graphics& g, int w, int h, const Key& newKey, PaintLayers&& paintLayers)
     {
+        if (update (g, w, h, newKey, std::forward<PaintLayers> (paintLayers)))
+            drawImage (g, image);
+    }
+
+    /** Redraws the image as draw would, without drawing it into g; false when there is nothing
+        to draw (an empty size). */
+    template <typename PaintLayers>
+    bool update (juce::Graphics& g, int w, int h, const Key& newKey, PaintLayers&& paintLayers)
+    {
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         const int pw = juce::roundToInt (static_cast<float> (w) * scale);
         const int ph = juce::roundToInt (static_cast<float> (h) * scale);
         if (pw <= 0 || ph <= 0)
-            return;
+            return false;
         if (!valid || image.getWidth() != pw || image.getHeight() != ph || imageScale != scale
             || !(key == newKey))
         {
@@ -36,11 +45,21 @@ public:
             valid = true;
             ++redraws;
         }
-        if (scale == 1.0f)
-            g.drawImageAt (image, 0, 0);
-        else
-            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+        return true;
     }
+
+    /** Draws an image made like this layer's (at the context's physical pixel scale) into g. */
+    static void drawImage (juce::Graphics& g, const juce::Image& picture)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (scale == 1.0f)
+            g.drawImageAt (picture, 0, 0);
+        else
+            g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    /** The image as last drawn. */
+    const juce::Image& getImage() const noexcept { return image; }
 
     /** Number of times the image was redrawn. */
     int redrawCount() const noexcept { return redraws; }

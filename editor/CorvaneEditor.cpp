@@ -2,6 +2,7 @@
 
 #include "editor/BypassButton.h"
 #include "editor/CycleButton.h"
+#include "editor/DevicePixels.h"
 #include "editor/RotaryKnob.h"
 #include "editor/SectionPanel.h"
 #include "editor/Theme.h"
@@ -564,14 +565,7 @@ void CorvaneEditor::paint (juce::Graphics& g)
     const auto palette = Theme::palette();
     if (frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
         || frameCachePalette != palette)
-    {
-        frameCache = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
-        juce::Graphics cacheGraphics (frameCache);
-        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
-        paintFrame (cacheGraphics);
-        frameCacheScale = scale;
-        frameCachePalette = palette;
-    }
+        renderFrameCache (w, h, scale, palette);
 
     // Pixels wholly under an opaque child of the canvas (the EQ display, the open spectrum page)
     // are left to it (worked out where window units are pixels).
@@ -596,11 +590,66 @@ void CorvaneEditor::paint (juce::Graphics& g)
         g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / scale));
 }
 
-void CorvaneEditor::paintFrame (juce::Graphics& g) const
+void CorvaneEditor::paintFrame (juce::Graphics& g, bool withTexts) const
 {
     g.fillAll (Theme::bgFill);
     g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
-    paintCanvasFrame (g);
+    paintCanvasFrame (g, withTexts);
+}
+
+juce::Image CorvaneEditor::frameFor (const Theme::Palette& palette, int w, int h, float scale,
+                                     bool withTexts) const
+{
+    const auto shown = Theme::palette();
+    Theme::setPalette (palette);
+    juce::Image image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paintFrame (g, withTexts);
+    }
+    Theme::setPalette (shown);
+    return image;
+}
+
+void CorvaneEditor::renderFrameCache (int w, int h, float scale, const Theme::Palette& palette)
+{
+    frameCacheScale = scale;
+    frameCachePalette = palette;
+
+    // A step of a running fade: the blend of the two ends' frames at its position, when its
+    // palette is theirs blended there (colour by colour, as LookLogic::showPalette blends).
+    auto& f = frameFade;
+    if (f.active)
+    {
+        Theme::Palette between;
+        for (std::size_t i = 0; i < between.size(); ++i)
+            between[i] = f.from[i].interpolatedWith (f.to[i], f.t);
+        if (between == palette)
+        {
+            const auto fits = [w, h] (const juce::Image& i)
+            { return i.getWidth() == w && i.getHeight() == h; };
+            // Only the frame without its texts blends: the renderer covers a glyph's pixels
+            // differently for light and for dark text, so the texts are drawn over the blend.
+            if (!fits (f.fromImage) || !fits (f.toImage))
+            {
+                f.fromImage = frameFor (f.from, w, h, scale, false);
+                f.toImage = frameFor (f.to, w, h, scale, false);
+            }
+            if (frameCache.getPixelData() == f.fromImage.getPixelData()
+                || frameCache.getPixelData() == f.toImage.getPixelData())
+                frameCache = {};
+            devicepixels::blend (f.fromImage, f.toImage, f.t, frameCache);
+            juce::Graphics g (frameCache);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.addTransform (
+                canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+            paintTexts (g);
+            return;
+        }
+    }
+
+    frameCache = frameFor (palette, w, h, scale, true);
 }
 
 void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& child) const
@@ -621,7 +670,7 @@ void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& c
     paintCanvasFrame (g);
 }
 
-void CorvaneEditor::paintCanvasFrame (juce::Graphics& g) const
+void CorvaneEditor::paintCanvasFrame (juce::Graphics& g, bool withTexts) const
 {
     const juce::Rectangle<float> face (4.0f, 4.0f, 1172.0f, 872.0f);
     g.setGradientFill (
@@ -642,7 +691,8 @@ void CorvaneEditor::paintCanvasFrame (juce::Graphics& g) const
     g.setColour (Theme::titleBar);
     g.fillRect (30, 12, 1120, 50);
 
-    paintTexts (g);
+    if (withTexts)
+        paintTexts (g);
 }
 
 void CorvaneEditor::paintTexts (juce::Graphics& g) const
@@ -819,6 +869,14 @@ void CorvaneEditor::applyLook (bool fade)
     // The "before" values are what is shown now, so a look applied in mid-fade starts from there.
     paletteFrom = LookLogic::currentPalette();
     paletteTo = LookLogic::paletteOf (base);
+    if (frameFade.from != paletteFrom.colours || frameFade.to != paletteTo.colours)
+    {
+        frameFade.fromImage = {};
+        frameFade.toImage = {};
+    }
+    frameFade.from = paletteFrom.colours;
+    frameFade.to = paletteTo.colours;
+    frameFade.active = fade;
 
     knobFades.clear();
     panelFades.clear();
@@ -884,6 +942,13 @@ void CorvaneEditor::applyLook (bool fade)
 void CorvaneEditor::stepLook (float t)
 {
     LookLogic::showPalette (paletteFrom, paletteTo, t);
+    frameFade.t = t;
+    if (t >= 1.0f)
+    {
+        frameFade.active = false;
+        frameFade.fromImage = {};
+        frameFade.toImage = {};
+    }
 
     for (const auto& f : knobFades)
     {
@@ -904,8 +969,31 @@ void CorvaneEditor::stepLook (float t)
             rule.bypass->repaint();
         }
 
+        // The panel's picture at the fade's two ends with this step's finish, for the blend.
+        const bool plated = f.plateTo || (f.plateFrom && t < 1.0f);
+        const auto& p0 = paletteFrom.colours;
+        const auto& p1 = paletteTo.colours;
+        if (plated)
+        {
+            const int finish = LookLogic::finishAt (f.finishFrom, f.finishTo, t);
+            panel.fade.from =
+                panel.appearanceWith (f.accentFrom, f.plateColoursFrom[0], f.plateColoursFrom[1],
+                                      f.plateColoursFrom[2], f.plateColoursFrom[3], finish);
+            panel.fade.to = panel.appearanceWith (f.accentTo, f.plateColoursTo[0], f.plateColoursTo[1],
+                                                  f.plateColoursTo[2], f.plateColoursTo[3], finish);
+        }
+        else
+        {
+            // Palette order: editorTop, editorBottom, panelTop, panelBottom, textDark, textMid, ...
+            panel.fade.from =
+                panel.appearanceWith (f.accentFrom, p0[2], p0[3], p0[4], p0[5], Theme::panelFinish);
+            panel.fade.to = panel.appearanceWith (f.accentTo, p1[2], p1[3], p1[4], p1[5], Theme::panelFinish);
+        }
+        panel.fade.t = t;
+        panel.fade.active = t > 0.0f && t < 1.0f;
+
         // A plate being switched off stays until the last step, fading towards the base colours.
-        if (f.plateTo || (f.plateFrom && t < 1.0f))
+        if (plated)
         {
             const auto plate = LookLogic::blend (f.plateColoursFrom, f.plateColoursTo, t);
             panel.plateTop = plate[0];

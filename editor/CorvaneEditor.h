@@ -296,12 +296,12 @@ private:
     void toggleSpectrumPage();
     void registerParameterListeners();
     void removeParameterListeners();
-    /** Paints the faceplate frame (everything under the children) into g. */
-    void paintFrame (juce::Graphics& g) const;
+    /** Paints the faceplate frame (everything under the children) into g, its texts or not. */
+    void paintFrame (juce::Graphics& g, bool withTexts = true) const;
     /** Paints the frame under a child of the canvas into g, in the child's coordinates. */
     void paintFrameUnder (juce::Graphics& g, const juce::Component& child) const;
     /** Paints the frame's part on the canvas (all but the window fill) into g in canvas units. */
-    void paintCanvasFrame (juce::Graphics& g) const;
+    void paintCanvasFrame (juce::Graphics& g, bool withTexts = true) const;
     void paintTexts (juce::Graphics& g) const;
 
     /** The processor's state tree itself (not a copy): a listener on it survives a state load. */
@@ -322,6 +322,23 @@ private:
 
     /** The top-level window the editor watches for moves to another display. */
     juce::Component::SafePointer<juce::Component> watchedWindow;
+
+    /** The frame without its texts at the two ends of a running look fade, each drawn once, and
+        the fade's eased position: a step whose palette is the blend of the two ends at t shows
+        their pictures blended at t (fills and gradients are linear in their colours), with the
+        texts drawn over, instead of being drawn afresh. */
+    struct FrameFade
+    {
+        Theme::Palette from{}, to{};
+        juce::Image fromImage, toImage;
+        float t = 1.0f;
+        bool active = false;
+    };
+    FrameFade frameFade;
+    /** Draws the frame into frameCache (w x h pixels at scale) for the current palette. */
+    void renderFrameCache (int w, int h, float scale, const Theme::Palette& palette);
+    /** The frame for a palette, its texts or not, drawn into a new image of w x h pixels at scale. */
+    juce::Image frameFor (const Theme::Palette& palette, int w, int h, float scale, bool withTexts) const;
 
     bool parameterListenersRegistered = false;
     bool stateListenerRegistered = false;

@@ -89,6 +89,42 @@ void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& place
         image, juce::AffineTransform::translation (x, y).followedBy (placement.device.inverted()));
 }
 
+namespace
+{
+template <typename Pixel>
+void tweenLines (const juce::Image::BitmapData& a, const juce::Image::BitmapData& b,
+                 juce::Image::BitmapData& out, juce::uint32 amount)
+{
+    for (int y = 0; y < out.height; ++y)
+    {
+        const auto* pa = reinterpret_cast<const Pixel*> (a.getLinePointer (y));
+        const auto* pb = reinterpret_cast<const Pixel*> (b.getLinePointer (y));
+        auto* po = reinterpret_cast<Pixel*> (out.getLinePointer (y));
+        for (int x = 0; x < out.width; ++x)
+        {
+            po[x] = pa[x];
+            po[x].tween (pb[x], amount);
+        }
+    }
+}
+} // namespace
+
+void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result)
+{
+    if (result.getFormat() != from.getFormat() || result.getWidth() != from.getWidth()
+        || result.getHeight() != from.getHeight())
+        result = juce::Image (from.getFormat(), from.getWidth(), from.getHeight(), false,
+                              juce::SoftwareImageType());
+    const auto amount = static_cast<juce::uint32> (juce::roundToInt (t * 255.0f));
+    const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    if (from.getFormat() == juce::Image::RGB)
+        tweenLines<juce::PixelRGB> (a, b, out, amount);
+    else
+        tweenLines<juce::PixelARGB> (a, b, out, amount);
+}
+
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
                  juce::Point<int> intoOrigin)
 {

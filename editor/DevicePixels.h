@@ -50,6 +50,11 @@ void render (juce::Image& image, const Placement& placement, Paint&& paint);
     what a caller has just drawn is undefined. */
 juce::Image& deviceScratch (juce::Rectangle<int> pixels);
 
+/** result = from tweened towards to by round (t x 255) / 256 pixel by pixel, premultiplied
+    channels and alpha alike (as juce::Colour::interpolatedWith tweens two colours); from and to
+    of one size and format (ARGB or RGB), result made so when it is not. */
+void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result);
+
 /** Draws an image made for placement onto g, each image pixel onto its device pixel (g must
     reach the device through placement.device). */
 void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement);

@@ -510,7 +510,7 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
     {
         // Where the analyser's pixels go, the scope layer need not be drawn.
         juce::Graphics::ScopedSaveState saved (g);
-        if (analyser && devicepixels::deviceTransform (g))
+        if (analyser && scopeLayer.wouldUseImage (g, getLocalBounds().toFloat(), key))
             g.excludeClipRegion (clipArea);
         layered = scopeLayer.draw (g, getLocalBounds().toFloat(), key, paintLayer);
     }

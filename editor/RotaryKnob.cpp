@@ -206,16 +206,18 @@ void RotaryKnob::paint (juce::Graphics& g)
         paintKnob (g);
         return;
     }
-    picture.draw (g, getLocalBounds().toFloat(), pictureKey (*panel),
-                  [this, panel] (juce::Graphics& layer)
-                  {
-                      {
-                          juce::Graphics::ScopedSaveState saved (layer);
-                          layer.setOrigin (-getPosition());
-                          panel->paint (layer);
-                      }
-                      paintKnob (layer);
-                  });
+    picture.draw (
+        g, getLocalBounds().toFloat(), pictureKey (*panel),
+        [this, panel] (juce::Graphics& layer)
+        {
+            {
+                juce::Graphics::ScopedSaveState saved (layer);
+                layer.setOrigin (-getPosition());
+                panel->paint (layer);
+            }
+            paintKnob (layer);
+        },
+        [this] (juce::Graphics& straight) { paintKnob (straight); });
 }
 
 void RotaryKnob::paintKnob (juce::Graphics& g)

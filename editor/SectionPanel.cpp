@@ -1,5 +1,7 @@
 #include "editor/SectionPanel.h"
 
+#include "editor/DevicePixels.h"
+
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/Panels.h"
 
@@ -56,13 +58,66 @@ SectionPanel::Appearance SectionPanel::appearance() const
     return a;
 }
 
+SectionPanel::Appearance SectionPanel::appearanceWith (juce::Colour accentColour, juce::Colour top,
+                                                       juce::Colour bottom, juce::Colour textDark,
+                                                       juce::Colour textMid, int finish) const
+{
+    auto a = appearance();
+    a.accent = accentColour.getARGB();
+    a.top = top.getARGB();
+    a.bottom = bottom.getARGB();
+    a.textDark = textDark.getARGB();
+    a.textMid = textMid.getARGB();
+    a.finish = finish;
+    return a;
+}
+
 void SectionPanel::paint (juce::Graphics& g)
 {
     const auto a = appearance();
+    if (fade.active && fade.from.finish == a.finish && fade.to.finish == a.finish)
+    {
+        const auto mix = [t = fade.t] (juce::uint32 from, juce::uint32 to)
+        { return juce::Colour (from).interpolatedWith (juce::Colour (to), t).getARGB(); };
+        auto between = fade.from;
+        between.accent = mix (fade.from.accent, fade.to.accent);
+        between.top = mix (fade.from.top, fade.to.top);
+        between.bottom = mix (fade.from.bottom, fade.to.bottom);
+        between.textDark = mix (fade.from.textDark, fade.to.textDark);
+        between.textMid = mix (fade.from.textMid, fade.to.textMid);
+        // Where the panel lies on whole device pixels at scale 1, as a look fade's steps are
+        // drawn straight (elsewhere its pictures are resampled, texts included, and stay so).
+        if (between == a && fade.to.width == a.width && fade.to.height == a.height
+            && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+        {
+            const auto& from = fade.from;
+            const auto& to = fade.to;
+            // The two plates blended pixel by pixel (alpha too, so the rounded edges come out as
+            // the blended plate's), then drawn over what lies beneath once.
+            const auto plateFrom = [&from] (juce::Graphics& l) { paintPlate (l, from); };
+            const auto plateTo = [&to] (juce::Graphics& l) { paintPlate (l, to); };
+            if (fadeFromCache.update (g, a.width, a.height, from, plateFrom)
+                && fadeToCache.update (g, a.width, a.height, to, plateTo))
+            {
+                devicepixels::blend (fadeFromCache.getImage(), fadeToCache.getImage(), fade.t, fadeBlend);
+                CachedLayer<Appearance>::drawImage (g, fadeBlend);
+            }
+            // The renderer covers a glyph's pixels differently for light and for dark text, so
+            // the texts are drawn over the blend.
+            paintTexts (g, a);
+            return;
+        }
+    }
     cache.draw (g, a.width, a.height, a, [&a] (juce::Graphics& layers) { paintLayers (layers, a); });
 }
 
 void SectionPanel::paintLayers (juce::Graphics& g, const Appearance& a)
+{
+    paintPlate (g, a);
+    paintTexts (g, a);
+}
+
+void SectionPanel::paintPlate (juce::Graphics& g, const Appearance& a)
 {
     namespace ja = mirrak::juce_adapter;
     const int w = a.width;
@@ -71,17 +126,9 @@ void SectionPanel::paintLayers (juce::Graphics& g, const Appearance& a)
     ja::drawPanel (g, juce::Rectangle<int> (1, 1, std::max (0, w - 2), std::max (0, h - 2)).toFloat(),
                    juce::Colour (a.top), juce::Colour (a.bottom), a.finish);
 
-    const juce::Colour accent (a.accent), textDark (a.textDark), textMid (a.textMid);
+    const juce::Colour accent (a.accent);
     g.setColour (accent.withAlpha (accentBarAlpha));
     g.fillRect (10, 10, 3, 15);
-
-    g.setColour (textDark);
-    g.setFont (ja::boldFont (11.5f));
-    g.drawText (a.title, clampedBounds (18, 8, w - 58, 20), juce::Justification::centredLeft, true);
-
-    g.setColour (textMid);
-    g.setFont (ja::plainFont (9.0f));
-    g.drawText (a.subtitle, clampedBounds (18, 27, w - 36, 14), juce::Justification::centredLeft, true);
 
     if (w >= 21)
     {
@@ -91,17 +138,33 @@ void SectionPanel::paintLayers (juce::Graphics& g, const Appearance& a)
         g.fillRect (10, 47, w - 20, 1);
     }
 
+    if (a.legend && w >= 97)
+    {
+        g.setColour (accent.withAlpha (legendLineAlpha));
+        g.fillRect (48, 314, w - 96, 1);
+    }
+}
+
+void SectionPanel::paintTexts (juce::Graphics& g, const Appearance& a)
+{
+    namespace ja = mirrak::juce_adapter;
+    const int w = a.width;
+    const juce::Colour textDark (a.textDark), textMid (a.textMid);
+
+    g.setColour (textDark);
+    g.setFont (ja::boldFont (11.5f));
+    g.drawText (a.title, clampedBounds (18, 8, w - 58, 20), juce::Justification::centredLeft, true);
+
+    g.setColour (textMid);
+    g.setFont (ja::plainFont (9.0f));
+    g.drawText (a.subtitle, clampedBounds (18, 27, w - 36, 14), juce::Justification::centredLeft, true);
+
     if (a.legend)
     {
         g.setColour (textMid.withAlpha (legendTextAlpha));
         g.setFont (ja::plainFont (9.0f));
         g.drawText (legendText (a.title), clampedBounds (12, 285, w - 24, 18), juce::Justification::centred,
                     true);
-        if (w >= 97)
-        {
-            g.setColour (accent.withAlpha (legendLineAlpha));
-            g.fillRect (48, 314, w - 96, 1);
-        }
     }
 }
 

@@ -77,10 +77,34 @@ public:
     /** The panel's current appearance. */
     Appearance appearance() const;
 
+    /** The appearance with these colours and finish in place of the current ones. */
+    Appearance appearanceWith (juce::Colour accentColour, juce::Colour top, juce::Colour bottom,
+                               juce::Colour textDark, juce::Colour textMid, int finish) const;
+
+    /** A look fade's step: the panel's appearance at the fade's two ends (both with the step's
+        finish) and the step's eased position. While `active` and the panel's appearance is the
+        blend of the two ends at t (colour by colour, as the fade blends them), the panel draws the
+        two ends' plates, each kept in a cache, blended at t, and its texts over them,
+        instead of drawing the step's picture afresh: fills and gradients are linear in their
+        colours. The look fade sets it. */
+    struct Fade
+    {
+        Appearance from, to;
+        float t = 0.0f;
+        bool active = false;
+    };
+    Fade fade;
+
 private:
     static void paintLayers (juce::Graphics& g, const Appearance& a);
+    /** The plate: panel, accent bar, groove, legend line (no texts). */
+    static void paintPlate (juce::Graphics& g, const Appearance& a);
+    /** Title, subtitle and legend. */
+    static void paintTexts (juce::Graphics& g, const Appearance& a);
 
-    CachedLayer<Appearance> cache;
+    CachedLayer<Appearance> cache, fadeFromCache, fadeToCache;
+    /** The two plates of a fade step blended. */
+    juce::Image fadeBlend;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPanel)
 };
