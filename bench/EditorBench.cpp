@@ -165,6 +165,8 @@ void eqDisplayNoisePaint (benchmark::State& state)
     renderer.apply (renderer.settings);
     EQDisplay display (proc.apvts, proc.eq);
     display.renderer = &renderer;
+    // As in the editor, the faceplate under its corners (a plain fill here).
+    display.paintBackdrop = [] (juce::Graphics& g) { g.fillAll (Theme::editorTop); };
     display.setSize (1104, 166);
     std::uint64_t seed = 0x9e3779b97f4a7c15ull;
     const auto uniform = [&seed]

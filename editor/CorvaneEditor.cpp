@@ -567,20 +567,11 @@ void CorvaneEditor::paint (juce::Graphics& g)
         || frameCachePalette != palette)
         renderFrameCache (w, h, scale, palette);
 
-    // Pixels wholly under an opaque child of the canvas (the EQ display, the open spectrum page)
-    // are left to it (worked out where window units are pixels).
-    const auto toWindow = canvas.getTransform();
-    for (auto* child : canvas.getChildren())
-        if (scale == 1.0f && child->isVisible() && child->isOpaque() && !child->isTransformed())
-        {
-            const auto covered = child->getBounds().toFloat().transformedBy (toWindow);
-            const auto left = static_cast<int> (std::ceil (covered.getX()));
-            const auto top = static_cast<int> (std::ceil (covered.getY()));
-            const auto right = static_cast<int> (std::floor (covered.getRight()));
-            const auto bottom = static_cast<int> (std::floor (covered.getBottom()));
-            if (right > left && bottom > top)
-                g.excludeClipRegion ({left, top, right - left, bottom - top});
-        }
+    // Pixels wholly under an opaque child of the canvas (the EQ display, the level panel, the open
+    // spectrum page) or a section plate are left to them.
+    if (scale == 1.0f)
+        for (const auto& r : coveredPixels (true))
+            g.excludeClipRegion (r);
     if (g.isClipEmpty())
         return;
 
@@ -602,7 +593,10 @@ juce::Image CorvaneEditor::frameFor (const Theme::Palette& palette, int w, int h
 {
     const auto shown = Theme::palette();
     Theme::setPalette (palette);
-    juce::Image image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    // The frames a fade blends (without texts) are kept as opaque ARGB, whose words blend four at
+    // a time.
+    juce::Image image (withTexts ? juce::Image::RGB : juce::Image::ARGB, w, h, false,
+                       juce::SoftwareImageType());
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -636,10 +630,18 @@ void CorvaneEditor::renderFrameCache (int w, int h, float scale, const Theme::Pa
                 f.fromImage = frameFor (f.from, w, h, scale, false);
                 f.toImage = frameFor (f.to, w, h, scale, false);
             }
-            if (frameCache.getPixelData() == f.fromImage.getPixelData()
+            // Under the section plates and the open page nothing of the frame shows (the editor
+            // leaves those pixels unpainted), so a frame cache of the right size is blended
+            // elsewhere only (the EQ display and the level panel take the frame's pixels under
+            // their corners from it).
+            juce::RectangleList<int> shown (juce::Rectangle<int> (w, h));
+            if (!fits (frameCache) || frameCache.getFormat() != juce::Image::ARGB
+                || frameCache.getPixelData() == f.fromImage.getPixelData()
                 || frameCache.getPixelData() == f.toImage.getPixelData())
-                frameCache = {};
-            devicepixels::blend (f.fromImage, f.toImage, f.t, frameCache);
+                frameCache = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+            else if (scale == 1.0f)
+                shown.subtract (coveredPixels (false));
+            devicepixels::blend (f.fromImage, f.toImage, f.t, frameCache, shown);
             juce::Graphics g (frameCache);
             g.addTransform (juce::AffineTransform::scale (scale));
             g.addTransform (
@@ -650,6 +652,40 @@ void CorvaneEditor::renderFrameCache (int w, int h, float scale, const Theme::Pa
     }
 
     frameCache = frameFor (palette, w, h, scale, true);
+}
+
+juce::RectangleList<int> CorvaneEditor::coveredPixels (bool withFrameUsers) const
+{
+    juce::RectangleList<int> covered;
+    const auto toWindow = canvas.getTransform();
+    const auto addInterior = [&] (juce::Rectangle<int> canvasArea)
+    {
+        // The whole window pixels inside the area's place on the window.
+        const auto r = canvasArea.toFloat().transformedBy (toWindow);
+        const auto left = static_cast<int> (std::ceil (r.getX()));
+        const auto top = static_cast<int> (std::ceil (r.getY()));
+        const auto right = static_cast<int> (std::floor (r.getRight()));
+        const auto bottom = static_cast<int> (std::floor (r.getBottom()));
+        if (right > left && bottom > top)
+            covered.addWithoutMerging ({left, top, right - left, bottom - top});
+    };
+    for (auto* child : canvas.getChildren())
+    {
+        if (!child->isVisible() || child->isTransformed())
+            continue;
+        if (child->isOpaque())
+        {
+            // The EQ display and the level panel draw the frame's pixels under their rounded
+            // corners (radius 6 and less), inside those only their own opaque body shows.
+            if (withFrameUsers || (child != eqDisplay.get() && child != &meterPanel))
+                addInterior (child->getBounds());
+            else
+                addInterior (child->getBounds().reduced (8));
+        }
+        else if (const auto* panel = dynamic_cast<const SectionPanel*> (child))
+            addInterior (panel->opaqueInterior() + panel->getPosition());
+    }
+    return covered;
 }
 
 void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& child) const

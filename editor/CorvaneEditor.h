@@ -298,6 +298,11 @@ private:
     void removeParameterListeners();
     /** Paints the faceplate frame (everything under the children) into g, its texts or not. */
     void paintFrame (juce::Graphics& g, bool withTexts = true) const;
+    /** The window pixels (scale 1) that an opaque child of the canvas or a section plate covers
+        completely: the editor's frame need not be painted there. Without frame users: of the EQ
+        display and the level panel, which draw the frame's pixels under their corners, only the
+        part 8 pixels inside their edges. */
+    juce::RectangleList<int> coveredPixels (bool withFrameUsers) const;
     /** Paints the frame under a child of the canvas into g, in the child's coordinates. */
     void paintFrameUnder (juce::Graphics& g, const juce::Component& child) const;
     /** Paints the frame's part on the canvas (all but the window fill) into g in canvas units. */

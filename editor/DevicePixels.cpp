@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace devicepixels
 {
 namespace
@@ -91,20 +95,66 @@ void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& place
 
 namespace
 {
-template <typename Pixel>
-void tweenLines (const juce::Image::BitmapData& a, const juce::Image::BitmapData& b,
-                 juce::Image::BitmapData& out, juce::uint32 amount)
+// PixelARGB::tween on the packed words themselves (even bytes 0x00rr00bb, odd bytes 0x00aa00gg,
+// wrapping 32-bit arithmetic): half = (half + ((other - half) x amount >> 8)) & 0x00ff00ff.
+inline juce::uint32 tweenWord (juce::uint32 d, juce::uint32 s, juce::uint32 amount) noexcept
 {
-    for (int y = 0; y < out.height; ++y)
+    juce::uint32 even = d & 0x00ff00ffu;
+    even += (((s & 0x00ff00ffu) - even) * amount) >> 8;
+    even &= 0x00ff00ffu;
+    juce::uint32 odd = (d >> 8) & 0x00ff00ffu;
+    odd += ((((s >> 8) & 0x00ff00ffu) - odd) * amount) >> 8;
+    odd &= 0x00ff00ffu;
+    return (odd << 8) | even;
+}
+
+#if defined(__SSE2__)
+// The same on four words at once. The 32-bit product (difference x amount, amount below 256) is
+// built from 16-bit halves: low half x amount in full (mullo + mulhi), high half x amount mod 2^16.
+inline __m128i tweenHalves (__m128i d, __m128i s, __m128i amount16) noexcept
+{
+    const auto mask = _mm_set1_epi32 (0x00ff00ff);
+    const auto diff = _mm_sub_epi32 (s, d);
+    const auto product = _mm_add_epi32 (_mm_mullo_epi16 (diff, amount16),
+                                        _mm_slli_epi32 (_mm_mulhi_epu16 (diff, amount16), 16));
+    return _mm_and_si128 (_mm_add_epi32 (d, _mm_srli_epi32 (product, 8)), mask);
+}
+#endif
+
+void tweenArgbLine (const juce::uint32* a, const juce::uint32* b, juce::uint32* out, int n,
+                    juce::uint32 amount)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto mask = _mm_set1_epi32 (0x00ff00ff);
+    const auto amount16 = _mm_set1_epi16 (static_cast<short> (amount));
+    for (; x + 4 <= n; x += 4)
     {
-        const auto* pa = reinterpret_cast<const Pixel*> (a.getLinePointer (y));
-        const auto* pb = reinterpret_cast<const Pixel*> (b.getLinePointer (y));
-        auto* po = reinterpret_cast<Pixel*> (out.getLinePointer (y));
-        for (int x = 0; x < out.width; ++x)
-        {
-            po[x] = pa[x];
-            po[x].tween (pb[x], amount);
-        }
+        const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + x));
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + x));
+        const auto even = tweenHalves (_mm_and_si128 (d, mask), _mm_and_si128 (s, mask), amount16);
+        const auto odd = tweenHalves (_mm_and_si128 (_mm_srli_epi32 (d, 8), mask),
+                                      _mm_and_si128 (_mm_srli_epi32 (s, 8), mask), amount16);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_or_si128 (_mm_slli_epi32 (odd, 8), even));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = tweenWord (a[x], b[x], amount);
+}
+
+// PixelRGB::tween: the same on the red and blue pair and on green with an alpha of 255.
+void tweenRgbLine (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, int n, juce::uint32 amount)
+{
+    using P = juce::PixelRGB;
+    for (int x = 0; x < n; ++x, a += 3, b += 3, out += 3)
+    {
+        juce::uint32 even = (juce::uint32 (a[P::indexR]) << 16) | a[P::indexB];
+        even += ((((juce::uint32 (b[P::indexR]) << 16) | b[P::indexB]) - even) * amount) >> 8;
+        juce::uint32 odd = 0xff0000u | a[P::indexG];
+        odd += (((0xff0000u | b[P::indexG]) - odd) * amount) >> 8;
+        out[P::indexG] = static_cast<juce::uint8> (odd & 0xff);
+        out[P::indexB] = static_cast<juce::uint8> (even & 0xff);
+        out[P::indexR] = static_cast<juce::uint8> (even >> 16);
     }
 }
 } // namespace
@@ -115,14 +165,43 @@ void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image
         || result.getHeight() != from.getHeight())
         result = juce::Image (from.getFormat(), from.getWidth(), from.getHeight(), false,
                               juce::SoftwareImageType());
+    blend (from, to, t, result, juce::RectangleList<int> (from.getBounds()));
+}
+
+void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result,
+            const juce::RectangleList<int>& region)
+{
+    if (to.getFormat() != from.getFormat() || to.getBounds() != from.getBounds()
+        || result.getFormat() != from.getFormat() || result.getBounds() != from.getBounds()
+        || (from.getFormat() != juce::Image::RGB && from.getFormat() != juce::Image::ARGB))
+    {
+        jassertfalse;
+        return;
+    }
     const auto amount = static_cast<juce::uint32> (juce::roundToInt (t * 255.0f));
     const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    if (from.getFormat() == juce::Image::RGB)
-        tweenLines<juce::PixelRGB> (a, b, out, amount);
-    else
-        tweenLines<juce::PixelARGB> (a, b, out, amount);
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::readWrite);
+    // Row by row through all the region's rectangles, so each row of the three images is read once.
+    juce::Array<juce::Rectangle<int>> spans;
+    for (const auto& r : region)
+        if (const auto clipped = r.getIntersection (result.getBounds()); !clipped.isEmpty())
+            spans.add (clipped);
+    const auto bounds = region.getBounds().getIntersection (result.getBounds());
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (const auto& r : spans)
+        {
+            if (y < r.getY() || y >= r.getBottom())
+                continue;
+            if (from.getFormat() == juce::Image::RGB)
+                tweenRgbLine (a.getPixelPointer (r.getX(), y), b.getPixelPointer (r.getX(), y),
+                              out.getPixelPointer (r.getX(), y), r.getWidth(), amount);
+            else
+                tweenArgbLine (reinterpret_cast<const juce::uint32*> (a.getPixelPointer (r.getX(), y)),
+                               reinterpret_cast<const juce::uint32*> (b.getPixelPointer (r.getX(), y)),
+                               reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
+                               r.getWidth(), amount);
+        }
 }
 
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,

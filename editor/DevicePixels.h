@@ -55,6 +55,11 @@ juce::Image& deviceScratch (juce::Rectangle<int> pixels);
     of one size and format (ARGB or RGB), result made so when it is not. */
 void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result);
 
+/** As blend, for the pixels of region only (result keeps the others; it must already have the
+    size and format of from). */
+void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result,
+            const juce::RectangleList<int>& region);
+
 /** Draws an image made for placement onto g, each image pixel onto its device pixel (g must
     reach the device through placement.device). */
 void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement);

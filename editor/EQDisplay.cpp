@@ -506,13 +506,21 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
             paintBackdrop (l);
         paintScope (l, area);
     };
-    bool layered;
+    // The layer is kept only over a backdrop: then it is opaque, and drawing it from its image
+    // gives exactly the pixels of drawing it straight (over whatever lies beneath, its rounded
+    // corners would blend once more).
+    bool layered = false;
+    if (paintBackdrop)
     {
         // Where the analyser's pixels go, the scope layer need not be drawn.
         juce::Graphics::ScopedSaveState saved (g);
         if (analyser && scopeLayer.wouldUseImage (g, getLocalBounds().toFloat(), key))
             g.excludeClipRegion (clipArea);
         layered = scopeLayer.draw (g, getLocalBounds().toFloat(), key, paintLayer);
+    }
+    else
+    {
+        paintScope (g, area);
     }
 
     // The analyser, drawn over a copy of the scope layer's pixels under the plot (opaque there),

@@ -182,13 +182,17 @@ void MeterPanel::paint (juce::Graphics& g)
     const auto palette = Theme::palette();
     for (std::size_t i = 0; i < palette.size(); ++i)
         key.palette[i] = palette[i].getARGB();
-    staticLayer.draw (g, getLocalBounds().toFloat(), key,
-                      [this, W, H, R] (juce::Graphics& l)
-                      {
-                          if (paintBackdrop)
+    // Kept only over a backdrop, where the layer is opaque and its image gives exactly the pixels
+    // of drawing it straight.
+    if (paintBackdrop)
+        staticLayer.draw (g, getLocalBounds().toFloat(), key,
+                          [this, W, H, R] (juce::Graphics& l)
+                          {
                               paintBackdrop (l);
-                          paintStatic (l, W, H, R);
-                      });
+                              paintStatic (l, W, H, R);
+                          });
+    else
+        paintStatic (g, W, H, R);
 
     paintFace (g, F);
     paintBars (g, W, R);

@@ -58,6 +58,15 @@ SectionPanel::Appearance SectionPanel::appearance() const
     return a;
 }
 
+juce::Rectangle<int> SectionPanel::opaqueInterior() const
+{
+    // The plate is the rounded rectangle (1, 1, w - 2, h - 2), corner 2.5, outlined 1 wide.
+    const auto a = appearance();
+    if (juce::Colour (a.top).getAlpha() != 0xff || juce::Colour (a.bottom).getAlpha() != 0xff)
+        return {};
+    return juce::Rectangle<int> (4, 4, std::max (0, a.width - 8), std::max (0, a.height - 8));
+}
+
 SectionPanel::Appearance SectionPanel::appearanceWith (juce::Colour accentColour, juce::Colour top,
                                                        juce::Colour bottom, juce::Colour textDark,
                                                        juce::Colour textMid, int finish) const
@@ -96,10 +105,12 @@ void SectionPanel::paint (juce::Graphics& g)
             // the blended plate's), then drawn over what lies beneath once.
             const auto plateFrom = [&from] (juce::Graphics& l) { paintPlate (l, from); };
             const auto plateTo = [&to] (juce::Graphics& l) { paintPlate (l, to); };
-            if (fadeFromCache.update (g, a.width, a.height, from, plateFrom)
-                && fadeToCache.update (g, a.width, a.height, to, plateTo))
+            // The fade's finish switches half way: each of the two finishes keeps its pair.
+            auto& pair = fadeCaches[fade.t < 0.5f ? 0 : 1];
+            if (pair[0].update (g, a.width, a.height, from, plateFrom)
+                && pair[1].update (g, a.width, a.height, to, plateTo))
             {
-                devicepixels::blend (fadeFromCache.getImage(), fadeToCache.getImage(), fade.t, fadeBlend);
+                devicepixels::blend (pair[0].getImage(), pair[1].getImage(), fade.t, fadeBlend);
                 CachedLayer<Appearance>::drawImage (g, fadeBlend);
             }
             // The renderer covers a glyph's pixels differently for light and for dark text, so

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 /**
     A faceplate panel of the console: title and subtitle at the top left, an accent bar, a groove
     under the header, an optional plate of its own (colours and finish) and an optional corner key
@@ -77,6 +79,10 @@ public:
     /** The panel's current appearance. */
     Appearance appearance() const;
 
+    /** The part of the panel its opaque plate covers completely (inside the plate's rounded
+        edge and outline), in panel pixels; empty when the plate's colours are not opaque. */
+    juce::Rectangle<int> opaqueInterior() const;
+
     /** The appearance with these colours and finish in place of the current ones. */
     Appearance appearanceWith (juce::Colour accentColour, juce::Colour top, juce::Colour bottom,
                                juce::Colour textDark, juce::Colour textMid, int finish) const;
@@ -102,7 +108,9 @@ private:
     /** Title, subtitle and legend. */
     static void paintTexts (juce::Graphics& g, const Appearance& a);
 
-    CachedLayer<Appearance> cache, fadeFromCache, fadeToCache;
+    CachedLayer<Appearance> cache;
+    /** A fade's two plates with the first half's finish, and with the second half's. */
+    std::array<std::array<CachedLayer<Appearance>, 2>, 2> fadeCaches;
     /** The two plates of a fade step blended. */
     juce::Image fadeBlend;
 
