@@ -96,8 +96,10 @@ void SectionPanel::paint (juce::Graphics& g)
         between.textMid = mix (fade.from.textMid, fade.to.textMid);
         // Where the panel lies on whole device pixels at scale 1, as a look fade's steps are
         // drawn straight (elsewhere its pictures are resampled, texts included, and stay so).
+        // The neon edge finish stacks six faint outlines, whose rounding in a blend of two
+        // pictures reaches 3: such a plate is drawn straight.
         if (between == a && fade.to.width == a.width && fade.to.height == a.height
-            && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+            && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && a.finish != neonEdgeFinish)
         {
             const auto& from = fade.from;
             const auto& to = fade.to;

@@ -41,6 +41,9 @@ public:
     /** The column legend's text for a panel of this title. */
     static juce::String legendText (const juce::String& title);
 
+    /** The finish code of the neon edge, which a fade draws straight rather than blended. */
+    static constexpr int neonEdgeFinish = 6;
+
     // Column layout, in panel pixels: large slots (knobs) and small slots (keys).
     static constexpr int largeSlotThreshold = 70;
     static constexpr int columnLargeTop = 52, columnLargePitch = 100, columnLargeHeight = 98;

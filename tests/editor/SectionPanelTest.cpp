@@ -507,3 +507,44 @@ TEST (SectionPanelPaint, ScaledContextGetsAPictureAtItsPixelSize)
                       3);
     }
 }
+
+// A look fade's step blends the panel's two end plates instead of drawing the step afresh: for
+// every finish, at every step of a fade between a dark and a light plate, it stays within 2 of the
+// step drawn straight, texts included (the neon edge, whose stacked faint outlines would round
+// further, is drawn straight).
+TEST (SectionPanelPaint, FadeStepBlendsTheTwoEndsWithinTwoOfTheStepDrawnStraight)
+{
+    ThemeGuard guard;
+    const juce::Colour accentFrom (0xffcbcbbc), accentTo (0xff3f8fd8);
+    const std::array<juce::Colour, 4> from{juce::Colour (0xff394247), juce::Colour (0xff2a3034),
+                                           juce::Colour (0xffdde1d5), juce::Colour (0xff909c9f)};
+    const std::array<juce::Colour, 4> to{juce::Colour (0xfff6efd9), juce::Colour (0xffe4dbbd),
+                                         juce::Colour (0xff23323a), juce::Colour (0xff5d7078)};
+    for (const int finish : {0, 1, 2, 3, 4, 5, 6, 7})
+        for (const int step : {1, 4, 7, 8, 11, 14})
+        {
+            SCOPED_TRACE (juce::String (finish) + " at step " + juce::String (step));
+            const float f = float (step) / 15.0f, t = f * f * (3.0f - 2.0f * f);
+            PanelWithItems blended ("MID 1", true, {98, 98, 98, 32, 32}, 174, 430);
+            PanelWithItems straight ("MID 1", true, {98, 98, 98, 32, 32}, 174, 430);
+            for (auto* p : {&blended.panel, &straight.panel})
+            {
+                p->subtitle = "200 Hz - 6 kHz";
+                p->hasPlate = true;
+                p->plateFinish = finish;
+                p->accent = accentFrom.interpolatedWith (accentTo, t);
+                p->plateTop = from[0].interpolatedWith (to[0], t);
+                p->plateBottom = from[1].interpolatedWith (to[1], t);
+                p->plateTextDark = from[2].interpolatedWith (to[2], t);
+                p->plateTextMid = from[3].interpolatedWith (to[3], t);
+            }
+            auto& fade = blended.panel.fade;
+            fade.from = blended.panel.appearanceWith (accentFrom, from[0], from[1], from[2], from[3], finish);
+            fade.to = blended.panel.appearanceWith (accentTo, to[0], to[1], to[2], to[3], finish);
+            fade.t = t;
+            fade.active = true;
+            EXPECT_LE (drawtest::maxDifference (blended.render(), straight.render()), 2);
+            // The blend leaves the panel's own picture alone; the neon edge is drawn straight.
+            EXPECT_EQ (blended.panel.layerRedraws(), finish == SectionPanel::neonEdgeFinish ? 1 : 0);
+        }
+}

@@ -1,0 +1,87 @@
+// Layers kept at device pixels: drawn from their image they give exactly the pixels of drawing
+// them straight, under the canvas's scales and fractional offsets (edges near 45 degrees, which
+// the renderer draws differently at another device origin, included); they are made only once
+// their key holds still, and reused when moved by whole pixels.
+#include "editor/DevicePixels.h"
+#include "editor/DeviceLayer.h"
+
+#include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/Panels.h"
+#include "tests/mirrak/DrawingHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace device_pixels_test
+{
+namespace
+{
+// A panel with the hazard stripes finish (edges at 45 degrees) and a title over an opaque backdrop,
+// in a 290 x 132 area: an opaque layer, as the editor keeps them.
+void paintPanel (juce::Graphics& g, juce::Colour top)
+{
+    g.fillAll (juce::Colour (0xff10171b));
+    mirrak::juce_adapter::drawPanel (g, {1.0f, 1.0f, 288.0f, 130.0f}, top, juce::Colour (0xff202020), 4);
+    g.setColour (juce::Colour (0xffdde1d5));
+    g.setFont (mirrak::juce_adapter::boldFont (11.5f));
+    g.drawText ("LEVEL", juce::Rectangle<int> (18, 8, 100, 20), juce::Justification::centredLeft, true);
+}
+
+/** The panel at (852, 726) of a canvas drawn at scale on a window of w x h, into a fresh image. */
+template <typename Paint>
+juce::Image onWindow (float scale, Paint&& paint)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1180.0f * scale),
+                       juce::roundToInt (880.0f * scale), false, juce::SoftwareImageType());
+    image.clear (image.getBounds(), juce::Colour (0xff10171b));
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.setOrigin ({852, 726});
+    g.reduceClipRegion (0, 0, 290, 132);
+    paint (g);
+    return image;
+}
+} // namespace
+
+TEST (DeviceLayer, DrawnFromItsImageEqualsDrawingStraight)
+{
+    for (const float scale : {0.9f, 1.0f, 1.5f})
+    {
+        SCOPED_TRACE (scale);
+        const auto straight =
+            onWindow (scale, [] (juce::Graphics& g) { paintPanel (g, juce::Colour (0xff394247)); });
+
+        DeviceLayer<int> layer;
+        const auto draw = [&] (int key)
+        {
+            return onWindow (scale,
+                             [&] (juce::Graphics& g)
+                             {
+                                 layer.draw (g, {0.0f, 0.0f, 290.0f, 132.0f}, key,
+                                             [] (juce::Graphics& l)
+                                             { paintPanel (l, juce::Colour (0xff394247)); });
+                             });
+        };
+        // The first draw of a key is straight; the second makes the image and draws from it.
+        EXPECT_EQ (drawtest::maxDifference (draw (1), straight), 0);
+        EXPECT_EQ (layer.redrawCount(), 0);
+        EXPECT_EQ (drawtest::maxDifference (draw (1), straight), 0);
+        EXPECT_EQ (layer.redrawCount(), 1);
+        EXPECT_EQ (drawtest::maxDifference (draw (1), straight), 0);
+        EXPECT_EQ (layer.redrawCount(), 1);
+        // A key that changes at every draw is drawn straight, without making images.
+        for (int key = 2; key < 5; ++key)
+            draw (key);
+        EXPECT_EQ (layer.redrawCount(), 1);
+    }
+}
+
+TEST (DevicePixels, PlacementsMovedByWholePixelsMatch)
+{
+    const auto device = juce::AffineTransform::translation (852.0f, 726.0f).scaled (0.9f);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 290.0f, 132.0f);
+    const auto p = devicepixels::place (device, area);
+    EXPECT_TRUE (p.sameUpToWholePixels (devicepixels::place (device.translated (-300.0f, 17.0f), area)));
+    EXPECT_FALSE (p.sameUpToWholePixels (devicepixels::place (device.translated (0.5f, 0.0f), area)));
+    EXPECT_FALSE (p.sameUpToWholePixels (devicepixels::place (device.scaled (1.001f), area)));
+}
+} // namespace device_pixels_test
