@@ -113,6 +113,19 @@ title_point_is() {
 console_shows() { title_point_is "$1" ff121b20; }
 page_shows() { title_point_is "$1" ff10171b; }
 
+# Finds the window, places the editor's origin in (ox, oy) and checks that the console shows
+# there (scale $1, editor w x h in $2, $3). The editor fills the window below its title bar,
+# inside a border of equal width.
+locate_console() {
+    local window
+    window=$(xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -n1) || true
+    [ -n "$window" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")" || return 1
+    local border=$(((WIDTH - $2) / 2))
+    ox=$((X + border)) oy=$((Y + HEIGHT - border - $3))
+    console_shows "$1"
+}
+
 rows=()
 for entry in "${apps[@]}"; do
     label=${entry%%=*} app=${entry#*=}
@@ -131,12 +144,7 @@ for entry in "${apps[@]}"; do
         pin "$E2E_APP_PID"
         e2e_wait_ports
         "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
-        window=$(xdotool search --onlyvisible --name '^Corvane$' | head -n1)
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        # The editor fills the window below the title bar, inside a border of equal width.
-        border=$(((WIDTH - w) / 2))
-        ox=$((X + border)) oy=$((Y + HEIGHT - border - h))
-        e2e_retry 20 console_shows "$scale" || e2e_fail "the console is not showing at ($ox, $oy)"
+        e2e_retry 20 locate_console "$scale" "$w" "$h" || e2e_fail "the console is not showing"
         sleep 2
         audio_tid=$(find_audio_thread "$E2E_APP_PID")
         [ "$audio_tid" != 0 ] || e2e_fail "no audio thread found"
