@@ -71,8 +71,12 @@ EQDisplay::EQDisplay (juce::AudioProcessorValueTreeState& tree, dsp::AnalogEQ& e
     , clock ([] { return juce::Time::getMillisecondCounter(); })
     , safeThis (this)
 {
-    for (const auto* id : listenedParameterIds())
+    for (std::size_t i = 0; i < listened.size(); ++i)
+    {
+        const auto* id = listenedParameterIds()[i];
         apvts.addParameterListener (id, this);
+        listened[i] = apvts.getRawParameterValue (id);
+    }
     startTimerHz (20);
 }
 
@@ -343,9 +347,8 @@ bool EQDisplay::hitTest (int x, int y)
 std::array<float, 10> EQDisplay::listenedValues() const
 {
     std::array<float, 10> values{};
-    const auto& ids = listenedParameterIds();
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        values[i] = plainValue (ids[i], 0.0f);
+    for (std::size_t i = 0; i < listened.size(); ++i)
+        values[i] = listened[i] != nullptr ? listened[i]->load (std::memory_order_relaxed) : 0.0f;
     return values;
 }
 
@@ -360,6 +363,15 @@ void EQDisplay::measureAnalyser (std::vector<float>& heights) const
     int n = std::min (static_cast<int> (area.getWidth()), mirrak::juce_adapter::SpectrumRenderer::maxColumns);
     if (n < 9)
         n = 8;
+    // A column is a bin's level, the largest of several or a blend of two (smoothed: a mean of
+    // powers), never above the loudest bin, and the peak trace is never below the live one: with
+    // every peak bin at -90 dB or below, every column is drawn at the bottom.
+    const auto& peaks = renderer->analyser.peakDb;
+    if (!peaks.empty() && *std::max_element (peaks.begin(), peaks.end()) <= -90.0f)
+    {
+        heights.assign (2 * static_cast<std::size_t> (n), 0.0f);
+        return;
+    }
     renderer->computeColumns (n, 20.0f, 30000.0f);
     for (const auto* trace : {&renderer->columns, &renderer->peakColumns})
         for (const float db : *trace)

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -147,6 +148,9 @@ public:
 private:
     /** The parameters whose change gesture a press on a node began (frequency, gain). */
     std::array<juce::RangedAudioParameter*, 2> gestureParams{};
+    /** The listened parameters' values, in listenedParameterIds() order (null for an ID the
+        tree lacks). */
+    std::array<std::atomic<float>*, 10> listened{};
     /** Made on the message thread; copied by parameterChanged on any thread. */
     juce::Component::SafePointer<EQDisplay> safeThis;
 
