@@ -15,7 +15,8 @@ namespace
 constexpr int failStreakRestart = 200;             // held samples before a restart from the operating point
 constexpr int subStepCounts[] = {2, 4, 8, 16, 32}; // time-step divisions tried before a sample is held
 
-// The largest |v[i]| over [begin, end) and whether every v[i] is finite, two entries at a time.
+// The largest |v[i]| over [begin, end) and whether every v[i] is finite, eight entries at a time
+// in four independent maxima (the largest magnitude does not depend on the order).
 struct Magnitude
 {
     double largest;
@@ -26,15 +27,28 @@ Magnitude largestMagnitude (const double* v, std::size_t begin, std::size_t end)
 {
     using dsp::Double2;
     const Double2 infinity = Double2::broadcast (std::numeric_limits<double>::infinity());
-    Double2 largest = Double2::broadcast (0.0);
-    Double2 finite = lessThan (largest, infinity); // every bit set
+    Double2 m0 = Double2::broadcast (0.0), m1 = m0, m2 = m0, m3 = m0;
+    Double2 finite = lessThan (m0, infinity); // every bit set
     std::size_t i = begin;
+    for (; i + 8 <= end; i += 8)
+    {
+        const Double2 a0 = abs (Double2::load (v + i)), a1 = abs (Double2::load (v + i + 2));
+        const Double2 a2 = abs (Double2::load (v + i + 4)), a3 = abs (Double2::load (v + i + 6));
+        // false for infinities and NaN
+        finite = bitAnd (finite, bitAnd (bitAnd (lessThan (a0, infinity), lessThan (a1, infinity)),
+                                         bitAnd (lessThan (a2, infinity), lessThan (a3, infinity))));
+        m0 = max (m0, a0);
+        m1 = max (m1, a1);
+        m2 = max (m2, a2);
+        m3 = max (m3, a3);
+    }
     for (; i + 2 <= end; i += 2)
     {
         const Double2 a = abs (Double2::load (v + i));
-        finite = bitAnd (finite, lessThan (a, infinity)); // false for infinities and NaN
-        largest = max (largest, a);
+        finite = bitAnd (finite, lessThan (a, infinity));
+        m0 = max (m0, a);
     }
+    const Double2 largest = max (max (m0, m1), max (m2, m3));
     Magnitude m{std::max (largest.lane0(), largest.lane1()), allLanes (finite)};
     if (i < end)
     {
