@@ -415,7 +415,8 @@ void openWithStoredLooks (benchmark::State& state)
 BENCHMARK (openWithStoredLooks)->Arg (0)->Arg (10000)->Unit (benchmark::kMillisecond);
 
 // The spectrum page at 1180 x 880 with its overlay EQ display, after a few ticks of a tone in the
-// output ring: argument 1 the spectrogram view, 0 the spectrum view (band-coloured curve).
+// output ring: argument 1 the spectrogram view, 0 the spectrum view (band-coloured curve); the
+// second argument the canvas scale in percent (the window's pixels are the page's times it).
 void spectrumPagePaint (benchmark::State& state)
 {
     auto& proc = processor();
@@ -433,11 +434,16 @@ void spectrumPagePaint (benchmark::State& state)
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.3f * std::sin (0.1309f * static_cast<float> (i));
     const float* channels[] = {tone.data()};
-    juce::Image image (juce::Image::ARGB, 1180, 880, true, juce::SoftwareImageType());
+    const float scale = static_cast<float> (state.range (1)) / 100.0f;
+    juce::Image image (juce::Image::ARGB, static_cast<int> (std::ceil (1180.0f * scale)),
+                       static_cast<int> (std::ceil (880.0f * scale)), true, juce::SoftwareImageType());
+    const auto paint = [&]
     {
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
         page.paintEntireComponent (g, true);
-    }
+    };
+    paint();
     for (int t = 0; t < 30; ++t)
     {
         proc.outputRing.push (channels, 1, 1600);
@@ -445,13 +451,12 @@ void spectrumPagePaint (benchmark::State& state)
     }
     for (auto _ : state)
     {
-        juce::Graphics g (image);
-        page.paintEntireComponent (g, true);
+        paint();
         benchmark::DoNotOptimize (image.getPixelAt (1, 1));
     }
     page.setVisible (false);
 }
-BENCHMARK (spectrumPagePaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (spectrumPagePaint)->ArgsProduct ({{0, 1}, {90, 100, 150}})->Unit (benchmark::kMillisecond);
 
 // One tick of the level panel's meter maths (take both records, ballistics, clip latch, hold, RMS,
 // needle spring, history of 90, repaint decision), with both records refilled before each tick:
