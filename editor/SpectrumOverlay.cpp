@@ -1,5 +1,6 @@
 #include "editor/SpectrumOverlay.h"
 
+#include "editor/DevicePixels.h"
 #include "editor/Theme.h"
 
 #include "mirrak/juce_adapter/JuceCompat.h"
@@ -107,6 +108,51 @@ void SpectrumOverlay::resized()
         display->setBounds (plotBounds (getWidth(), getHeight()));
 }
 
+void SpectrumOverlay::paintBackground (juce::Graphics& g) const
+{
+    const auto plot = plotBounds (getWidth(), getHeight());
+    g.fillAll (Theme::bgFill);
+    g.setColour (Theme::scopeBg);
+    g.fillRoundedRectangle (
+        juce::Rectangle<int> (14, 44, plot.getWidth() + 8, plot.getHeight() + 8).toFloat(), 6.0f);
+}
+
+std::optional<devicepixels::Placement> SpectrumOverlay::devicePlot (juce::Graphics& g) const
+{
+    const auto device = devicepixels::deviceTransform (g);
+    if (!device)
+        return std::nullopt;
+    auto placement = devicepixels::place (*device, plotBounds (getWidth(), getHeight()).toFloat());
+    const auto& p = placement.pixels;
+    if (p.getX() < 0 || p.getY() < 0 || p.isEmpty())
+        return std::nullopt;
+    return placement;
+}
+
+void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
+                                     const std::optional<devicepixels::Placement>& onDevice)
+{
+    if (!onDevice)
+    {
+        renderer.paint (g, plot.toFloat());
+        return;
+    }
+    // On the device's own pixels: the background under the plot drawn into a device-addressed
+    // scratch image, the analyser blended into it by the renderer (the spectrogram without
+    // resampling its whole picture through the canvas scale on every frame), then copied, each
+    // pixel onto its own (opaque: the background there is the scope's solid fill).
+    const auto& p = onDevice->pixels;
+    auto& scratch = devicepixels::deviceScratch (p);
+    {
+        juce::Graphics under (scratch);
+        under.reduceClipRegion (p);
+        under.addTransform (onDevice->device);
+        paintBackground (under);
+    }
+    renderer.paintInto (scratch, onDevice->device, plot.toFloat());
+    devicepixels::drawAt (g, scratch.getClippedImage (p), *onDevice);
+}
+
 void SpectrumOverlay::paint (juce::Graphics& g)
 {
     using mirrak::juce_adapter::boldFont;
@@ -114,7 +160,15 @@ void SpectrumOverlay::paint (juce::Graphics& g)
     const auto plot = plotBounds (getWidth(), getHeight());
     const int pw = plot.getWidth(), ph = plot.getHeight();
 
-    g.fillAll (Theme::bgFill);
+    // Where the analyser's device pixels go (with the background beneath them), the background
+    // need not be drawn.
+    const auto onDevice = devicePlot (g);
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (onDevice)
+            g.excludeClipRegion (plot);
+        paintBackground (g);
+    }
 
     g.setColour (Theme::textDark);
     g.setFont (boldFont (titleHeight));
@@ -124,10 +178,7 @@ void SpectrumOverlay::paint (juce::Graphics& g)
     g.drawText (showGram ? gramSubtitle : spectrumSubtitle, subtitleBounds(),
                 juce::Justification::centredLeft, true);
 
-    g.setColour (Theme::scopeBg);
-    g.fillRoundedRectangle (juce::Rectangle<int> (14, 44, pw + 8, ph + 8).toFloat(), 6.0f);
-
-    renderer.paint (g, plot.toFloat());
+    paintAnalyser (g, plot, onDevice);
 
     // Frequency grid: 20 Hz at the plot's left edge, 30 kHz at its right, no line at either end.
     g.setFont (plainFont (9.0f));

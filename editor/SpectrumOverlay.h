@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DevicePixels.h"
 #include "editor/EQDisplay.h"
 
 #include "mirrak/juce_adapter/SpectrumRenderer.h"
@@ -9,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 /**
     The full-window spectrum page: a large analyser plot of the processor's audio, as a spectrum or
@@ -66,6 +68,15 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    /** The page's fill and the plot's rounded scope. */
+    void paintBackground (juce::Graphics& g) const;
+    /** Where the plot lies on g's device, when g draws onto device pixels at non-negative
+        coordinates. */
+    std::optional<devicepixels::Placement> devicePlot (juce::Graphics& g) const;
+    /** The analyser over the plot's part of the background (which it draws again beneath itself
+        when onDevice is given). */
+    void paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
+                        const std::optional<devicepixels::Placement>& onDevice);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumOverlay)
 };

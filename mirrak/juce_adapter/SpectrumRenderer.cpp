@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mirrak::juce_adapter
 {
@@ -119,6 +124,8 @@ void SpectrumRenderer::update (float dt)
                 std::clamp ((columns[(std::size_t)m] - gramFloorDb) * gramLevelsPerDb, 0.0f, 255.0f);
             line[m] = (std::uint8_t)std::lroundf (level);
         }
+        if ((std::size_t)gramCursor < spanStale.size())
+            spanStale[(std::size_t)gramCursor] = 1;
         gramFilled = std::min (gramRows, gramFilled + 1);
     }
 }
@@ -301,7 +308,15 @@ void SpectrumRenderer::paintWith (juce::Graphics& g, juce::Rectangle<float> area
             paintBars (g, area, n, visible, direct);
             break;
         case 3:
-            paintSpectrogram (g, area, n);
+            if (direct != nullptr && direct->data->pixelFormat == juce::Image::ARGB)
+            {
+                prepareSpectrogram (area, n);
+                blendSpectrogram (*direct, area);
+            }
+            else
+            {
+                paintSpectrogram (g, area, n);
+            }
             break;
         default:
             paintCurves (g, area, n, visible, direct);
@@ -448,7 +463,7 @@ void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area
     }
 }
 
-void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<float> area, int n)
+void SpectrumRenderer::prepareSpectrogram (juce::Rectangle<float> area, int n)
 {
     int rows = std::min ((int)area.getHeight(), maxRows);
     if (rows < 9)
@@ -462,6 +477,7 @@ void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<floa
         gramCursor = 0;
         gramFilled = 0;
         gramImage = juce::Image (juce::Image::ARGB, n, rows, true, juce::SoftwareImageType());
+        spanStale.assign ((std::size_t)rows, 1);
     }
 
     for (int i = 0; i < n; ++i)
@@ -469,19 +485,18 @@ void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<floa
             bandColourAt (20.0f * std::pow (1500.0f, ((float)i + 0.5f) / (float)n)).getARGB();
 
     const auto alpha = alphaByte (settings.opacity);
-    const bool bandPalette = settings.gramPalette == 1;
+    gramAlpha = alpha;
 
     // Premultiplied pixels: the heat map as a 256-entry table, the band palette per channel value
     // and level (64 K entries, rebuilt only when the alpha changes).
-    std::array<juce::PixelARGB, 256> heat;
-    if (!bandPalette)
+    if (settings.gramPalette != 1)
     {
         for (int level = 0; level < 256; ++level)
         {
             const auto rgb = spectrum::heatColour ((std::uint8_t)level);
             juce::PixelARGB p (alpha, (juce::uint8) (rgb >> 16), (juce::uint8) (rgb >> 8), (juce::uint8)rgb);
             p.premultiply();
-            heat[(std::size_t)level] = p;
+            heatShade[(std::size_t)level] = p;
         }
     }
     else if (bandShadeAlpha != alpha)
@@ -495,7 +510,22 @@ void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<floa
             }
         bandShadeAlpha = alpha;
     }
+}
 
+juce::PixelARGB SpectrumRenderer::gramPixel (int m, int level) const noexcept
+{
+    if (settings.gramPalette != 1)
+        return heatShade[(std::size_t)level];
+    const auto c = columnColours[(std::size_t)m];
+    const auto* shade = bandShade.data();
+    const auto l = (juce::uint32)level;
+    return juce::PixelARGB ((juce::uint8)gramAlpha, shade[((c >> 16) & 0xff) << 8 | l],
+                            shade[((c >> 8) & 0xff) << 8 | l], shade[(c & 0xff) << 8 | l]);
+}
+
+void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<float> area, int n)
+{
+    prepareSpectrogram (area, n);
     {
         juce::Image::BitmapData bitmap (gramImage, juce::Image::BitmapData::writeOnly);
         for (int r = 0; r < gramRows; ++r)
@@ -506,29 +536,190 @@ void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<floa
                 std::fill (out, out + gramWidth, juce::PixelARGB (0, 0, 0, 0));
                 continue;
             }
-
             const auto* line =
                 gramLevels.data() + (std::size_t) ((gramCursor + r) % gramRows) * (std::size_t)gramWidth;
-            if (!bandPalette)
-            {
-                for (int m = 0; m < gramWidth; ++m)
-                    out[m] = heat[line[m]];
-                continue;
-            }
-
-            const auto* shade = bandShade.data();
             for (int m = 0; m < gramWidth; ++m)
-            {
-                const auto c = columnColours[(std::size_t)m];
-                const int level = line[m];
-                out[m] = juce::PixelARGB (alpha, shade[((c >> 16) & 0xff) << 8 | (juce::uint32)level],
-                                          shade[((c >> 8) & 0xff) << 8 | (juce::uint32)level],
-                                          shade[(c & 0xff) << 8 | (juce::uint32)level]);
-            }
+                out[m] = gramPixel (m, line[m]);
         }
     }
 
     g.drawImageAt (gramImage, (int)area.getX(), (int)area.getY());
+}
+
+void SpectrumRenderer::refreshGramSpans (const std::vector<int>& index,
+                                         const std::vector<std::uint16_t>& weight)
+{
+    const int palette = settings.gramPalette == 1 ? 1 : 0;
+    const bool sameColours =
+        palette == 0
+        || (spanColours.size() == (std::size_t)gramWidth
+            && std::equal (spanColours.begin(), spanColours.end(), columnColours.begin()));
+    if (index != spanIndex || weight != spanWeight || palette != spanPalette || gramAlpha != spanAlpha
+        || !sameColours)
+    {
+        spanIndex = index;
+        spanWeight = weight;
+        spanPalette = palette;
+        spanAlpha = gramAlpha;
+        spanColours.assign (columnColours.begin(), columnColours.begin() + gramWidth);
+        gramSpans.assign ((std::size_t)gramRows * index.size() * 4, 0);
+        std::fill (spanStale.begin(), spanStale.end(), std::uint8_t{1});
+    }
+
+    const std::size_t width = spanIndex.size();
+    for (int q = 0; q < gramRows; ++q)
+    {
+        if (spanStale[(std::size_t)q] == 0)
+            continue;
+        spanStale[(std::size_t)q] = 0;
+        const auto* line = gramLevels.data() + (std::size_t)q * (std::size_t)gramWidth;
+        auto* span = gramSpans.data() + (std::size_t)q * width * 4;
+        for (std::size_t x = 0; x < width; ++x, span += 4)
+        {
+            const int m = spanIndex[x];
+            const juce::uint32 w = spanWeight[x];
+            const auto a = gramPixel (m, line[m]);
+            const auto b = w > 0 ? gramPixel (m + 1, line[m + 1]) : a;
+            const auto* pa = reinterpret_cast<const juce::uint8*> (&a);
+            const auto* pb = reinterpret_cast<const juce::uint8*> (&b);
+            for (int c = 0; c < 4; ++c)
+                span[c] = (std::uint16_t) ((256 - w) * pa[c] + w * pb[c]);
+        }
+    }
+}
+
+void SpectrumRenderer::blendSpectrogram (const DirectPixels& direct, juce::Rectangle<float> area)
+{
+    // The picture drawn at area's whole-unit origin, as drawImageAt places it, then onto the device.
+    const auto toDevice =
+        juce::AffineTransform::translation ((float)(int)area.getX(), (float)(int)area.getY())
+            .followedBy (direct.transform);
+    const auto fromDevice = toDevice.inverted();
+    const auto onDevice =
+        juce::Rectangle<float> (0.0f, 0.0f, (float)gramWidth, (float)gramRows).transformedBy (toDevice);
+    const auto pixels = onDevice.getSmallestIntegerContainer().getIntersection (direct.clip);
+    if (pixels.isEmpty())
+        return;
+
+    // Where each device pixel's centre falls on the picture, less half a picture pixel, in 1/256
+    // of a pixel (truncated), as the renderer's resampler takes it: the whole part picks the pixel,
+    // the fraction weighs it against the next one. Outside the picture's inner pixels (at its
+    // edges) it takes the edge pixel alone.
+    const auto sample = [] (float at, int last, int& index, std::uint16_t& weight)
+    {
+        const int hiRes = (int)(at * 256.0f) - 128;
+        const int lo = hiRes >> 8;
+        if (lo >= 0 && lo < last)
+        {
+            index = lo;
+            weight = (std::uint16_t) (hiRes & 255);
+        }
+        else
+        {
+            index = std::clamp (lo, 0, last);
+            weight = 0;
+        }
+    };
+    // The share of the device pixel [p, p + 1) inside [from, to).
+    const auto cover = [] (int p, float from, float to)
+    { return std::clamp (std::min (to, (float)p + 1.0f) - std::max (from, (float)p), 0.0f, 1.0f); };
+
+    const int width = pixels.getWidth();
+    mapIndex.resize ((std::size_t)width);
+    mapWeight.resize ((std::size_t)width);
+    for (int x = 0; x < width; ++x)
+    {
+        float px = (float)(pixels.getX() + x) + 0.5f, py = 0.5f;
+        fromDevice.transformPoint (px, py);
+        sample (px, gramWidth - 1, mapIndex[(std::size_t)x], mapWeight[(std::size_t)x]);
+    }
+    refreshGramSpans (mapIndex, mapWeight);
+
+    // Rows not yet written are transparent.
+    spanNone.resize ((std::size_t)width * 4, 0);
+    gramRow.resize ((std::size_t)width);
+    const auto rowSpan = [this, width] (int r) -> const std::uint16_t*
+    {
+        if (r >= gramFilled)
+            return spanNone.data();
+        return gramSpans.data() + (std::size_t) ((gramCursor + r) % gramRows) * (std::size_t)width * 4;
+    };
+
+    auto& data = *direct.data;
+    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+    {
+        float px = 0.5f, py = (float)y + 0.5f;
+        fromDevice.transformPoint (px, py);
+        int row = 0;
+        std::uint16_t v = 0;
+        sample (py, gramRows - 1, row, v);
+        const auto* upper = rowSpan (row);
+        const auto* lower = v > 0 ? rowSpan (row + 1) : upper;
+        mixRows (upper, lower, v, width, gramRow.data());
+
+        const float coverY = cover (y, onDevice.getY(), onDevice.getBottom());
+        auto* dest = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y)) + pixels.getX();
+        // The picture's edges cover their device pixels in part: blended at that level.
+        const auto blendEdge = [&] (int x)
+        {
+            const auto& pixel = gramRow[(std::size_t)x];
+            const float share = coverY * cover (pixels.getX() + x, onDevice.getX(), onDevice.getRight());
+            const int level = std::min (255, (int)(share * 256.0f));
+            if (level >= 255)
+                dest[x].blend (pixel);
+            else if (level > 0)
+                dest[x].blend (pixel, (juce::uint32)level);
+        };
+        if (coverY < 1.0f)
+        {
+            for (int x = 0; x < width; ++x)
+                blendEdge (x);
+            continue;
+        }
+        blendEdge (0);
+        for (int x = 1; x < width - 1; ++x)
+            if (gramRow[(std::size_t)x].getNativeARGB() != 0)
+                dest[x].blend (gramRow[(std::size_t)x]);
+        if (width > 1)
+            blendEdge (width - 1);
+    }
+}
+
+void SpectrumRenderer::mixRows (const std::uint16_t* upper, const std::uint16_t* lower, int v, int width,
+                                juce::PixelARGB* out) noexcept
+{
+    // Each channel (32768 + (256 - v) upper + v lower) >> 16: the renderer's bilinear sample.
+    const juce::uint32 wu = 256 - (juce::uint32)v, wl = (juce::uint32)v;
+    int x = 0;
+#if defined(__SSE2__)
+    // Two pixels (eight channels) at a time; the 16 x 16-bit products whole in 32 bits.
+    const auto wideU = _mm_set1_epi16 ((short)wu), wideL = _mm_set1_epi16 ((short)wl);
+    const auto half = _mm_set1_epi32 (32768);
+    for (; x + 2 <= width; x += 2, upper += 8, lower += 8)
+    {
+        const auto u = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (upper));
+        const auto l = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lower));
+        const auto uLow = _mm_mullo_epi16 (u, wideU), uHigh = _mm_mulhi_epu16 (u, wideU);
+        const auto lLow = _mm_mullo_epi16 (l, wideL), lHigh = _mm_mulhi_epu16 (l, wideL);
+        const auto first = _mm_srli_epi32 (
+            _mm_add_epi32 (_mm_add_epi32 (_mm_unpacklo_epi16 (uLow, uHigh), _mm_unpacklo_epi16 (lLow, lHigh)),
+                           half),
+            16);
+        const auto second = _mm_srli_epi32 (
+            _mm_add_epi32 (_mm_add_epi32 (_mm_unpackhi_epi16 (uLow, uHigh), _mm_unpackhi_epi16 (lLow, lHigh)),
+                           half),
+            16);
+        const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (first, second), _mm_setzero_si128());
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + x), bytes);
+    }
+#endif
+    for (; x < width; ++x, upper += 4, lower += 4)
+    {
+        juce::uint8 bytes[4];
+        for (int c = 0; c < 4; ++c)
+            bytes[c] = (juce::uint8) ((32768u + wu * upper[c] + wl * lower[c]) >> 16);
+        std::memcpy (out + x, bytes, sizeof (bytes));
+    }
 }
 
 } // namespace mirrak::juce_adapter

@@ -7,6 +7,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,6 +55,10 @@ public:
         blended into the pixels here, as the framework's software renderer blends them (the same
         edge levels, gradient lookup and blends) but without its edge and lookup tables for every
         rectangle; the rest is drawn through a graphics context on the image.
+        The spectrogram is blended here too: each device pixel takes the bilinear sample of the
+        spectrogram's picture that the renderer's image drawing takes under that transform, from
+        rows resampled across once when they are written (so a frame only mixes two of them per
+        pixel), with the coverage of the picture's edges; within one level of paint() per channel.
     */
     void paintInto (juce::Image& image, const juce::AffineTransform& toImage, juce::Rectangle<float> area);
 
@@ -127,11 +132,47 @@ private:
     void paintBars (juce::Graphics& g, juce::Rectangle<float> area, int n, int visible,
                     const DirectPixels* direct);
     void paintSpectrogram (juce::Graphics& g, juce::Rectangle<float> area, int n);
+    /** Sizes the spectrogram for area and n columns, fills the column colours and the palette
+        tables of the current alpha. */
+    void prepareSpectrogram (juce::Rectangle<float> area, int n);
+    /** The spectrogram picture's pixel for column m at level (premultiplied). */
+    juce::PixelARGB gramPixel (int m, int level) const noexcept;
+    /** Blends the spectrogram picture, placed at area's whole-unit origin, into direct's pixels. */
+    void blendSpectrogram (const DirectPixels& direct, juce::Rectangle<float> area);
+    /** Mixes two resampled rows, the lower one at weight v (1/256), into width pixels. */
+    static void mixRows (const std::uint16_t* upper, const std::uint16_t* lower, int v, int width,
+                         juce::PixelARGB* out) noexcept;
+    /** Brings the resampled rows in line with the column map and the picture's colours. */
+    void refreshGramSpans (const std::vector<int>& index, const std::vector<std::uint16_t>& weight);
 
     /** Premultiplied channel of the band palette: entry (c << 8 | level) for the alpha of the
         last spectrogram paint. */
     std::vector<std::uint8_t> bandShade;
     int bandShadeAlpha = -1;
+    /** Premultiplied heat map of the current alpha. */
+    std::array<juce::PixelARGB, 256> heatShade{};
+    int gramAlpha = 255;
+
+    /** The spectrogram's rows resampled across onto device columns, one row of spanWidth pixels
+        per ring row (as the ring), each channel as (256 - w) a + w b of the two picture pixels the
+        column falls between (w in 1/256): a device pixel is then (32768 + (256 - v) p + v q) >> 16
+        of two such rows p, q, the renderer's bilinear sample exactly. */
+    std::vector<std::uint16_t> gramSpans;
+    /** Per device column: the picture column it samples from and the weight of the next one. */
+    std::vector<int> spanIndex;
+    std::vector<std::uint16_t> spanWeight;
+    /** Per ring row: whether its resampled row is out of date. */
+    std::vector<std::uint8_t> spanStale;
+    /** What the resampled rows were made with: palette, alpha and column colours. */
+    int spanPalette = -1, spanAlpha = -1;
+    std::vector<juce::uint32> spanColours;
+    /** A transparent resampled row. */
+    std::vector<std::uint16_t> spanNone;
+    /** One device row of the spectrogram's pixels, before they are blended. */
+    std::vector<juce::PixelARGB> gramRow;
+    /** Scratch of the column map of a paint. */
+    std::vector<int> mapIndex;
+    std::vector<std::uint16_t> mapWeight;
 };
 
 } // namespace mirrak::juce_adapter

@@ -333,6 +333,82 @@ TEST_F (RendererFixture, PaintIntoPixelsEqualsPaint)
         }
 }
 
+// The spectrogram blended straight into device pixels against the renderer's own drawing of its
+// picture through the same transform: within one level per channel at every pixel, for both
+// palettes, on the first frame and after the picture scrolled, its colours changed (opacity) and
+// it moved by a fraction of a pixel, each of which the resampled rows must follow.
+TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
+{
+    std::uint64_t seed = 0x2545f4914f6cdd1dull;
+    const auto next = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<float> (seed >> 40) / static_cast<float> (1 << 24);
+    };
+    const auto lines = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            for (auto& db : renderer.analyser.liveDb)
+                db = -100.0f + 95.0f * next();
+            renderer.update (0.0f);
+        }
+    };
+    const auto worstDifference = [&] (float scale, float originX)
+    {
+        const juce::Rectangle<float> area (18.0f, 48.0f, 300.0f, 120.0f);
+        const auto device = juce::AffineTransform::translation (originX, 7.0f).scaled (scale);
+        const auto pixels = area.transformedBy (device).getSmallestIntegerContainer().expanded (2);
+        const auto toImage = device.translated ((float)-pixels.getX(), (float)-pixels.getY());
+        juce::Image viaGraphics (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false,
+                                 juce::SoftwareImageType());
+        viaGraphics.clear (viaGraphics.getBounds(), juce::Colour (0xff111c21));
+        auto intoPixels = viaGraphics.createCopy();
+        {
+            juce::Graphics g (viaGraphics);
+            g.addTransform (toImage);
+            renderer.paint (g, area);
+        }
+        renderer.paintInto (intoPixels, toImage, area);
+        int worst = 0;
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+            {
+                const auto a = viaGraphics.getPixelAt (x, y).getARGB(),
+                           b = intoPixels.getPixelAt (x, y).getARGB();
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max (worst,
+                                      std::abs ((int)((a >> shift) & 0xffu) - (int)((b >> shift) & 0xffu)));
+            }
+        return worst;
+    };
+
+    for (const int palette : {0, 1})
+        for (const float scale : {0.7f, 0.9f, 1.0f, 1.5f})
+        {
+            SCOPED_TRACE (juce::String (palette) + " at " + juce::String (scale));
+            auto s = withMode (3, 0.8f);
+            s.gramPalette = palette;
+            set (s);
+            EXPECT_LE (worstDifference (scale, 3.0f), 1); // sizes the picture, nothing written yet
+            lines (40);
+            EXPECT_LE (worstDifference (scale, 3.0f), 1);
+            lines (7);
+            EXPECT_LE (worstDifference (scale, 3.0f), 1);
+            s.opacity = 0.5f;
+            s.bandColours.fill (juce::Colour (0xff3f8ff0));
+            set (s);
+            lines (1);
+            EXPECT_LE (worstDifference (scale, 3.0f), 1);
+            EXPECT_LE (worstDifference (scale, 3.37f), 1);
+            // Every row written and the ring wrapped.
+            lines (renderer.gramRows + 5);
+            EXPECT_LE (worstDifference (scale, 3.37f), 1);
+        }
+}
+
 TEST_F (RendererFixture, PeakLineOnlyWhenShown)
 {
     for (const bool peaks : {false, true})
