@@ -137,18 +137,25 @@ void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plo
         renderer.paint (g, plot.toFloat());
         return;
     }
-    // On the device's own pixels: the background under the plot drawn into a device-addressed
+    // On the device's own pixels: the background under the plot copied into a device-addressed
     // scratch image, the analyser blended into it by the renderer (the spectrogram without
     // resampling its whole picture through the canvas scale on every frame), then copied, each
-    // pixel onto its own (opaque: the background there is the scope's solid fill).
+    // pixel onto its own (opaque: the background there is the scope's solid fill). The background
+    // is drawn once per place on the device (a move by whole pixels reuses it) and palette.
     const auto& p = onDevice->pixels;
-    auto& scratch = devicepixels::deviceScratch (p);
+    const std::array<juce::uint32, 2> colours{Theme::bgFill.getARGB(), Theme::scopeBg.getARGB()};
+    if (plotUnder.getWidth() != p.getWidth() || plotUnder.getHeight() != p.getHeight()
+        || !onDevice->sameUpToWholePixels (plotUnderPlace) || colours != plotUnderColours)
     {
-        juce::Graphics under (scratch);
-        under.reduceClipRegion (p);
-        under.addTransform (onDevice->device);
-        paintBackground (under);
+        plotUnder =
+            juce::Image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true, juce::SoftwareImageType());
+        devicepixels::render (plotUnder, *onDevice,
+                              [this] (juce::Graphics& under) { paintBackground (under); });
+        plotUnderColours = colours;
     }
+    plotUnderPlace = *onDevice;
+    auto& scratch = devicepixels::deviceScratch (p);
+    devicepixels::copyPixels (plotUnder, p.getPosition(), scratch, {});
     renderer.paintInto (scratch, onDevice->device, plot.toFloat());
     devicepixels::drawAt (g, scratch.getClippedImage (p), *onDevice);
 }

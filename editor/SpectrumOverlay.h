@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -77,6 +78,12 @@ private:
         when onDevice is given). */
     void paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
                         const std::optional<devicepixels::Placement>& onDevice);
+
+    /** The background under the plot at device pixels, where it lay and the colours it was
+        drawn in. */
+    juce::Image plotUnder;
+    devicepixels::Placement plotUnderPlace;
+    std::array<juce::uint32, 2> plotUnderColours{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumOverlay)
 };

@@ -292,3 +292,36 @@ TEST_F (SpectrumPage, TicksAdvanceTheSpectrogram)
 }
 
 } // namespace spectrum_overlay_test
+
+namespace spectrum_overlay_test
+{
+// Through a canvas scale the page keeps the background under its plot at device pixels: the
+// plot follows a new scope colour, and a paint with the canvas moved by whole pixels shows the
+// same picture moved.
+TEST_F (SpectrumPage, PlotBackgroundFollowsColourAndPlace)
+{
+    const auto paintAt = [this] (float scale, int shift)
+    {
+        juce::Image image (juce::Image::ARGB, 1100, 800, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale).translated ((float)shift, (float)shift));
+        page->paint (g);
+        return image;
+    };
+    const auto saved = Theme::scopeBg;
+    for (const float scale : {0.9f, 1.5f})
+    {
+        SCOPED_TRACE (scale);
+        // Inside the plot, away from the grid lines: nothing but the scope's fill before any tick.
+        const int x = juce::roundToInt (30.0f * scale), y = juce::roundToInt (300.0f * scale);
+        EXPECT_EQ (paintAt (scale, 0).getPixelAt (x, y).getARGB(), saved.getARGB());
+        Theme::scopeBg = juce::Colour (0xff204060);
+        const auto moved = paintAt (scale, 3);
+        Theme::scopeBg = saved;
+        EXPECT_EQ (moved.getPixelAt (x + 3, y + 3).getARGB(), 0xff204060u);
+        const auto back = paintAt (scale, 0), backMoved = paintAt (scale, 3);
+        for (const auto& [px, py] : {std::pair{x, y}, std::pair{juce::roundToInt (600.0f * scale), y}})
+            EXPECT_EQ (back.getPixelAt (px, py).getARGB(), backMoved.getPixelAt (px + 3, py + 3).getARGB());
+    }
+}
+} // namespace spectrum_overlay_test
