@@ -233,23 +233,24 @@ void SpectrumRenderer::blendGradientRect (juce::Image::BitmapData& data, const G
     // towards the bottom colour by (index << 8) / lastEntry, the last entry the bottom colour.
     const int firstPixel = r.x1 / 256, endPixel = r.x2 / 256;
     const int lastLine = r.yBottom / 256; // yTop lies in line 0
-    for (int line = 0; line <= lastLine; ++line)
+    // (index << 8) / lastEntry as a multiply by the rounded-up reciprocal: exact for dividends
+    // and divisors below 2^16 (with lastEntry 0 every row takes the bottom colour).
+    const auto divisor = (std::uint64_t)std::max (1, r.lastEntry);
+    const auto reciprocal = ((std::uint64_t{1} << 32) + divisor - 1) / divisor;
+    // Coverage of the first and last pixel of a whole row.
+    const int fullHead = (256 - (r.x1 & 255)) * 255 / 256, fullTail = (r.x2 & 255) * 255 / 256;
+    const int fullSingle = (r.x2 - r.x1) * 255 / 256;
+    auto position = r.firstRow * r.scale - r.start;
+    for (int line = 0; line <= lastLine; ++line, position += r.scale)
     {
-        int level = 255;
-        if (lastLine == 0)
-            level = r.yBottom - r.yTop;
-        else if (line == 0)
-            level = 255 - (r.yTop & 255);
-        else if (line == lastLine)
-            level = r.yBottom & 255;
-
         const int row = r.firstRow + line;
-        const int index = juce::jlimit (0, r.lastEntry, (row * r.scale - r.start) >> 12);
+        const int index = juce::jlimit (0, r.lastEntry, position >> 12);
         auto colour = r.bottom;
         if (index < r.lastEntry)
         {
             colour = r.top;
-            colour.tween (r.bottom, static_cast<juce::uint32> ((index << 8) / r.lastEntry));
+            colour.tween (r.bottom,
+                          static_cast<juce::uint32> (((std::uint64_t) (index << 8) * reciprocal) >> 32));
         }
         const auto blend = [&colour] (juce::PixelARGB& pixel, int covered)
         {
@@ -260,14 +261,23 @@ void SpectrumRenderer::blendGradientRect (juce::Image::BitmapData& data, const G
         };
 
         auto* dest = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (row)) + firstPixel;
+        const bool whole = line > 0 && line < lastLine;
+        int level = 255;
+        if (lastLine == 0)
+            level = r.yBottom - r.yTop;
+        else if (line == 0)
+            level = 255 - (r.yTop & 255);
+        else if (line == lastLine)
+            level = r.yBottom & 255;
+
         if (endPixel == firstPixel)
         {
-            const int covered = (r.x2 - r.x1) * level / 256;
+            const int covered = whole ? fullSingle : (r.x2 - r.x1) * level / 256;
             if (covered > 0)
                 blend (*dest, covered);
             continue;
         }
-        const int head = (256 - (r.x1 & 255)) * level / 256;
+        const int head = whole ? fullHead : (256 - (r.x1 & 255)) * level / 256;
         if (head > 0)
             blend (*dest, head);
         ++dest;
@@ -276,7 +286,7 @@ void SpectrumRenderer::blendGradientRect (juce::Image::BitmapData& data, const G
                 blend (*dest, level);
         else
             dest += endPixel - firstPixel - 1;
-        const int tail = (r.x2 & 255) * level / 256;
+        const int tail = whole ? fullTail : (r.x2 & 255) * level / 256;
         if (tail > 0)
             blend (*dest, tail);
     }
