@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -137,27 +138,34 @@ void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plo
         renderer.paint (g, plot.toFloat());
         return;
     }
-    // On the device's own pixels: the background under the plot copied into a device-addressed
-    // scratch image, the analyser blended into it by the renderer (the spectrogram without
-    // resampling its whole picture through the canvas scale on every frame), then copied, each
-    // pixel onto its own (opaque: the background there is the scope's solid fill). The background
-    // is drawn once per place on the device (a move by whole pixels reuses it) and palette.
+    // On the device's own pixels: the background under the plot copied into an opaque image of
+    // the plot's device pixels, the analyser blended into it by the renderer (the spectrogram
+    // without resampling its whole picture through the canvas scale on every frame), then drawn,
+    // each pixel onto its own (opaque, so copied: the background there is the scope's solid fill).
+    // The background is drawn once per place on the device (a move by whole pixels reuses it) and
+    // palette.
     const auto& p = onDevice->pixels;
     const std::array<juce::uint32, 2> colours{Theme::bgFill.getARGB(), Theme::scopeBg.getARGB()};
     if (plotUnder.getWidth() != p.getWidth() || plotUnder.getHeight() != p.getHeight()
         || !onDevice->sameUpToWholePixels (plotUnderPlace) || colours != plotUnderColours)
     {
-        plotUnder =
-            juce::Image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true, juce::SoftwareImageType());
-        devicepixels::render (plotUnder, *onDevice,
-                              [this] (juce::Graphics& under) { paintBackground (under); });
+        juce::Image under (juce::Image::ARGB, p.getWidth(), p.getHeight(), true, juce::SoftwareImageType());
+        devicepixels::render (under, *onDevice, [this] (juce::Graphics& l) { paintBackground (l); });
+        plotUnder = under.convertedToFormat (juce::Image::RGB);
+        plotPixels =
+            juce::Image (juce::Image::RGB, p.getWidth(), p.getHeight(), false, juce::SoftwareImageType());
         plotUnderColours = colours;
     }
     plotUnderPlace = *onDevice;
-    auto& scratch = devicepixels::deviceScratch (p);
-    devicepixels::copyPixels (plotUnder, p.getPosition(), scratch, {});
-    renderer.paintInto (scratch, onDevice->device, plot.toFloat());
-    devicepixels::drawAt (g, scratch.getClippedImage (p), *onDevice);
+    {
+        const juce::Image::BitmapData from (plotUnder, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData into (plotPixels, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < p.getHeight(); ++y)
+            std::memcpy (into.getLinePointer (y), from.getLinePointer (y),
+                         static_cast<std::size_t> (p.getWidth() * from.pixelStride));
+    }
+    renderer.paintInto (plotPixels, onDevice->toImage, plot.toFloat());
+    devicepixels::drawAt (g, plotPixels, *onDevice);
 }
 
 void SpectrumOverlay::paint (juce::Graphics& g)

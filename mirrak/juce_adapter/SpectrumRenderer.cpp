@@ -318,7 +318,9 @@ void SpectrumRenderer::paintWith (juce::Graphics& g, juce::Rectangle<float> area
             paintBars (g, area, n, visible, direct);
             break;
         case 3:
-            if (direct != nullptr && direct->data->pixelFormat == juce::Image::ARGB)
+            if (direct != nullptr
+                && (direct->data->pixelFormat == juce::Image::ARGB
+                    || direct->data->pixelFormat == juce::Image::RGB))
             {
                 prepareSpectrogram (area, n);
                 blendSpectrogram (*direct, area);
@@ -668,30 +670,36 @@ void SpectrumRenderer::blendSpectrogram (const DirectPixels& direct, juce::Recta
         mixRows (upper, lower, v, width, gramRow.data());
 
         const float coverY = cover (y, onDevice.getY(), onDevice.getBottom());
-        auto* dest = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y)) + pixels.getX();
-        // The picture's edges cover their device pixels in part: blended at that level.
-        const auto blendEdge = [&] (int x)
+        const auto blendLine = [&] (auto* dest)
         {
-            const auto& pixel = gramRow[(std::size_t)x];
-            const float share = coverY * cover (pixels.getX() + x, onDevice.getX(), onDevice.getRight());
-            const int level = std::min (255, (int)(share * 256.0f));
-            if (level >= 255)
-                dest[x].blend (pixel);
-            else if (level > 0)
-                dest[x].blend (pixel, (juce::uint32)level);
+            // The picture's edges cover their device pixels in part: blended at that level.
+            const auto blendEdge = [&] (int x)
+            {
+                const auto& pixel = gramRow[(std::size_t)x];
+                const float share = coverY * cover (pixels.getX() + x, onDevice.getX(), onDevice.getRight());
+                const int level = std::min (255, (int)(share * 256.0f));
+                if (level >= 255)
+                    dest[x].blend (pixel);
+                else if (level > 0)
+                    dest[x].blend (pixel, (juce::uint32)level);
+            };
+            if (coverY < 1.0f)
+            {
+                for (int x = 0; x < width; ++x)
+                    blendEdge (x);
+                return;
+            }
+            blendEdge (0);
+            for (int x = 1; x < width - 1; ++x)
+                if (gramRow[(std::size_t)x].getNativeARGB() != 0)
+                    dest[x].blend (gramRow[(std::size_t)x]);
+            if (width > 1)
+                blendEdge (width - 1);
         };
-        if (coverY < 1.0f)
-        {
-            for (int x = 0; x < width; ++x)
-                blendEdge (x);
-            continue;
-        }
-        blendEdge (0);
-        for (int x = 1; x < width - 1; ++x)
-            if (gramRow[(std::size_t)x].getNativeARGB() != 0)
-                dest[x].blend (gramRow[(std::size_t)x]);
-        if (width > 1)
-            blendEdge (width - 1);
+        if (data.pixelFormat == juce::Image::RGB)
+            blendLine (reinterpret_cast<juce::PixelRGB*> (data.getLinePointer (y)) + pixels.getX());
+        else
+            blendLine (reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y)) + pixels.getX());
     }
 }
 

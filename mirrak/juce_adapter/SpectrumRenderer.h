@@ -58,7 +58,8 @@ public:
         The spectrogram is blended here too: each device pixel takes the bilinear sample of the
         spectrogram's picture that the renderer's image drawing takes under that transform, from
         rows resampled across once when they are written (so a frame only mixes two of them per
-        pixel), with the coverage of the picture's edges; within one level of paint() per channel.
+        pixel), with the coverage of the picture's edges; within one level of paint() per channel,
+        into ARGB and RGB images alike.
     */
     void paintInto (juce::Image& image, const juce::AffineTransform& toImage, juce::Rectangle<float> area);
 

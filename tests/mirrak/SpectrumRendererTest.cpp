@@ -333,9 +333,9 @@ TEST_F (RendererFixture, PaintIntoPixelsEqualsPaint)
         }
 }
 
-// The spectrogram blended straight into device pixels against the renderer's own drawing of its
-// picture through the same transform: within one level per channel at every pixel, for both
-// palettes, on the first frame and after the picture scrolled, its colours changed (opacity) and
+// The spectrogram blended straight into device pixels (ARGB and RGB) against the renderer's own
+// drawing of its picture through the same transform: within one level per channel at every pixel,
+// for both palettes, on the first frame and after the picture scrolled, its colours changed (opacity) and
 // it moved by a fraction of a pixel, each of which the resampled rows must follow.
 TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
 {
@@ -371,16 +371,20 @@ TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
             g.addTransform (toImage);
             renderer.paint (g, area);
         }
+        // An opaque target may as well be an RGB image.
+        auto intoRgb = intoPixels.convertedToFormat (juce::Image::RGB);
         renderer.paintInto (intoPixels, toImage, area);
+        renderer.paintInto (intoRgb, toImage, area);
         int worst = 0;
         for (int y = 0; y < pixels.getHeight(); ++y)
             for (int x = 0; x < pixels.getWidth(); ++x)
             {
-                const auto a = viaGraphics.getPixelAt (x, y).getARGB(),
-                           b = intoPixels.getPixelAt (x, y).getARGB();
-                for (int shift = 0; shift < 32; shift += 8)
-                    worst = std::max (worst,
-                                      std::abs ((int)((a >> shift) & 0xffu) - (int)((b >> shift) & 0xffu)));
+                const auto a = viaGraphics.getPixelAt (x, y).getARGB();
+                for (const auto b :
+                     {intoPixels.getPixelAt (x, y).getARGB(), intoRgb.getPixelAt (x, y).getARGB()})
+                    for (int shift = 0; shift < 32; shift += 8)
+                        worst = std::max (
+                            worst, std::abs ((int)((a >> shift) & 0xffu) - (int)((b >> shift) & 0xffu)));
             }
         return worst;
     };
