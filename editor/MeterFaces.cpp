@@ -224,11 +224,12 @@ void MeterPanel::paintFace (juce::Graphics& g, float F) const
     const juce::Rectangle<float> face (faceX, faceY, F, faceH);
     switch (faceId)
     {
+        // The needle faces' dials belong to the panel's static layer (paintStatic).
         case 0:
-            mirrak::juce_adapter::meters::drawVuMeter (g, face, static_cast<float> (needle), VuFace::Cream);
+            mirrak::juce_adapter::meters::drawVuNeedle (g, face, static_cast<float> (needle), VuFace::Cream);
             break;
         case 1:
-            mirrak::juce_adapter::meters::drawVuMeter (g, face, static_cast<float> (needle), VuFace::Black);
+            mirrak::juce_adapter::meters::drawVuNeedle (g, face, static_cast<float> (needle), VuFace::Black);
             break;
         case 2:
             arcFace (g, F, needle);

@@ -1,5 +1,6 @@
 #include "editor/MeterPanel.h"
 
+#include "editor/MeterFaceParts.h"
 #include "editor/Theme.h"
 #include "editor/Visibility.h"
 
@@ -178,7 +179,7 @@ void MeterPanel::paint (juce::Graphics& g)
     const float R = 12.0f + F + 10.0f;
 
     // Plate, titles and labels: drawn again only for a new size, place, palette or finish.
-    StaticKey key{getWidth(), getHeight(), {}, Theme::panelFinish};
+    StaticKey key{getWidth(), getHeight(), {}, Theme::panelFinish, faceId == 0 || faceId == 1 ? faceId : -1};
     const auto palette = Theme::palette();
     for (std::size_t i = 0; i < palette.size(); ++i)
         key.palette[i] = palette[i].getARGB();
@@ -235,6 +236,16 @@ void MeterPanel::paintStatic (juce::Graphics& g, float W, float H, float R) cons
     // The lamp's caption, in the colour the lamp's highlight leaves set.
     g.setColour (juce::Colour (0x66ffffff));
     g.drawText ("CLIP", static_cast<int> (W) - 38, 63, 36, 11, juce::Justification::centred, true);
+
+    // A needle face's dial (paintFace draws its needle and glass over it).
+    if (faceId == 0 || faceId == 1)
+    {
+        using mirrak::juce_adapter::meters::VuFace;
+        const float F = std::max (W - 140.0f, 120.0f);
+        mirrak::juce_adapter::meters::drawVuFace (g,
+                                                  {meterface::faceX, meterface::faceY, F, meterface::faceH},
+                                                  faceId == 0 ? VuFace::Cream : VuFace::Black);
+    }
 }
 
 void MeterPanel::paintBars (juce::Graphics& g, float W, float R) const

@@ -73,15 +73,18 @@ private:
     void paintRetroFace (juce::Graphics& g, float faceWidth) const;
     void paintBars (juce::Graphics& g, float width, float rowOrigin) const;
     void paintClipLamp (juce::Graphics& g, float width) const;
-    /** Plate, accent bar, titles, the labels of the bars, readout and lamp. */
+    /** Plate, accent bar, titles, the labels of the bars, readout and lamp, and a needle face's
+        dial. */
     void paintStatic (juce::Graphics& g, float width, float height, float rowOrigin) const;
 
-    /** What the static layer depends on besides its place: size, palette and finish. */
+    /** What the static layer depends on besides its place: size, palette, finish and the needle
+        face whose dial it holds (-1 for none). */
     struct StaticKey
     {
         int width = 0, height = 0;
         std::array<juce::uint32, 12> palette{};
         int finish = 0;
+        int dial = -1;
         bool operator== (const StaticKey&) const = default;
     };
     DeviceLayer<StaticKey> staticLayer;

@@ -283,3 +283,66 @@ TEST_F (MeterPanelTest, DigitalFacesLightTheirFirstElementAtSilence)
     const auto green = [&] (float x) { return juce::Colour (drawtest::pixelAt (fan, x, 100.0f)).getGreen(); };
     EXPECT_GT (green (18.0f), green (18.0f + 138.0f / 25.0f) + 60);
 }
+
+// A needle face's dial kept in the static layer at device pixels: the panel drawn from the layer
+// (the needle moving between paints) shows on the dial what it shows drawn straight, at canvas
+// scales on and off the pixel grid, for both dials.
+TEST_F (MeterPanelTest, NeedleDialFromTheLayerEqualsDrawingStraight)
+{
+    const auto backdrop = juce::Colour (0xff1d262c);
+    for (const int face : {0, 1})
+        for (const float scale : {0.9f, 1.0f, 1.5f})
+        {
+            SCOPED_TRACE (juce::String (face) + " at " + juce::String (scale));
+            panel->faceId = face;
+            const auto paint = [&]
+            {
+                juce::Image image (juce::Image::ARGB, 440, 200, false, juce::SoftwareImageType());
+                image.clear (image.getBounds(), backdrop);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::translation (3.0f, 5.0f).scaled (scale));
+                panel->paint (g);
+                return image;
+            };
+            panel->paintBackdrop = [backdrop] (juce::Graphics& g) { g.fillAll (backdrop); };
+            juce::Image layered;
+            for (const double needle : {0.2, 0.5, 0.9}) // the layer is made once its key holds still
+            {
+                panel->needle = needle;
+                layered = paint();
+            }
+            panel->paintBackdrop = nullptr;
+            const auto straight = paint();
+            int worst = 0;
+            juce::Point<int> at;
+            // The dial's device pixels (the panel's edge pixels take the layer's backdrop).
+            const auto dial =
+                juce::Rectangle<float> (12.0f, 44.0f, 290.0f - 140.0f, 80.0f)
+                    .transformedBy (juce::AffineTransform::translation (3.0f, 5.0f).scaled (scale))
+                    .getSmallestIntegerContainer();
+            for (int y = dial.getY(); y < dial.getBottom(); ++y)
+                for (int x = dial.getX(); x < dial.getRight(); ++x)
+                {
+                    const auto a = layered.getPixelAt (x, y).getARGB(),
+                               b = straight.getPixelAt (x, y).getARGB();
+                    for (int shift = 0; shift < 32; shift += 8)
+                    {
+                        const int d = std::abs ((int)((a >> shift) & 0xffu) - (int)((b >> shift) & 0xffu));
+                        if (d > worst)
+                            worst = d, at = {x, y};
+                    }
+                }
+            EXPECT_EQ (worst, 0) << "at " << at.toString();
+            // The dial of the face chosen: near its bottom left corner the face's lower colour,
+            // cream (d4c07e) or near black (0a0907).
+            const auto corner =
+                juce::Point<float> (12.0f + 8.0f, 44.0f + 80.0f - 8.0f)
+                    .transformedBy (juce::AffineTransform::translation (3.0f, 5.0f).scaled (scale))
+                    .roundToInt();
+            const auto brightness = layered.getPixelAt (corner.x, corner.y).getBrightness();
+            if (face == 0)
+                EXPECT_GT (brightness, 0.6f);
+            else
+                EXPECT_LT (brightness, 0.15f);
+        }
+}

@@ -30,21 +30,54 @@ constexpr VuColours creamColours{0xFFF8EECEu, 0xFFD4C07Eu, 0xFF1C1812u, 0xFFC028
 constexpr VuColours blackColours{0xFF2D261Au, 0xFF0A0907u, 0xFFFFB347u, 0xFFFF6A3Au, 0xFFFF8E2Bu};
 } // namespace
 
-void drawVuMeter (juce::Graphics& g, juce::Rectangle<float> area, float needle, VuFace face)
+namespace
 {
-    const auto& scheme = face == VuFace::Black ? blackColours : creamColours;
+// The face inside the bezel and the scale's pivot, radius and sweep for a meter filling area.
+struct VuGeometry
+{
+    float fx, fy, fw, fh;
+    juce::Point<float> pivot;
+    float radius, halfSweep;
+
+    explicit VuGeometry (juce::Rectangle<float> area)
+        : fx (area.getX() + 3.5f)
+        , fy (area.getY() + 3.5f)
+        , fw (std::max (area.getWidth() - 7.0f, 0.0f))
+        , fh (std::max (area.getHeight() - 7.0f, 0.0f))
+        // The pivot sits 0.85 fh below the face's bottom edge, so the scale arc (radius 1.55 fh)
+        // tops out at 0.3 fh; the half sweep fits 0.43 fw of arc on each side, at most 0.62 rad.
+        , pivot (fx + fw / 2.0f, fy + 1.85f * fh)
+        , radius (1.55f * fh)
+        , halfSweep (radius > 0.0f ? std::min (0.43f * fw / radius, 0.62f) : 0.62f)
+    {
+    }
+
+    juce::Rectangle<float> face() const { return {fx, fy, fw, fh}; }
+    float angleOf (float f) const { return -halfSweep + 2.0f * halfSweep * std::clamp (f, 0.0f, 1.0f); }
+    juce::Point<float> onScale (float r, float a) const { return pivot + direction (a) * r; }
+};
+
+const VuColours& coloursOf (VuFace face)
+{
+    return face == VuFace::Black ? blackColours : creamColours;
+}
+} // namespace
+
+void drawVuFace (juce::Graphics& g, juce::Rectangle<float> area, VuFace face)
+{
+    const auto& scheme = coloursOf (face);
     const juce::Colour faceTop (scheme.faceTop), faceBottom (scheme.faceBottom), scaleColour (scheme.scale),
-        redZone (scheme.redZone), needleColour (scheme.needle);
+        redZone (scheme.redZone);
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const VuGeometry v (area);
+    const float fx = v.fx, fy = v.fy, fw = v.fw, fh = v.fh;
 
     g.setColour (juce::Colour (0xFF08090Au));
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (juce::Colour (0x35FFFFFFu));
     g.drawHorizontalLine (static_cast<int> (y + h - 1.0f), x + 2.0f, x + w - 2.0f);
 
-    const float fx = x + 3.5f, fy = y + 3.5f;
-    const float fw = std::max (w - 7.0f, 0.0f), fh = std::max (h - 7.0f, 0.0f);
-    const juce::Rectangle<float> faceArea (fx, fy, fw, fh);
+    const auto faceArea = v.face();
     g.setGradientFill (verticalGradient (faceTop, fy, faceBottom, fy + fh, fx));
     g.fillRoundedRectangle (faceArea, 2.5f);
 
@@ -58,21 +91,12 @@ void drawVuMeter (juce::Graphics& g, juce::Rectangle<float> area, float needle, 
             verticalGradient (juce::Colour (0x55000000u), fy, juce::Colour (0x00000000u), fy + 9.0f, fx));
         g.fillRect (juce::Rectangle<float> (fx, fy, fw, 9.0f));
 
-        // The pivot sits 0.85 fh below the face's bottom edge, so the scale arc (radius 1.55 fh)
-        // tops out at 0.3 fh; the half sweep fits 0.43 fw of arc on each side, at most 0.62 rad.
-        const juce::Point<float> pivot (fx + fw / 2.0f, fy + 1.85f * fh);
-        const float radius = 1.55f * fh;
-        const float halfSweep = radius > 0.0f ? std::min (0.43f * fw / radius, 0.62f) : 0.62f;
-        const auto angleOf = [halfSweep] (float f)
-        { return -halfSweep + 2.0f * halfSweep * std::clamp (f, 0.0f, 1.0f); };
-        const auto onScale = [&pivot] (float r, float a) { return pivot + direction (a) * r; };
-
         {
             juce::Path black, red;
-            black.addCentredArc (pivot.x, pivot.y, radius, radius, 0.0f, angleOf (0.0f),
-                                 angleOf (vuZeroDbFraction), true);
-            red.addCentredArc (pivot.x, pivot.y, radius, radius, 0.0f, angleOf (vuZeroDbFraction),
-                               angleOf (1.0f), true);
+            black.addCentredArc (v.pivot.x, v.pivot.y, v.radius, v.radius, 0.0f, v.angleOf (0.0f),
+                                 v.angleOf (vuZeroDbFraction), true);
+            red.addCentredArc (v.pivot.x, v.pivot.y, v.radius, v.radius, 0.0f, v.angleOf (vuZeroDbFraction),
+                               v.angleOf (1.0f), true);
             g.setColour (scaleColour);
             g.strokePath (black, juce::PathStrokeType (0.025f * fh, juce::PathStrokeType::curved,
                                                        juce::PathStrokeType::butt));
@@ -85,12 +109,12 @@ void drawVuMeter (juce::Graphics& g, juce::Rectangle<float> area, float needle, 
         for (const auto& mark : vuMarks)
         {
             g.setColour (mark.dB > 0.0f ? redZone : scaleColour);
-            const float a = angleOf (std::pow (10.0f, mark.dB / 20.0f) * vuZeroDbFraction);
+            const float a = v.angleOf (std::pow (10.0f, mark.dB / 20.0f) * vuZeroDbFraction);
             const float tick = (mark.major ? 0.11f : 0.07f) * fh;
-            g.drawLine (juce::Line<float> (onScale (radius, a), onScale (radius - tick, a)),
+            g.drawLine (juce::Line<float> (v.onScale (v.radius, a), v.onScale (v.radius - tick, a)),
                         mark.major ? 1.4f : 1.0f);
-            const auto labelBox =
-                juce::Rectangle<float> (0.4f * fh, 0.2f * fh).withCentre (onScale (radius + 0.12f * fh, a));
+            const auto labelBox = juce::Rectangle<float> (0.4f * fh, 0.2f * fh)
+                                      .withCentre (v.onScale (v.radius + 0.12f * fh, a));
             g.drawText (juce::String (mark.label.data(), mark.label.size()), labelBox,
                         juce::Justification::centred, true);
         }
@@ -100,29 +124,46 @@ void drawVuMeter (juce::Graphics& g, juce::Rectangle<float> area, float needle, 
         g.drawText ("VU",
                     juce::Rectangle<float> (fx, fy + 0.6f * fh, std::max (fw - 0.15f * fh, 0.0f), 0.4f * fh),
                     juce::Justification::centredRight, false);
-
-        const float a = angleOf (std::isfinite (needle) ? needle : 0.0f);
-        const juce::Line<float> needleLine (onScale (0.45f * radius, a), onScale (1.01f * radius, a));
-        g.setColour (juce::Colour (0x40000000u));
-        g.drawLine (juce::Line<float> (needleLine.getStart() + juce::Point<float> (1.8f, 2.0f),
-                                       needleLine.getEnd() + juce::Point<float> (1.8f, 2.0f)),
-                    1.8f);
-        g.setColour (needleColour);
-        g.drawLine (needleLine, 1.6f);
-
-        juce::Path glass;
-        glass.startNewSubPath (fx, fy);
-        glass.lineTo (fx + fw, fy);
-        glass.lineTo (fx + fw, fy + 0.36f * fh);
-        glass.quadraticTo (fx + fw / 2.0f, fy + 0.5f * fh, fx, fy + 0.36f * fh);
-        glass.closeSubPath();
-        g.setGradientFill (verticalGradient (juce::Colour (0x28FFFFFFu), fy, juce::Colour (0x00FFFFFFu),
-                                             fy + 0.5f * fh, fx));
-        g.fillPath (glass);
     }
 
+    // The bezel's outline: apart from the face, so it may come before the needle and glass.
     g.setColour (juce::Colour (0xFF040506u));
     g.drawRoundedRectangle (area, 4.0f, 1.5f);
+}
+
+void drawVuNeedle (juce::Graphics& g, juce::Rectangle<float> area, float needle, VuFace face)
+{
+    const VuGeometry v (area);
+    const float fx = v.fx, fy = v.fy, fw = v.fw, fh = v.fh;
+    juce::Graphics::ScopedSaveState saved (g);
+    juce::Path faceClip;
+    faceClip.addRoundedRectangle (v.face(), 2.5f);
+    g.reduceClipRegion (faceClip);
+
+    const float a = v.angleOf (std::isfinite (needle) ? needle : 0.0f);
+    const juce::Line<float> needleLine (v.onScale (0.45f * v.radius, a), v.onScale (1.01f * v.radius, a));
+    g.setColour (juce::Colour (0x40000000u));
+    g.drawLine (juce::Line<float> (needleLine.getStart() + juce::Point<float> (1.8f, 2.0f),
+                                   needleLine.getEnd() + juce::Point<float> (1.8f, 2.0f)),
+                1.8f);
+    g.setColour (juce::Colour (coloursOf (face).needle));
+    g.drawLine (needleLine, 1.6f);
+
+    juce::Path glass;
+    glass.startNewSubPath (fx, fy);
+    glass.lineTo (fx + fw, fy);
+    glass.lineTo (fx + fw, fy + 0.36f * fh);
+    glass.quadraticTo (fx + fw / 2.0f, fy + 0.5f * fh, fx, fy + 0.36f * fh);
+    glass.closeSubPath();
+    g.setGradientFill (
+        verticalGradient (juce::Colour (0x28FFFFFFu), fy, juce::Colour (0x00FFFFFFu), fy + 0.5f * fh, fx));
+    g.fillPath (glass);
+}
+
+void drawVuMeter (juce::Graphics& g, juce::Rectangle<float> area, float needle, VuFace face)
+{
+    drawVuFace (g, area, face);
+    drawVuNeedle (g, area, needle, face);
 }
 
 void drawSevenSegment (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,

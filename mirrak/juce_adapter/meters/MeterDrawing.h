@@ -52,6 +52,13 @@ inline constexpr std::array<std::string_view, 10> digitSegments{
     0 dB, 1 is +3 dB); a non-finite needle rests at 0. */
 void drawVuMeter (juce::Graphics& g, juce::Rectangle<float> area, float needle, VuFace face);
 
+/** What drawVuMeter draws that does not move: bezel, face, scale, legend and the bezel's outline. */
+void drawVuFace (juce::Graphics& g, juce::Rectangle<float> area, VuFace face);
+
+/** What moves, drawn over drawVuFace's picture: the needle with its shadow, and the glass over it
+    (both within the face). drawVuFace then drawVuNeedle draw what drawVuMeter draws. */
+void drawVuNeedle (juce::Graphics& g, juce::Rectangle<float> area, float needle, VuFace face);
+
 /** Draws text as seven-segment characters side by side in area. A "." after a character lights
     that character's decimal point; digits, "+" and "-" light segments, every other character
     occupies a cell unlit. ghost adds a dark plate and the unlit segments, dimmed. Empty text draws
