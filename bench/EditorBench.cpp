@@ -110,6 +110,31 @@ BENCHMARK (meterPanelPaint)
     ->ArgsProduct ({benchmark::CreateDenseRange (0, 15, 1), {0, 1}})
     ->Unit (benchmark::kMicrosecond);
 
+// The level panel as the editor paints it: over its backdrop (a plain fill here), through the
+// canvas transform at scale 0.9, its static layer kept, the needle moving (a -12 dB sine, ticks
+// between paints); argument: row of the faces table.
+void meterPanelFramePaint (benchmark::State& state)
+{
+    MeterPanel panel (processor());
+    panel.setSize (290, 132);
+    panel.faceId = MeterPanel::faces[static_cast<std::size_t> (state.range (0))].id;
+    panel.paintBackdrop = [] (juce::Graphics& g) { g.fillAll (Theme::editorTop); };
+    juce::Image image (juce::Image::ARGB, 262, 119, true, juce::SoftwareImageType());
+    int t = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fillMeterRecords (processor(), (t++ % 2) == 0 ? 0.25f : 0.1f);
+        panel.tick();
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (0.9f));
+        panel.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+BENCHMARK (meterPanelFramePaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
 // The response curve of the main display (1093 columns) for a design with every band active and
 // its four sections in use: 24 sections per point.
 void eqCurve (benchmark::State& state)
