@@ -120,6 +120,9 @@ void SpectrumOverlay::paintBackground (juce::Graphics& g) const
 
 std::optional<devicepixels::Placement> SpectrumOverlay::devicePlot (juce::Graphics& g) const
 {
+    // The spectrogram only: the curves and bars draw as fast straight onto the window.
+    if (renderer.settings.mode != gramMode)
+        return std::nullopt;
     const auto device = devicepixels::deviceTransform (g);
     if (!device)
         return std::nullopt;

@@ -71,8 +71,8 @@ private:
     void timerCallback() override { tick(); }
     /** The page's fill and the plot's rounded scope. */
     void paintBackground (juce::Graphics& g) const;
-    /** Where the plot lies on g's device, when g draws onto device pixels at non-negative
-        coordinates. */
+    /** Where the plot lies on g's device, in the spectrogram view when g draws onto device
+        pixels at non-negative coordinates. */
     std::optional<devicepixels::Placement> devicePlot (juce::Graphics& g) const;
     /** The analyser over the plot's part of the background (which it draws again beneath itself
         when onDevice is given). */
