@@ -567,7 +567,7 @@ void SpectrumRenderer::refreshGramSpans (const std::vector<int>& index,
         || (spanColours.size() == (std::size_t)gramWidth
             && std::equal (spanColours.begin(), spanColours.end(), columnColours.begin()));
     if (index != spanIndex || weight != spanWeight || palette != spanPalette || gramAlpha != spanAlpha
-        || !sameColours)
+        || !sameColours || gramSpans.size() != (std::size_t)gramRows * index.size() * 4)
     {
         spanIndex = index;
         spanWeight = weight;

@@ -335,8 +335,9 @@ TEST_F (RendererFixture, PaintIntoPixelsEqualsPaint)
 
 // The spectrogram blended straight into device pixels (ARGB and RGB) against the renderer's own
 // drawing of its picture through the same transform: within one level per channel at every pixel,
-// for both palettes, on the first frame and after the picture scrolled, its colours changed (opacity) and
-// it moved by a fraction of a pixel, each of which the resampled rows must follow.
+// for both palettes, on the first frame and after the picture scrolled, its colours changed
+// (opacity), it moved by a fraction of a pixel and grew taller, each of which the resampled rows
+// must follow.
 TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
 {
     std::uint64_t seed = 0x2545f4914f6cdd1dull;
@@ -356,9 +357,9 @@ TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
             renderer.update (0.0f);
         }
     };
-    const auto worstDifference = [&] (float scale, float originX)
+    const auto worstDifference = [&] (float scale, float originX, float height = 120.0f)
     {
-        const juce::Rectangle<float> area (18.0f, 48.0f, 300.0f, 120.0f);
+        const juce::Rectangle<float> area (18.0f, 48.0f, 300.0f, height);
         const auto device = juce::AffineTransform::translation (originX, 7.0f).scaled (scale);
         const auto pixels = area.transformedBy (device).getSmallestIntegerContainer().expanded (2);
         const auto toImage = device.translated ((float)-pixels.getX(), (float)-pixels.getY());
@@ -410,6 +411,10 @@ TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
             // Every row written and the ring wrapped.
             lines (renderer.gramRows + 5);
             EXPECT_LE (worstDifference (scale, 3.37f), 1);
+            // A taller picture of the same width starts afresh.
+            EXPECT_LE (worstDifference (scale, 3.37f, 200.0f), 1);
+            lines (renderer.gramRows + 5);
+            EXPECT_LE (worstDifference (scale, 3.37f, 200.0f), 1);
         }
 }
 
