@@ -120,6 +120,8 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
 
         registerParameterListeners();
 
+        // The frame fills the whole editor, so the window beneath need not be painted under it.
+        setOpaque (true);
         setResizable (true, true);
         setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
         getConstrainer()->setFixedAspectRatio (aspectRatio);
