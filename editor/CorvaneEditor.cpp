@@ -564,9 +564,20 @@ void CorvaneEditor::paint (juce::Graphics& g)
     const int h = juce::roundToInt (static_cast<float> (getHeight()) * scale);
     if (w <= 0 || h <= 0)
         return;
+
+    // A look fade's step at whole pixels: the two ends' frames are blended straight onto the
+    // window where it shows, and the texts drawn over them. Otherwise the frame cache is kept up
+    // to date even when nothing of it shows here (the EQ display and the level panel take the
+    // frame's pixels under their corners from it).
+    framePaintScale = scale;
+    const auto* step = scale == 1.0f ? frameFadeStep (w, h, scale) : nullptr;
     const auto palette = Theme::palette();
-    if (frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
-        || frameCachePalette != palette)
+    const auto cacheStale = [&]
+    {
+        return frameCache.getWidth() != w || frameCache.getHeight() != h || frameCacheScale != scale
+               || frameCachePalette != palette;
+    };
+    if (step == nullptr && cacheStale())
         renderFrameCache (w, h, scale, palette);
 
     // Pixels wholly under an opaque child of the canvas (the EQ display, the level panel, the open
@@ -577,6 +588,14 @@ void CorvaneEditor::paint (juce::Graphics& g)
     if (g.isClipEmpty())
         return;
 
+    if (step != nullptr && devicepixels::blendOnto (g, step->fromImage, step->toImage, step->t, {}))
+    {
+        g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+        paintTexts (g);
+        return;
+    }
+    if (cacheStale())
+        renderFrameCache (w, h, scale, palette);
     if (scale == 1.0f)
         g.drawImageAt (frameCache, 0, 0);
     else
@@ -608,51 +627,56 @@ juce::Image CorvaneEditor::frameFor (const Theme::Palette& palette, int w, int h
     return image;
 }
 
+const CorvaneEditor::FrameFade* CorvaneEditor::frameFadeStep (int w, int h, float scale) const
+{
+    // A step of a running fade whose palette is the two ends' palettes blended at its position
+    // (colour by colour, as LookLogic::showPalette blends): fills and gradients are linear in
+    // their colours, so the frame is the blend of the two ends' frames.
+    auto& f = frameFade;
+    if (!f.active)
+        return nullptr;
+    Theme::Palette between;
+    for (std::size_t i = 0; i < between.size(); ++i)
+        between[i] = f.from[i].interpolatedWith (f.to[i], f.t);
+    if (between != Theme::palette())
+        return nullptr;
+    // Only the frame without its texts blends: the renderer covers a glyph's pixels differently
+    // for light and for dark text, so the texts are drawn over the blend.
+    const auto fits = [w, h] (const juce::Image& i) { return i.getWidth() == w && i.getHeight() == h; };
+    if (!fits (f.fromImage) || !fits (f.toImage) || f.scale != scale)
+    {
+        f.fromImage = frameFor (f.from, w, h, scale, false);
+        f.toImage = frameFor (f.to, w, h, scale, false);
+        f.scale = scale;
+    }
+    return &f;
+}
+
 void CorvaneEditor::renderFrameCache (int w, int h, float scale, const Theme::Palette& palette)
 {
     frameCacheScale = scale;
     frameCachePalette = palette;
-
-    // A step of a running fade: the blend of the two ends' frames at its position, when its
-    // palette is theirs blended there (colour by colour, as LookLogic::showPalette blends).
-    auto& f = frameFade;
-    if (f.active)
+    if (const auto* f = frameFadeStep (w, h, scale))
     {
-        Theme::Palette between;
-        for (std::size_t i = 0; i < between.size(); ++i)
-            between[i] = f.from[i].interpolatedWith (f.to[i], f.t);
-        if (between == palette)
-        {
-            const auto fits = [w, h] (const juce::Image& i)
-            { return i.getWidth() == w && i.getHeight() == h; };
-            // Only the frame without its texts blends: the renderer covers a glyph's pixels
-            // differently for light and for dark text, so the texts are drawn over the blend.
-            if (!fits (f.fromImage) || !fits (f.toImage))
-            {
-                f.fromImage = frameFor (f.from, w, h, scale, false);
-                f.toImage = frameFor (f.to, w, h, scale, false);
-            }
-            // Under the section plates and the open page nothing of the frame shows (the editor
-            // leaves those pixels unpainted), so a frame cache of the right size is blended
-            // elsewhere only (the EQ display and the level panel take the frame's pixels under
-            // their corners from it).
-            juce::RectangleList<int> shown (juce::Rectangle<int> (w, h));
-            if (!fits (frameCache) || frameCache.getFormat() != juce::Image::ARGB
-                || frameCache.getPixelData() == f.fromImage.getPixelData()
-                || frameCache.getPixelData() == f.toImage.getPixelData())
-                frameCache = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
-            else if (scale == 1.0f)
-                shown.subtract (coveredPixels (false));
-            devicepixels::blend (f.fromImage, f.toImage, f.t, frameCache, shown);
-            juce::Graphics g (frameCache);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            g.addTransform (
-                canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
-            paintTexts (g);
-            return;
-        }
+        // Under the section plates and the open page nothing of the frame shows (the editor
+        // leaves those pixels unpainted), so a frame cache of the right size is blended
+        // elsewhere only (the EQ display and the level panel take the frame's pixels under
+        // their corners from it).
+        juce::RectangleList<int> shown (juce::Rectangle<int> (w, h));
+        if (frameCache.getWidth() != w || frameCache.getHeight() != h
+            || frameCache.getFormat() != juce::Image::ARGB
+            || frameCache.getPixelData() == f->fromImage.getPixelData()
+            || frameCache.getPixelData() == f->toImage.getPixelData())
+            frameCache = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+        else if (scale == 1.0f)
+            shown.subtract (coveredPixels (false));
+        devicepixels::blend (f->fromImage, f->toImage, f->t, frameCache, shown);
+        juce::Graphics g (frameCache);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+        paintTexts (g);
+        return;
     }
-
     frameCache = frameFor (palette, w, h, scale, true);
 }
 
@@ -690,12 +714,61 @@ juce::RectangleList<int> CorvaneEditor::coveredPixels (bool withFrameUsers) cons
     return covered;
 }
 
-void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& child) const
+void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& child)
 {
-    // The frame's own pixels where the cache holds them (window pixels, drawn back through the
-    // child's transform without resampling), else the frame drawn again.
     const auto toWindow =
         juce::AffineTransform::translation (child.getPosition().toFloat()).followedBy (canvas.getTransform());
+    // In a look fade's step drawn at whole pixels, the two ends' frames blended straight onto the
+    // window under the child, with the texts over them.
+    // In a look fade's step of a window painted at whole pixels, the two ends' frames blended: at
+    // whole pixels straight onto the window under the child, with the texts over them; through
+    // the canvas's scale, into the frame cache over the child's place on the window (texts
+    // included), drawn back as below.
+    if (framePaintScale == 1.0f)
+        if (const auto* f = frameFadeStep (getWidth(), getHeight(), 1.0f))
+        {
+            const auto windowX = std::round (toWindow.getTranslationX());
+            const auto windowY = std::round (toWindow.getTranslationY());
+            if (toWindow.isOnlyTranslation() && std::abs (toWindow.getTranslationX() - windowX) < 1.0e-3f
+                && std::abs (toWindow.getTranslationY() - windowY) < 1.0e-3f
+                && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+                && devicepixels::blendOnto (g, f->fromImage, f->toImage, f->t,
+                                            {-static_cast<int> (windowX), -static_cast<int> (windowY)}))
+            {
+                juce::Graphics::ScopedSaveState saved (g);
+                g.setOrigin (-child.getPosition());
+                paintTexts (g);
+                return;
+            }
+            if (frameCache.getBounds() != f->fromImage.getBounds()
+                || frameCache.getFormat() != juce::Image::ARGB
+                || frameCache.getPixelData() == f->fromImage.getPixelData()
+                || frameCache.getPixelData() == f->toImage.getPixelData())
+                frameCache = juce::Image (juce::Image::ARGB, f->fromImage.getWidth(),
+                                          f->fromImage.getHeight(), false, juce::SoftwareImageType());
+            // The cache no longer holds one palette's frame: the next paint outside a step redraws it.
+            frameCacheScale = 0.0f;
+            const auto area = child.getLocalBounds()
+                                  .toFloat()
+                                  .transformedBy (toWindow)
+                                  .getSmallestIntegerContainer()
+                                  .expanded (1)
+                                  .getIntersection (frameCache.getBounds());
+            devicepixels::blend (f->fromImage, f->toImage, f->t, frameCache, juce::RectangleList<int> (area));
+            {
+                juce::Graphics texts (frameCache);
+                texts.reduceClipRegion (area);
+                texts.addTransform (
+                    canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
+                paintTexts (texts);
+            }
+            g.drawImageTransformed (frameCache,
+                                    juce::AffineTransform::translation (1.0f / 64.0f, 1.0f / 64.0f)
+                                        .followedBy (toWindow.inverted()));
+            return;
+        }
+    // The frame's own pixels where the cache holds them (window pixels, drawn back through the
+    // child's transform without resampling), else the frame drawn again.
     if (frameCache.isValid() && frameCacheScale == 1.0f && frameCachePalette == Theme::palette())
     {
         g.drawImageTransformed (
@@ -759,8 +832,11 @@ void CorvaneEditor::paintTexts (juce::Graphics& g) const
         {"FREQUENCY RESPONSE", Theme::textMid, boldFont (9.0f), {40, 68, 200, 15}, left},
         {"20 Hz - 30 kHz   /   +/-24 dB", Theme::textMid, boldFont (9.0f), {900, 68, 240, 15}, right},
     };
+    // A text wholly outside the clip is left out (each is clipped to its box).
     for (const auto& t : header)
     {
+        if (!g.clipRegionIntersects (t.box))
+            continue;
         g.setColour (t.colour);
         g.setFont (t.font);
         g.drawText (t.text, t.box, t.justification, true);
@@ -781,13 +857,18 @@ void CorvaneEditor::paintTexts (juce::Graphics& g) const
     };
     for (const auto& t : footer)
     {
+        if (!g.clipRegionIntersects (t.box))
+            continue;
         g.setColour (t.colour);
         g.setFont (t.font);
         g.drawText (t.text, t.box, t.justification, true);
     }
+    const juce::Rectangle<int> versionBox (900, 862, 240, 12);
+    if (!g.clipRegionIntersects (versionBox))
+        return;
     g.setColour (Theme::footerText);
     g.setFont (plainFont (8.0f));
-    g.drawText (version, juce::Rectangle<int> (900, 862, 240, 12), right, true);
+    g.drawText (version, versionBox, right, true);
 }
 
 juce::String CorvaneEditor::oversampleDisplayText() const

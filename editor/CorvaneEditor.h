@@ -304,7 +304,7 @@ private:
         part 8 pixels inside their edges. */
     juce::RectangleList<int> coveredPixels (bool withFrameUsers) const;
     /** Paints the frame under a child of the canvas into g, in the child's coordinates. */
-    void paintFrameUnder (juce::Graphics& g, const juce::Component& child) const;
+    void paintFrameUnder (juce::Graphics& g, const juce::Component& child);
     /** Paints the frame's part on the canvas (all but the window fill) into g in canvas units. */
     void paintCanvasFrame (juce::Graphics& g, bool withTexts = true) const;
     void paintTexts (juce::Graphics& g) const;
@@ -323,6 +323,8 @@ private:
         the pixel scale or the palette changes (the gradient fill is the costly part). */
     juce::Image frameCache;
     float frameCacheScale = 0.0f;
+    /** The pixel scale of the editor's last paint. */
+    float framePaintScale = 0.0f;
     Theme::Palette frameCachePalette{};
 
     /** The top-level window the editor watches for moves to another display. */
@@ -336,10 +338,15 @@ private:
     {
         Theme::Palette from{}, to{};
         juce::Image fromImage, toImage;
+        /** The pixel scale the two images were drawn at. */
+        float scale = 0.0f;
         float t = 1.0f;
         bool active = false;
     };
-    FrameFade frameFade;
+    mutable FrameFade frameFade;
+    /** The running fade when the current palette is its step's, with the two ends' frames made
+        (once per fade) at w x h pixels for the pixel scale; nullptr otherwise. */
+    const FrameFade* frameFadeStep (int w, int h, float scale) const;
     /** Draws the frame into frameCache (w x h pixels at scale) for the current palette. */
     void renderFrameCache (int w, int h, float scale, const Theme::Palette& palette);
     /** The frame for a palette, its texts or not, drawn into a new image of w x h pixels at scale. */

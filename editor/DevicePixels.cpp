@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -202,6 +203,62 @@ void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image
                                reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
                                r.getWidth(), amount);
         }
+}
+
+bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& to, float t,
+                juce::Point<int> origin)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr || from.getFormat() != juce::Image::ARGB || to.getFormat() != juce::Image::ARGB
+        || from.getBounds() != to.getBounds())
+        return false;
+    const StackContext& context = *renderer;
+    const auto& state = *(context.*StackAccess::stackMember).operator->();
+    if (!state.transform.isOnlyTranslated || state.fillType.colour.getAlpha() != 0xff)
+        return false;
+    juce::Image target = state.image; // shares the pixels the context draws on
+    if (target.getFormat() != juce::Image::ARGB && target.getFormat() != juce::Image::RGB)
+        return false;
+    if (state.clip == nullptr)
+        return true; // nothing shows
+    using Regions = juce::RenderingHelpers::ClipRegions<SoftwareState>;
+    const auto* rectangles = dynamic_cast<const typename Regions::RectangleListRegion*> (state.clip.get());
+    if (rectangles == nullptr)
+        return false;
+
+    const auto placed = from.getBounds() + origin + state.transform.offset;
+    const auto amount = static_cast<juce::uint32> (juce::roundToInt (t * 255.0f));
+    const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
+    const bool rgb = target.getFormat() == juce::Image::RGB;
+    std::vector<juce::uint32> line (rgb ? static_cast<std::size_t> (from.getWidth()) : 0u);
+    for (const auto& clipped : rectangles->clip)
+    {
+        const auto r = clipped.getIntersection (placed).getIntersection (target.getBounds());
+        if (r.isEmpty())
+            continue;
+        const int sx = r.getX() - placed.getX();
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            const int sy = y - placed.getY();
+            const auto* pa = reinterpret_cast<const juce::uint32*> (a.getPixelPointer (sx, sy));
+            const auto* pb = reinterpret_cast<const juce::uint32*> (b.getPixelPointer (sx, sy));
+            if (!rgb)
+            {
+                tweenArgbLine (pa, pb, reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
+                               r.getWidth(), amount);
+                continue;
+            }
+            // An opaque ARGB pixel drawn onto RGB gives its colour channels.
+            tweenArgbLine (pa, pb, line.data(), r.getWidth(), amount);
+            auto* d = out.getPixelPointer (r.getX(), y);
+            for (int x = 0; x < r.getWidth(); ++x, d += out.pixelStride)
+                reinterpret_cast<juce::PixelRGB*> (d)->set (
+                    *reinterpret_cast<const juce::PixelARGB*> (line.data() + x));
+        }
+    }
+    return true;
 }
 
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,

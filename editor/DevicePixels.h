@@ -60,6 +60,15 @@ void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image
 void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result,
             const juce::RectangleList<int>& region);
 
+/** Writes from tweened towards to at t (as blend) straight into the pixels g draws on, with the
+    images' pixel (0, 0) on g's user point origin, wherever g's clip lets it: the same pixels as
+    drawing their blend with drawImageAt where both images are opaque, in one pass and without
+    the renderer's blending fill. Only for ARGB images of one size, a context of the framework's
+    software renderer drawing through a translation by whole pixels, at full opacity, clipped by
+    rectangles onto an ARGB or RGB image; returns false having drawn nothing otherwise. */
+bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& to, float t,
+                juce::Point<int> origin);
+
 /** Draws an image made for placement onto g, each image pixel onto its device pixel (g must
     reach the device through placement.device). */
 void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement);

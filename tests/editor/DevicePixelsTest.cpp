@@ -84,4 +84,51 @@ TEST (DevicePixels, PlacementsMovedByWholePixelsMatch)
     EXPECT_FALSE (p.sameUpToWholePixels (devicepixels::place (device.translated (0.5f, 0.0f), area)));
     EXPECT_FALSE (p.sameUpToWholePixels (devicepixels::place (device.scaled (1.001f), area)));
 }
+// A blend written straight onto the target gives the pixels of drawing the blended image there,
+// on ARGB and RGB targets, inside the clip only, at an offset by whole pixels; under a scale it
+// draws nothing and says so.
+TEST (DevicePixels, BlendOntoTheTargetEqualsDrawingTheBlend)
+{
+    const auto opaque = [] (juce::Colour top)
+    {
+        juce::Image image (juce::Image::ARGB, 290, 132, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        paintPanel (g, top);
+        return image;
+    };
+    const auto from = opaque (juce::Colour (0xff394247)), to = opaque (juce::Colour (0xfff6efd9));
+    for (const auto format : {juce::Image::ARGB, juce::Image::RGB})
+        for (const float t : {0.0f, 0.3f, 1.0f})
+        {
+            SCOPED_TRACE (juce::String (format == juce::Image::RGB ? "RGB " : "ARGB ") + juce::String (t));
+            const auto onTarget = [&] (auto&& draw)
+            {
+                juce::Image target (format, 400, 200, false, juce::SoftwareImageType());
+                target.clear (target.getBounds(), juce::Colour (0xff802040));
+                juce::Graphics g (target);
+                g.setOrigin ({30, 20});
+                g.reduceClipRegion (10, 5, 200, 100);
+                g.excludeClipRegion ({50, 40, 20, 20});
+                draw (g);
+                return target.convertedToFormat (juce::Image::ARGB);
+            };
+            juce::Image blended;
+            devicepixels::blend (from, to, t, blended);
+            const auto expected = onTarget ([&] (juce::Graphics& g) { g.drawImageAt (blended, 7, 3); });
+            bool written = false;
+            const auto straight = onTarget (
+                [&] (juce::Graphics& g) {
+                    written = devicepixels::blendOnto (g, from, to, t, {7, 3});
+                });
+            EXPECT_TRUE (written);
+            EXPECT_EQ (drawtest::maxDifference (straight, expected), 0);
+            // Outside the clip the target keeps its colour.
+            EXPECT_EQ (straight.getPixelAt (90, 70).getARGB(), 0xff802040u);
+        }
+    juce::Image target (juce::Image::ARGB, 400, 200, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (0.9f));
+    EXPECT_FALSE (devicepixels::blendOnto (g, from, to, 0.5f, {}));
+    EXPECT_EQ (target.getPixelAt (20, 20).getARGB(), 0u);
+}
 } // namespace device_pixels_test
