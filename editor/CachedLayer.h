@@ -64,6 +64,9 @@ public:
     /** Number of times the image was redrawn. */
     int redrawCount() const noexcept { return redraws; }
 
+    /** Whether the image holds the layers for this key. */
+    bool holds (const Key& k) const { return valid && key == k; }
+
 private:
     juce::Image image;
     float imageScale = 0.0f;

@@ -1072,6 +1072,7 @@ void CorvaneEditor::stepLook (float t)
     for (const auto& f : knobFades)
     {
         f.knob->setAccent (f.from.interpolatedWith (f.to, t));
+        f.knob->fade = {f.from, f.to, t, t > 0.0f && t < 1.0f};
         f.knob->repaint();
     }
 

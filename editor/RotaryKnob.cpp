@@ -206,6 +206,8 @@ void RotaryKnob::paint (juce::Graphics& g)
         paintKnob (g);
         return;
     }
+    if (fade.active && paintFadeStep (g, *panel))
+        return;
     picture.draw (
         g, getLocalBounds().toFloat(), pictureKey (*panel),
         [this, panel] (juce::Graphics& layer)
@@ -220,31 +222,109 @@ void RotaryKnob::paint (juce::Graphics& g)
         [this] (juce::Graphics& straight) { paintKnob (straight); });
 }
 
+bool RotaryKnob::paintFadeStep (juce::Graphics& g, const SectionPanel& panel)
+{
+    using mirrak::juce_adapter::colour;
+    using mirrak::juce_adapter::resolveKnobStyle;
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || getWidth() <= 0 || getHeight() <= 0
+        || colour (design.colour) != fade.from.interpolatedWith (fade.to, fade.t))
+        return false;
+    // The toolkit's other faces stack faint layers of the accent, whose rounding in a blend of two
+    // pictures reaches 3: while active (in their accent) they are drawn straight.
+    if (active && resolveKnobStyle (juce::String::fromUTF8 (design.style.c_str())).id != 0)
+        return false;
+    // The panel's two end plates as it has just blended them, whose pixels under the knob are
+    // opaque and free of its texts.
+    const std::array<juce::Image, 2> plates{panel.fadePlate (0), panel.fadePlate (1)};
+    if (!plates[0].isValid() || !plates[1].isValid())
+        return false;
+    const auto bounds = getBounds();
+    const auto& ends = panel.fade;
+    if (!SectionPanel::opaqueInteriorOf (ends.from)
+             .getIntersection (SectionPanel::opaqueInteriorOf (ends.to))
+             .contains (bounds))
+        return false;
+    for (const auto& box : SectionPanel::textBoxes (ends.from))
+        if (box.intersects (bounds))
+            return false;
+
+    FadeKey key;
+    key.style = design.style;
+    key.from = fade.from.getARGB();
+    key.to = fade.to.getARGB();
+    key.flat = mirrak::juce_adapter::useFlatKnobs;
+    key.active = active;
+    key.darkMarks = darkMarksNow();
+    key.shownPosition = shownPosition;
+    key.bounds = bounds;
+    key.panelFrom = ends.from;
+    key.panelTo = ends.to;
+    if (!fadePicturesValid || !(key == fadeKey))
+    {
+        for (int end = 0; end < 2; ++end)
+        {
+            auto& endPicture = fadePictures[static_cast<std::size_t> (end)];
+            endPicture = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false,
+                                      juce::SoftwareImageType());
+            devicepixels::copyPixels (plates[static_cast<std::size_t> (end)], {}, endPicture,
+                                      bounds.getPosition());
+            juce::Graphics layer (endPicture);
+            const auto accent = end == 0 ? fade.from : fade.to;
+            paintFace (layer, active ? accent : juce::Colour (inactiveFace), key.darkMarks,
+                       active ? faceBase : faceBase | faceCap | facePointer);
+        }
+        fadeKey = key;
+        fadePicturesValid = true;
+        ++fadeRedraws;
+    }
+    if (!devicepixels::blendOnto (g, fadePictures[0], fadePictures[1], fade.t, {}))
+        return false;
+    if (active)
+        paintFace (g, colour (design.colour), key.darkMarks, faceCap | facePointer, false);
+    // The renderer covers a glyph's pixels differently for light and for dark text, so the texts
+    // are drawn over the blend.
+    paintTexts (g);
+    return true;
+}
+
+RotaryKnob::FaceGeometry RotaryKnob::faceGeometry() const
+{
+    const auto area = knobArea.toFloat();
+    FaceGeometry f;
+    f.radius = std::min (area.getWidth(), area.getHeight()) / 2.0f;
+    f.centre = {area.getX() + area.getWidth() / 2.0f, area.getY() + area.getHeight() / 2.0f};
+    f.angle = static_cast<float> ((shownPosition * 1.6 - 0.8) * juce::MathConstants<double>::pi);
+    return f;
+}
+
+bool RotaryKnob::darkMarksNow() const
+{
+    if (design.marks == "dark")
+        return true;
+    if (design.marks == "light")
+        return false;
+    return autoMarksAreDark (panelColour());
+}
+
 void RotaryKnob::paintKnob (juce::Graphics& g)
+{
+    const juce::Colour face =
+        active ? mirrak::juce_adapter::colour (design.colour) : juce::Colour (inactiveFace);
+    paintFace (g, face, darkMarksNow());
+    paintTexts (g);
+}
+
+void RotaryKnob::paintFace (juce::Graphics& g, juce::Colour face, bool darkMarks, int consoleLayers,
+                            bool readoutBox)
 {
     using namespace mirrak::juce_adapter;
 
     const auto dispatch = resolveKnobStyle (juce::String::fromUTF8 (design.style.c_str()));
-
-    const auto area = knobArea.toFloat();
-    const float r = std::min (area.getWidth(), area.getHeight()) / 2.0f;
-    const juce::Point<float> centre (area.getX() + area.getWidth() / 2.0f,
-                                     area.getY() + area.getHeight() / 2.0f);
-    const auto angle = static_cast<float> ((shownPosition * 1.6 - 0.8) * juce::MathConstants<double>::pi);
-
-    bool darkMarks;
-    if (design.marks == "dark")
-        darkMarks = true;
-    else if (design.marks == "light")
-        darkMarks = false;
-    else
-        darkMarks = autoMarksAreDark (panelColour());
-
-    const juce::Colour face = active ? colour (design.colour) : juce::Colour (inactiveFace);
+    const auto [centre, r, angle] = faceGeometry();
 
     if (dispatch.id == 0)
     {
-        paintConsoleFace (g, knobs::Ctx{&g, centre, r, angle, face, darkMarks}, dispatch.flat);
+        paintConsoleFace (g, knobs::Ctx{&g, centre, r, angle, face, darkMarks}, dispatch.flat, consoleLayers);
     }
     else
     {
@@ -259,17 +339,9 @@ void RotaryKnob::paintKnob (juce::Graphics& g)
             g.endTransparencyLayer();
     }
 
-    if (getWidth() >= endValuesMinWidth)
-    {
-        g.setColour (usePlateText ? plateText[1] : Theme::textMid);
-        g.setFont (plainFont (8.0f));
-        const int y = juce::roundToInt (centre.y + r - 13.0f);
-        g.drawText (formatValue (static_cast<float> (getMinimum())), juce::Rectangle<int> (6, y, 35, 12),
-                    juce::Justification::centred, true);
-        g.drawText (formatValue (static_cast<float> (getMaximum())),
-                    juce::Rectangle<int> (getWidth() - 41, y, 35, 12), juce::Justification::centred, true);
-    }
-
+    // The readout box lies below the face, clear of the end values.
+    if (!readoutBox)
+        return;
     const auto va = valueArea.toFloat();
     const juce::Rectangle<float> box (va.getX() + (va.getWidth() - readoutBoxW) / 2.0f,
                                       va.getY() + (va.getHeight() - readoutBoxH) / 2.0f, readoutBoxW,
@@ -278,18 +350,34 @@ void RotaryKnob::paintKnob (juce::Graphics& g)
     g.fillRoundedRectangle (box, 2.0f);
     g.setColour (juce::Colour (readoutOutline));
     g.drawRoundedRectangle (box, 2.0f, 0.6f);
+}
 
+void RotaryKnob::paintTexts (juce::Graphics& g)
+{
+    using namespace mirrak::juce_adapter;
+    if (getWidth() >= endValuesMinWidth)
+    {
+        const auto geometry = faceGeometry();
+        g.setColour (usePlateText ? plateText[1] : Theme::textMid);
+        g.setFont (plainFont (8.0f));
+        const int y = juce::roundToInt (geometry.centre.y + geometry.radius - 13.0f);
+        g.drawText (formatValue (static_cast<float> (getMinimum())), juce::Rectangle<int> (6, y, 35, 12),
+                    juce::Justification::centred, true);
+        g.drawText (formatValue (static_cast<float> (getMaximum())),
+                    juce::Rectangle<int> (getWidth() - 41, y, 35, 12), juce::Justification::centred, true);
+    }
     g.setColour (active ? Theme::knobText : Theme::knobTextInactive);
     g.setFont (boldFont (design.fontSize));
     g.drawText (formatValue (static_cast<float> (getValue())), valueArea, juce::Justification::centred, true);
 }
 
-void RotaryKnob::paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat)
+void RotaryKnob::paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat,
+                                   int layers)
 {
     // The layers are cached only where an image drawn at whole-pixel offsets reproduces them.
     if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || !(ctx.radius > 0.0f))
     {
-        drawConsoleKnob (ctx, active, flat);
+        drawConsoleLayers (ctx, active, flat, layers);
         return;
     }
 
@@ -299,7 +387,7 @@ void RotaryKnob::paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter
                                              2.0f * ctx.radius, 2.0f * ctx.radius)
                          .expanded (8.0f)
                          .getSmallestIntegerContainer();
-    auto layer = [&] (FaceLayerCache& cache, int layers, bool usesAngle, bool usesColour)
+    auto layer = [&] (FaceLayerCache& cache, int cachedLayers, bool usesAngle, bool usesColour)
     {
         const bool fresh = cache.image.isValid() && cache.box == box && cache.centre == ctx.centre
                            && cache.radius == ctx.radius && cache.flat == flat && cache.active == active
@@ -316,7 +404,7 @@ void RotaryKnob::paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter
             auto local = ctx;
             local.g = &cacheGraphics;
             local.centre -= box.getPosition().toFloat();
-            drawConsoleLayers (local, active, flat, layers);
+            drawConsoleLayers (local, active, flat, cachedLayers);
             cache.box = box;
             cache.centre = ctx.centre;
             cache.radius = ctx.radius;
@@ -328,7 +416,10 @@ void RotaryKnob::paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter
         }
         g.drawImageAt (cache.image, box.getX(), box.getY());
     };
-    layer (faceBaseCache, faceBase, true, false);
-    layer (faceCapCache, faceCap, false, true);
-    drawConsoleLayers (ctx, active, flat, facePointer);
+    if ((layers & faceBase) != 0)
+        layer (faceBaseCache, faceBase, true, false);
+    if ((layers & faceCap) != 0)
+        layer (faceCapCache, faceCap, false, true);
+    if ((layers & facePointer) != 0)
+        drawConsoleLayers (ctx, active, flat, facePointer);
 }

@@ -115,6 +115,25 @@ public:
     /** The caption strip, a child of the knob; its colour is set from outside. */
     juce::Label caption;
 
+    /** A look fade's step: the accent at the fade's two ends and the step's eased position. While
+        `active`, the accent is their blend at t (colour by colour) and the section panel beneath
+        blends its own step, a paint at pixel scale 1 writes the blend of the knob's two end
+        pictures (the panel's plate beneath, the face and the readout box, no texts) straight onto
+        the target and draws the texts over it, instead of drawing the face afresh: fills and
+        gradients are linear in their colours. The console face's cap and pointer, whose shading
+        of the accent rounds too far in a blend, are drawn over the blend while the knob is
+        active. The look fade sets it. */
+    struct Fade
+    {
+        juce::Colour from, to;
+        float t = 0.0f;
+        bool active = false;
+    };
+    Fade fade;
+
+    /** Number of times the two end pictures of a fade were drawn. */
+    int fadePictureRedraws() const noexcept { return fadeRedraws; }
+
 private:
     juce::Rectangle<int> knobArea;
     juce::Rectangle<int> valueArea;
@@ -132,10 +151,46 @@ private:
         bool active = false, darkMarks = false, flat = false;
     };
     FaceLayerCache faceBaseCache, faceCapCache;
-    void paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat);
+    /** The chosen layers (faceBase, faceCap, facePointer) of the console face. */
+    void paintConsoleFace (juce::Graphics& g, const mirrak::juce_adapter::knobs::Ctx& ctx, bool flat,
+                           int layers = faceBase | faceCap | facePointer);
 
     /** Face, end values and readout, straight into g. */
     void paintKnob (juce::Graphics& g);
+    /** The face in colour `face` with marks dark or light (of the console face the chosen layers
+        only), and the readout box when asked. */
+    void paintFace (juce::Graphics& g, juce::Colour face, bool darkMarks,
+                    int consoleLayers = faceBase | faceCap | facePointer, bool readoutBox = true);
+    /** End values and readout text. */
+    void paintTexts (juce::Graphics& g);
+    /** Whether the marks are dark now. */
+    bool darkMarksNow() const;
+    /** The face's centre and radius and the pointer's angle for the knob's layout. */
+    struct FaceGeometry
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f, angle = 0.0f;
+    };
+    FaceGeometry faceGeometry() const;
+
+    /** Everything the two end pictures of a fade depend on. */
+    struct FadeKey
+    {
+        std::string style;
+        juce::uint32 from = 0, to = 0;
+        bool flat = false, active = false, darkMarks = false;
+        double shownPosition = 0.0;
+        juce::Rectangle<int> bounds;
+        SectionPanel::Appearance panelFrom, panelTo;
+        bool operator== (const FadeKey&) const = default;
+    };
+    FadeKey fadeKey;
+    std::array<juce::Image, 2> fadePictures;
+    bool fadePicturesValid = false;
+    int fadeRedraws = 0;
+    /** Paints a fade step from the two end pictures as Fade describes; false (having drawn
+        nothing) where that does not apply. */
+    bool paintFadeStep (juce::Graphics& g, const SectionPanel& panel);
 
     /** Everything the knob's picture over its section panel depends on. */
     struct PictureKey

@@ -60,8 +60,12 @@ SectionPanel::Appearance SectionPanel::appearance() const
 
 juce::Rectangle<int> SectionPanel::opaqueInterior() const
 {
+    return opaqueInteriorOf (appearance());
+}
+
+juce::Rectangle<int> SectionPanel::opaqueInteriorOf (const Appearance& a)
+{
     // The plate is the rounded rectangle (1, 1, w - 2, h - 2), corner 2.5, outlined 1 wide.
-    const auto a = appearance();
     if (juce::Colour (a.top).getAlpha() != 0xff || juce::Colour (a.bottom).getAlpha() != 0xff)
         return {};
     return juce::Rectangle<int> (4, 4, std::max (0, a.width - 8), std::max (0, a.height - 8));
@@ -81,45 +85,85 @@ SectionPanel::Appearance SectionPanel::appearanceWith (juce::Colour accentColour
     return a;
 }
 
+bool SectionPanel::blendsFadeStep() const
+{
+    const auto a = appearance();
+    if (!fade.active || fade.from.finish != a.finish || fade.to.finish != a.finish)
+        return false;
+    const auto mix = [t = fade.t] (juce::uint32 from, juce::uint32 to)
+    { return juce::Colour (from).interpolatedWith (juce::Colour (to), t).getARGB(); };
+    auto between = fade.from;
+    between.accent = mix (fade.from.accent, fade.to.accent);
+    between.top = mix (fade.from.top, fade.to.top);
+    between.bottom = mix (fade.from.bottom, fade.to.bottom);
+    between.textDark = mix (fade.from.textDark, fade.to.textDark);
+    between.textMid = mix (fade.from.textMid, fade.to.textMid);
+    // The neon edge finish stacks six faint outlines, whose rounding in a blend of two pictures
+    // reaches 3: such a plate is drawn straight.
+    return between == a && fade.to.width == a.width && fade.to.height == a.height
+           && a.finish != neonEdgeFinish;
+}
+
+juce::Image SectionPanel::fadePlate (int end) const
+{
+    if (!blendsFadeStep())
+        return {};
+    const auto& layer = fadeCaches[fade.t < 0.5f ? 0 : 1][end == 0 ? 0 : 1];
+    const auto& image = layer.getImage();
+    if (!layer.holds (end == 0 ? fade.from : fade.to) || image.getWidth() != getWidth()
+        || image.getHeight() != getHeight())
+        return {};
+    return image;
+}
+
 void SectionPanel::paint (juce::Graphics& g)
 {
     const auto a = appearance();
-    if (fade.active && fade.from.finish == a.finish && fade.to.finish == a.finish)
+    // Where the panel lies on whole device pixels at scale 1, as a look fade's steps are drawn
+    // straight (elsewhere its pictures are resampled, texts included, and stay so).
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && blendsFadeStep())
     {
-        const auto mix = [t = fade.t] (juce::uint32 from, juce::uint32 to)
-        { return juce::Colour (from).interpolatedWith (juce::Colour (to), t).getARGB(); };
-        auto between = fade.from;
-        between.accent = mix (fade.from.accent, fade.to.accent);
-        between.top = mix (fade.from.top, fade.to.top);
-        between.bottom = mix (fade.from.bottom, fade.to.bottom);
-        between.textDark = mix (fade.from.textDark, fade.to.textDark);
-        between.textMid = mix (fade.from.textMid, fade.to.textMid);
-        // Where the panel lies on whole device pixels at scale 1, as a look fade's steps are
-        // drawn straight (elsewhere its pictures are resampled, texts included, and stay so).
-        // The neon edge finish stacks six faint outlines, whose rounding in a blend of two
-        // pictures reaches 3: such a plate is drawn straight.
-        if (between == a && fade.to.width == a.width && fade.to.height == a.height
-            && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && a.finish != neonEdgeFinish)
+        const auto& from = fade.from;
+        const auto& to = fade.to;
+        // The two plates blended pixel by pixel (alpha too, so the rounded edges come out as
+        // the blended plate's), then drawn over what lies beneath once.
+        const auto plateFrom = [&from] (juce::Graphics& l) { paintPlate (l, from); };
+        const auto plateTo = [&to] (juce::Graphics& l) { paintPlate (l, to); };
+        // The fade's finish switches half way: each of the two finishes keeps its pair.
+        auto& pair = fadeCaches[fade.t < 0.5f ? 0 : 1];
+        if (pair[0].update (g, a.width, a.height, from, plateFrom)
+            && pair[1].update (g, a.width, a.height, to, plateTo))
         {
-            const auto& from = fade.from;
-            const auto& to = fade.to;
-            // The two plates blended pixel by pixel (alpha too, so the rounded edges come out as
-            // the blended plate's), then drawn over what lies beneath once.
-            const auto plateFrom = [&from] (juce::Graphics& l) { paintPlate (l, from); };
-            const auto plateTo = [&to] (juce::Graphics& l) { paintPlate (l, to); };
-            // The fade's finish switches half way: each of the two finishes keeps its pair.
-            auto& pair = fadeCaches[fade.t < 0.5f ? 0 : 1];
-            if (pair[0].update (g, a.width, a.height, from, plateFrom)
-                && pair[1].update (g, a.width, a.height, to, plateTo))
+            const auto& imageFrom = pair[0].getImage();
+            const auto& imageTo = pair[1].getImage();
+            // Inside the plate's edge, where both ends are opaque, the blend is written
+            // straight onto the target; the edge is blended in the panel's image and drawn
+            // over what lies beneath.
+            const auto interior = opaqueInteriorOf (from).getIntersection (opaqueInteriorOf (to));
+            bool interiorDrawn = false;
+            if (!interior.isEmpty())
             {
-                devicepixels::blend (pair[0].getImage(), pair[1].getImage(), fade.t, fadeBlend);
-                CachedLayer<Appearance>::drawImage (g, fadeBlend);
+                juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (interior);
+                interiorDrawn = devicepixels::blendOnto (g, imageFrom, imageTo, fade.t, {});
             }
-            // The renderer covers a glyph's pixels differently for light and for dark text, so
-            // the texts are drawn over the blend.
-            paintTexts (g, a);
-            return;
+            juce::RectangleList<int> rest (imageFrom.getBounds());
+            if (interiorDrawn)
+                rest.subtract (interior);
+            if (fadeBlend.getBounds() != imageFrom.getBounds()
+                || fadeBlend.getFormat() != imageFrom.getFormat())
+                fadeBlend = juce::Image (imageFrom.getFormat(), imageFrom.getWidth(), imageFrom.getHeight(),
+                                         false, juce::SoftwareImageType());
+            devicepixels::blend (imageFrom, imageTo, fade.t, fadeBlend, rest);
+            juce::Graphics::ScopedSaveState saved (g);
+            if (interiorDrawn)
+                g.excludeClipRegion (interior);
+            CachedLayer<Appearance>::drawImage (g, fadeBlend);
         }
+        // The renderer covers a glyph's pixels differently for light and for dark text, so
+        // the texts are drawn over the blend.
+        paintTexts (g, a);
+        return;
     }
     cache.draw (g, a.width, a.height, a, [&a] (juce::Graphics& layers) { paintLayers (layers, a); });
 }
@@ -158,26 +202,31 @@ void SectionPanel::paintPlate (juce::Graphics& g, const Appearance& a)
     }
 }
 
+std::array<juce::Rectangle<int>, 3> SectionPanel::textBoxes (const Appearance& a)
+{
+    return {clampedBounds (18, 8, a.width - 58, 20), clampedBounds (18, 27, a.width - 36, 14),
+            a.legend ? clampedBounds (12, 285, a.width - 24, 18) : juce::Rectangle<int>()};
+}
+
 void SectionPanel::paintTexts (juce::Graphics& g, const Appearance& a)
 {
     namespace ja = mirrak::juce_adapter;
-    const int w = a.width;
     const juce::Colour textDark (a.textDark), textMid (a.textMid);
+    const auto boxes = textBoxes (a);
 
     g.setColour (textDark);
     g.setFont (ja::boldFont (11.5f));
-    g.drawText (a.title, clampedBounds (18, 8, w - 58, 20), juce::Justification::centredLeft, true);
+    g.drawText (a.title, boxes[0], juce::Justification::centredLeft, true);
 
     g.setColour (textMid);
     g.setFont (ja::plainFont (9.0f));
-    g.drawText (a.subtitle, clampedBounds (18, 27, w - 36, 14), juce::Justification::centredLeft, true);
+    g.drawText (a.subtitle, boxes[1], juce::Justification::centredLeft, true);
 
     if (a.legend)
     {
         g.setColour (textMid.withAlpha (legendTextAlpha));
         g.setFont (ja::plainFont (9.0f));
-        g.drawText (legendText (a.title), clampedBounds (12, 285, w - 24, 18), juce::Justification::centred,
-                    true);
+        g.drawText (legendText (a.title), boxes[2], juce::Justification::centred, true);
     }
 }
 

@@ -85,6 +85,8 @@ public:
     /** The part of the panel its opaque plate covers completely (inside the plate's rounded
         edge and outline), in panel pixels; empty when the plate's colours are not opaque. */
     juce::Rectangle<int> opaqueInterior() const;
+    /** As opaqueInterior, for a panel of appearance a. */
+    static juce::Rectangle<int> opaqueInteriorOf (const Appearance& a);
 
     /** The appearance with these colours and finish in place of the current ones. */
     Appearance appearanceWith (juce::Colour accentColour, juce::Colour top, juce::Colour bottom,
@@ -104,10 +106,22 @@ public:
     };
     Fade fade;
 
-private:
-    static void paintLayers (juce::Graphics& g, const Appearance& a);
+    /** Whether fade is active and the panel's appearance is its step's, so that a paint at pixel
+        scale 1 blends the two ends' plates. */
+    bool blendsFadeStep() const;
+
+    /** The plate of the fade's end (0 from, 1 to) with the step's finish, as the panel's last paint
+        at pixel scale 1 blended it; an invalid image when no such picture is kept. */
+    juce::Image fadePlate (int end) const;
+
     /** The plate: panel, accent bar, groove, legend line (no texts). */
     static void paintPlate (juce::Graphics& g, const Appearance& a);
+    /** The boxes the texts of a panel of appearance a are drawn in: title, subtitle and legend
+        (empty without one). */
+    static std::array<juce::Rectangle<int>, 3> textBoxes (const Appearance& a);
+
+private:
+    static void paintLayers (juce::Graphics& g, const Appearance& a);
     /** Title, subtitle and legend. */
     static void paintTexts (juce::Graphics& g, const Appearance& a);
 

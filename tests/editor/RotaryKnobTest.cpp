@@ -7,14 +7,17 @@
 
 #include "mirrak/KnobStyles.h"
 #include "mirrak/juce_adapter/DrawingSwitches.h"
+#include "mirrak/juce_adapter/KnobDispatch.h"
 #include "mirrak/knobs/KnobContext.h"
 
 #include "tests/mirrak/DrawingHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace rotary_knob_test
@@ -572,6 +575,112 @@ TEST (RotaryKnob, ConsoleFaceFollowsEveryChangeBetweenPaints)
             drawtest::maxDifference (actual.getClippedImage (faceRows), expected.getClippedImage (faceRows)),
             faceCacheTolerance);
     }
+}
+
+// A look fade's step over a plated section panel blends the knob's two end pictures (the plate
+// beneath, face and readout box) and draws its texts over them: for every style, shaded and flat,
+// active and inactive, at steps across a fade from a dark to a light plate (where the "auto" marks
+// turn dark), the knob stays within 2 of the step drawn straight.
+TEST (RotaryKnob, FadeStepBlendsTheTwoEndsWithinTwoOfTheStepDrawnStraight)
+{
+    const juce::Colour accentFrom (0xffcbcbbc), accentTo (0xff3f8fd8);
+    const std::array<juce::Colour, 4> from{juce::Colour (0xff394247), juce::Colour (0xff2a3034),
+                                           juce::Colour (0xffdde1d5), juce::Colour (0xff909c9f)};
+    const std::array<juce::Colour, 4> to{juce::Colour (0xfff6efd9), juce::Colour (0xffe4dbbd),
+                                         juce::Colour (0xff23323a), juce::Colour (0xff5d7078)};
+    /** A knob in the first large slot of a plated band panel. */
+    struct Rig
+    {
+        SectionPanel panel{"MID 1"};
+        RotaryKnob knob{"GAIN", KnobValueType::Gain, juce::Colour (0xffcbcbbc)};
+        juce::Component items[2];
+        Rig (const std::string& style, bool active)
+        {
+            panel.vertical = true;
+            panel.hasPlate = true;
+            panel.plateFinish = 1;
+            panel.addItem (knob, 98);
+            panel.addItem (items[0], 98);
+            panel.addItem (items[1], 32);
+            panel.setSize (174, 430);
+            auto row = knob.getDesign();
+            row.style = style;
+            knob.applyDesign (row);
+            knob.setRange (-18.0, 18.0);
+            knob.setValue (4.5, juce::dontSendNotification);
+            knob.active = active;
+            knob.usePlateText = true;
+        }
+        void show (juce::Colour accent, const std::array<juce::Colour, 4>& plate)
+        {
+            panel.accent = accent;
+            panel.plateTop = plate[0];
+            panel.plateBottom = plate[1];
+            panel.plateTextDark = plate[2];
+            panel.plateTextMid = plate[3];
+            knob.setAccent (accent);
+            knob.plateText = {plate[2], plate[3]};
+        }
+        juce::Image render()
+        {
+            return drawtest::render (174, 430, juce::Colour (0xff10171b),
+                                     [this] (juce::Graphics& g)
+                                     {
+                                         panel.paint (g);
+                                         juce::Graphics::ScopedSaveState saved (g);
+                                         g.setOrigin (knob.getPosition());
+                                         g.reduceClipRegion (knob.getLocalBounds());
+                                         knob.paint (g);
+                                     });
+        }
+    };
+    std::vector<std::string> styles;
+    for (const auto& style : mirrak::knobStyles)
+        for (const char* prefix : {"", "flat_"})
+            styles.push_back (std::string (prefix) + style.code);
+    for (const auto& style : styles)
+        for (const bool active : {true, false})
+        {
+            SCOPED_TRACE (style + (active ? " active" : " inactive"));
+            const bool consoleFace = mirrak::juce_adapter::resolveKnobStyle (style).id == 0;
+            Rig blended (style, active);
+            int worst = 0;
+            // The console face through the whole fade; an inactive face (the accent does not show)
+            // before and after the marks turn; the faces drawn straight at one step.
+            const auto steps = consoleFace ? std::vector<int>{1, 5, 8, 11, 14}
+                               : !active   ? std::vector<int>{5, 11}
+                                           : std::vector<int>{8};
+            for (const int step : steps)
+            {
+                const float f = float (step) / 15.0f, t = f * f * (3.0f - 2.0f * f);
+                std::array<juce::Colour, 4> plate;
+                for (std::size_t i = 0; i < 4; ++i)
+                    plate[i] = from[i].interpolatedWith (to[i], t);
+                const auto accent = accentFrom.interpolatedWith (accentTo, t);
+                Rig straight (style, active);
+                straight.show (accent, plate);
+                blended.show (accent, plate);
+                auto& panelFade = blended.panel.fade;
+                panelFade.from =
+                    blended.panel.appearanceWith (accentFrom, from[0], from[1], from[2], from[3], 1);
+                panelFade.to = blended.panel.appearanceWith (accentTo, to[0], to[1], to[2], to[3], 1);
+                panelFade.t = t;
+                panelFade.active = true;
+                blended.knob.fade = {accentFrom, accentTo, t, true};
+                worst = std::max (worst, drawtest::maxDifference (blended.render(), straight.render()));
+            }
+            EXPECT_LE (worst, 2);
+            // The console face, and any face while inactive (in its fixed grey), is drawn from the
+            // end pictures: made once, and once more where the marks turn dark. The other faces,
+            // whose faint stacked layers of the accent would round further, are drawn straight.
+            if (consoleFace || !active)
+            {
+                EXPECT_GE (blended.knob.fadePictureRedraws(), 1);
+                EXPECT_LE (blended.knob.fadePictureRedraws(), 2);
+            }
+            else
+                EXPECT_EQ (blended.knob.fadePictureRedraws(), 0);
+        }
 }
 
 } // namespace rotary_knob_test
