@@ -222,11 +222,17 @@ void RotaryKnob::paint (juce::Graphics& g)
         [this] (juce::Graphics& straight) { paintKnob (straight); });
 }
 
-bool RotaryKnob::paintFadeStep (juce::Graphics& g, const SectionPanel& panel)
+bool RotaryKnob::blendsFadeStepOver (const SectionPanel& panel)
+{
+    return fade.active && isVisible() && getAlpha() == 1.0f && !isTransformed()
+           && getParentComponent() == &panel && fadePicturesReady (panel);
+}
+
+bool RotaryKnob::fadePicturesReady (const SectionPanel& panel)
 {
     using mirrak::juce_adapter::colour;
     using mirrak::juce_adapter::resolveKnobStyle;
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || getWidth() <= 0 || getHeight() <= 0
+    if (getWidth() <= 0 || getHeight() <= 0
         || colour (design.colour) != fade.from.interpolatedWith (fade.to, fade.t))
         return false;
     // The toolkit's other faces stack faint layers of the accent, whose rounding in a blend of two
@@ -259,28 +265,50 @@ bool RotaryKnob::paintFadeStep (juce::Graphics& g, const SectionPanel& panel)
     key.bounds = bounds;
     key.panelFrom = ends.from;
     key.panelTo = ends.to;
-    if (!fadePicturesValid || !(key == fadeKey))
+    // Two pairs are kept: a fade's finish switches half way, and the "auto" marks may turn.
+    auto* pair = &fadePairs[0];
+    if (!(fadePairs[0].valid && fadePairs[0].key == key))
     {
-        for (int end = 0; end < 2; ++end)
+        if (fadePairs[1].valid && fadePairs[1].key == key)
+            std::swap (fadePairs[0], fadePairs[1]);
+        else
         {
-            auto& endPicture = fadePictures[static_cast<std::size_t> (end)];
-            endPicture = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false,
-                                      juce::SoftwareImageType());
-            devicepixels::copyPixels (plates[static_cast<std::size_t> (end)], {}, endPicture,
-                                      bounds.getPosition());
-            juce::Graphics layer (endPicture);
-            const auto accent = end == 0 ? fade.from : fade.to;
-            paintFace (layer, active ? accent : juce::Colour (inactiveFace), key.darkMarks,
-                       active ? faceBase : faceBase | faceCap | facePointer);
+            std::swap (fadePairs[0], fadePairs[1]); // the older pair makes way
+            for (int end = 0; end < 2; ++end)
+            {
+                auto& endPicture = pair->pictures[static_cast<std::size_t> (end)];
+                endPicture = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false,
+                                          juce::SoftwareImageType());
+                devicepixels::copyPixels (plates[static_cast<std::size_t> (end)], {}, endPicture,
+                                          bounds.getPosition());
+                juce::Graphics layer (endPicture);
+                const auto accent = end == 0 ? fade.from : fade.to;
+                paintFace (layer, active ? accent : juce::Colour (inactiveFace), key.darkMarks,
+                           active ? faceBase : faceBase | faceCap | facePointer);
+            }
+            pair->key = key;
+            pair->valid = true;
+            ++fadeRedraws;
         }
-        fadeKey = key;
-        fadePicturesValid = true;
-        ++fadeRedraws;
     }
-    if (!devicepixels::blendOnto (g, fadePictures[0], fadePictures[1], fade.t, {}))
+    return true;
+}
+
+bool RotaryKnob::paintFadeStep (juce::Graphics& g, const SectionPanel& panel)
+{
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || !fadePicturesReady (panel)
+        || !devicepixels::blendOnto (g, fadePairs[0].pictures[0], fadePairs[0].pictures[1], fade.t, {}))
         return false;
+    // The cap and pointer over the blend, straight: the cap's colour changes at every step.
     if (active)
-        paintFace (g, colour (design.colour), key.darkMarks, faceCap | facePointer, false);
+    {
+        const auto [centre, r, angle] = faceGeometry();
+        const auto dispatch =
+            mirrak::juce_adapter::resolveKnobStyle (juce::String::fromUTF8 (design.style.c_str()));
+        drawConsoleLayers (
+            {&g, centre, r, angle, mirrak::juce_adapter::colour (design.colour), fadePairs[0].key.darkMarks},
+            true, dispatch.flat, faceCap | facePointer);
+    }
     // The renderer covers a glyph's pixels differently for light and for dark text, so the texts
     // are drawn over the blend.
     paintTexts (g);

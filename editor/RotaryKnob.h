@@ -131,6 +131,11 @@ public:
     };
     Fade fade;
 
+    /** Whether the knob's next paint at pixel scale 1 covers its bounds with a fade step blended
+        over panel, its parent (which has just blended its own step), as Fade describes: the panel
+        need not blend its plate there. Makes the end pictures when they are not made yet. */
+    bool blendsFadeStepOver (const SectionPanel& panel);
+
     /** Number of times the two end pictures of a fade were drawn. */
     int fadePictureRedraws() const noexcept { return fadeRedraws; }
 
@@ -184,10 +189,19 @@ private:
         SectionPanel::Appearance panelFrom, panelTo;
         bool operator== (const FadeKey&) const = default;
     };
-    FadeKey fadeKey;
-    std::array<juce::Image, 2> fadePictures;
-    bool fadePicturesValid = false;
+    /** A fade's two end pictures for one key. */
+    struct FadePair
+    {
+        FadeKey key;
+        std::array<juce::Image, 2> pictures;
+        bool valid = false;
+    };
+    /** The pair of the last step first, then the one before. */
+    std::array<FadePair, 2> fadePairs;
     int fadeRedraws = 0;
+    /** Whether a fade step can be drawn from two end pictures over panel (see Fade); puts the
+        step's pair first in fadePairs, made when its key is new. */
+    bool fadePicturesReady (const SectionPanel& panel);
     /** Paints a fade step from the two end pictures as Fade describes; false (having drawn
         nothing) where that does not apply. */
     bool paintFadeStep (juce::Graphics& g, const SectionPanel& panel);

@@ -1,6 +1,7 @@
 #include "editor/SectionPanel.h"
 
 #include "editor/DevicePixels.h"
+#include "editor/RotaryKnob.h"
 
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/Panels.h"
@@ -145,6 +146,12 @@ void SectionPanel::paint (juce::Graphics& g)
             {
                 juce::Graphics::ScopedSaveState saved (g);
                 g.reduceClipRegion (interior);
+                // Knobs that cover their bounds with their own step's blend, the plate beneath
+                // included, take those pixels.
+                for (const auto& item : items)
+                    if (auto* knob = dynamic_cast<RotaryKnob*> (item.component);
+                        knob != nullptr && knob->blendsFadeStepOver (*this))
+                        g.excludeClipRegion (knob->getBounds());
                 interiorDrawn = devicepixels::blendOnto (g, imageFrom, imageTo, fade.t, {});
             }
             juce::RectangleList<int> rest (imageFrom.getBounds());
