@@ -731,14 +731,21 @@ void CorvaneEditor::paintFrameUnder (juce::Graphics& g, const juce::Component& c
             const auto windowY = std::round (toWindow.getTranslationY());
             if (toWindow.isOnlyTranslation() && std::abs (toWindow.getTranslationX() - windowX) < 1.0e-3f
                 && std::abs (toWindow.getTranslationY() - windowY) < 1.0e-3f
-                && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
-                && devicepixels::blendOnto (g, f->fromImage, f->toImage, f->t,
-                                            {-static_cast<int> (windowX), -static_cast<int> (windowY)}))
+                && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
             {
                 juce::Graphics::ScopedSaveState saved (g);
-                g.setOrigin (-child.getPosition());
-                paintTexts (g);
-                return;
+                // The EQ display and the level panel cover all but their rounded corners (radius 6
+                // and less) with their own opaque body: the frame is needed 8 pixels inside their
+                // edges only.
+                if (&child == eqDisplay.get() || &child == &meterPanel)
+                    g.excludeClipRegion (child.getLocalBounds().reduced (8));
+                if (devicepixels::blendOnto (g, f->fromImage, f->toImage, f->t,
+                                             {-static_cast<int> (windowX), -static_cast<int> (windowY)}))
+                {
+                    g.setOrigin (-child.getPosition());
+                    paintTexts (g);
+                    return;
+                }
             }
             if (frameCache.getBounds() != f->fromImage.getBounds()
                 || frameCache.getFormat() != juce::Image::ARGB
