@@ -1165,6 +1165,20 @@ void CorvaneEditor::stepLook (float t)
         }
     }
 
+    // The GLOBAL panel follows the palette alone: its picture at the fade's two ends, for the blend.
+    {
+        const auto& p0 = paletteFrom.colours;
+        const auto& p1 = paletteTo.colours;
+        auto& fade = globalPanel.fade;
+        fade.from =
+            globalPanel.appearanceWith (globalPanel.accent, p0[2], p0[3], p0[4], p0[5], Theme::panelFinish);
+        fade.to =
+            globalPanel.appearanceWith (globalPanel.accent, p1[2], p1[3], p1[4], p1[5], Theme::panelFinish);
+        fade.t = t;
+        fade.active = t > 0.0f && t < 1.0f;
+        globalPanel.repaint();
+    }
+
     for (const auto& entry : knobList)
     {
         auto* knob = entry.knob;

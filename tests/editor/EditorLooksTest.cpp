@@ -112,6 +112,8 @@ TEST_F (EditorLooks, FadeTakesFifteenEasedTicksAt60HzThenReturnsTo10Hz)
                 EXPECT_TRUE (isBlend (shown[i], juce::Colour (graphite.colours[i]),
                                       juce::Colour (steel.colours[i]), t));
             EXPECT_EQ (Theme::panelFinish, n >= 8 ? steel.finish : graphite.finish);
+            // The GLOBAL panel, in the palette's colours, shows the blend of its two ends.
+            EXPECT_TRUE (editor->globalPanel.blendsFadeStep());
             EXPECT_EQ (editor->timerIntervalMs(), 1000 / 60);
             EXPECT_LT (editor->fadePosition, 1.0f);
         }
@@ -120,6 +122,7 @@ TEST_F (EditorLooks, FadeTakesFifteenEasedTicksAt60HzThenReturnsTo10Hz)
     EXPECT_EQ (editor->fadePosition, 1.0f);
     EXPECT_EQ (editor->timerIntervalMs(), 100);
     EXPECT_EQ (fixedThemeColours(), fixed);
+    EXPECT_FALSE (editor->globalPanel.blendsFadeStep());
 
     // Further ticks change nothing.
     editor->timerCallback();
