@@ -9,6 +9,7 @@
 #include "mirrak/juce_adapter/KnobDispatch.h"
 #include "mirrak/knobs/KnobContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -265,31 +266,31 @@ bool RotaryKnob::fadePicturesReady (const SectionPanel& panel)
     key.bounds = bounds;
     key.panelFrom = ends.from;
     key.panelTo = ends.to;
-    // Two pairs are kept: a fade's finish switches half way, and the "auto" marks may turn.
-    auto* pair = &fadePairs[0];
-    if (!(fadePairs[0].valid && fadePairs[0].key == key))
+    // Four pairs are kept, the most recently used first: a fade's finish switches half way, and
+    // the "auto" marks may turn.
+    const auto found = std::find_if (fadePairs.begin(), fadePairs.end(),
+                                     [&key] (const FadePair& p) { return p.valid && p.key == key; });
+    // The pair found, else the least recently used one, moves to the front.
+    std::rotate (fadePairs.begin(), found != fadePairs.end() ? found : fadePairs.end() - 1,
+                 found != fadePairs.end() ? found + 1 : fadePairs.end());
+    auto& pair = fadePairs.front();
+    if (found == fadePairs.end())
     {
-        if (fadePairs[1].valid && fadePairs[1].key == key)
-            std::swap (fadePairs[0], fadePairs[1]);
-        else
+        for (int end = 0; end < 2; ++end)
         {
-            std::swap (fadePairs[0], fadePairs[1]); // the older pair makes way
-            for (int end = 0; end < 2; ++end)
-            {
-                auto& endPicture = pair->pictures[static_cast<std::size_t> (end)];
-                endPicture = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false,
-                                          juce::SoftwareImageType());
-                devicepixels::copyPixels (plates[static_cast<std::size_t> (end)], {}, endPicture,
-                                          bounds.getPosition());
-                juce::Graphics layer (endPicture);
-                const auto accent = end == 0 ? fade.from : fade.to;
-                paintFace (layer, active ? accent : juce::Colour (inactiveFace), key.darkMarks,
-                           active ? faceBase : faceBase | faceCap | facePointer);
-            }
-            pair->key = key;
-            pair->valid = true;
-            ++fadeRedraws;
+            auto& endPicture = pair.pictures[static_cast<std::size_t> (end)];
+            endPicture = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false,
+                                      juce::SoftwareImageType());
+            devicepixels::copyPixels (plates[static_cast<std::size_t> (end)], {}, endPicture,
+                                      bounds.getPosition());
+            juce::Graphics layer (endPicture);
+            const auto accent = end == 0 ? fade.from : fade.to;
+            paintFace (layer, active ? accent : juce::Colour (inactiveFace), key.darkMarks,
+                       active ? faceBase : faceBase | faceCap | facePointer);
         }
+        pair.key = key;
+        pair.valid = true;
+        ++fadeRedraws;
     }
     return true;
 }

@@ -196,8 +196,8 @@ private:
         std::array<juce::Image, 2> pictures;
         bool valid = false;
     };
-    /** The pair of the last step first, then the one before. */
-    std::array<FadePair, 2> fadePairs;
+    /** The pairs most recently used first (the last step's in front). */
+    std::array<FadePair, 4> fadePairs;
     int fadeRedraws = 0;
     /** Whether a fade step can be drawn from two end pictures over panel (see Fade); puts the
         step's pair first in fadePairs, made when its key is new. */
