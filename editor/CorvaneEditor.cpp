@@ -588,11 +588,27 @@ void CorvaneEditor::paint (juce::Graphics& g)
     if (g.isClipEmpty())
         return;
 
-    if (step != nullptr && devicepixels::blendOnto (g, step->fromImage, step->toImage, step->t, {}))
+    if (step != nullptr)
     {
-        g.addTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
-        paintTexts (g);
-        return;
+        // The title bar is one colour in both ends' frames, so its blend is the step's colour: its
+        // whole pixels are filled with it rather than blended.
+        const auto toWindow =
+            canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight()));
+        const auto bar = wholePixelsInside (titleBarArea.toFloat().transformedBy (toWindow));
+        bool blended = false;
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.excludeClipRegion (bar);
+            blended = devicepixels::blendOnto (g, step->fromImage, step->toImage, step->t, {});
+        }
+        if (blended)
+        {
+            g.setColour (Theme::titleBar);
+            g.fillRect (bar);
+            g.addTransform (toWindow);
+            paintTexts (g);
+            return;
+        }
     }
     if (cacheStale())
         renderFrameCache (w, h, scale, palette);
@@ -680,6 +696,17 @@ void CorvaneEditor::renderFrameCache (int w, int h, float scale, const Theme::Pa
     frameCache = frameFor (palette, w, h, scale, true);
 }
 
+juce::Rectangle<int> CorvaneEditor::wholePixelsInside (juce::Rectangle<float> r)
+{
+    const auto left = static_cast<int> (std::ceil (r.getX()));
+    const auto top = static_cast<int> (std::ceil (r.getY()));
+    const auto right = static_cast<int> (std::floor (r.getRight()));
+    const auto bottom = static_cast<int> (std::floor (r.getBottom()));
+    if (right <= left || bottom <= top)
+        return {};
+    return {left, top, right - left, bottom - top};
+}
+
 juce::RectangleList<int> CorvaneEditor::coveredPixels (bool withFrameUsers) const
 {
     juce::RectangleList<int> covered;
@@ -687,13 +714,8 @@ juce::RectangleList<int> CorvaneEditor::coveredPixels (bool withFrameUsers) cons
     const auto addInterior = [&] (juce::Rectangle<int> canvasArea)
     {
         // The whole window pixels inside the area's place on the window.
-        const auto r = canvasArea.toFloat().transformedBy (toWindow);
-        const auto left = static_cast<int> (std::ceil (r.getX()));
-        const auto top = static_cast<int> (std::ceil (r.getY()));
-        const auto right = static_cast<int> (std::floor (r.getRight()));
-        const auto bottom = static_cast<int> (std::floor (r.getBottom()));
-        if (right > left && bottom > top)
-            covered.addWithoutMerging ({left, top, right - left, bottom - top});
+        if (const auto r = wholePixelsInside (canvasArea.toFloat().transformedBy (toWindow)); !r.isEmpty())
+            covered.addWithoutMerging (r);
     };
     for (auto* child : canvas.getChildren())
     {
@@ -807,7 +829,7 @@ void CorvaneEditor::paintCanvasFrame (juce::Graphics& g, bool withTexts) const
     mirrak::juce_adapter::drawScrew (g, 1164.0f, 856.0f);
 
     g.setColour (Theme::titleBar);
-    g.fillRect (30, 12, 1120, 50);
+    g.fillRect (titleBarArea);
 
     if (withTexts)
         paintTexts (g);

@@ -303,6 +303,10 @@ private:
         display and the level panel, which draw the frame's pixels under their corners, only the
         part 8 pixels inside their edges. */
     juce::RectangleList<int> coveredPixels (bool withFrameUsers) const;
+    /** The whole pixels that lie inside r. */
+    static juce::Rectangle<int> wholePixelsInside (juce::Rectangle<float> r);
+    /** The title bar on the canvas: one colour, drawn over the face. */
+    static inline const juce::Rectangle<int> titleBarArea{30, 12, 1120, 50};
     /** Paints the frame under a child of the canvas into g, in the child's coordinates. */
     void paintFrameUnder (juce::Graphics& g, const juce::Component& child);
     /** Paints the frame's part on the canvas (all but the window fill) into g in canvas units. */

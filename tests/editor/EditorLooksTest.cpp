@@ -6,6 +6,7 @@
 
 #include "mirrak/LookTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace looktest;
@@ -128,6 +129,59 @@ TEST_F (EditorLooks, FadeTakesFifteenEasedTicksAt60HzThenReturnsTo10Hz)
     editor->timerCallback();
     EXPECT_TRUE (showsPalette (steel));
     EXPECT_EQ (editor->timerIntervalMs(), 100);
+}
+
+// A fade's step paints the faceplate frame from its two ends' pictures blended (the title bar
+// filled, the texts drawn over): at the canvas size and at the default window size, the header
+// (frame and texts only, the SPECTRUM key aside) stays within 2 of the frame drawn straight in the
+// step's palette.
+TEST_F (EditorLooks, FadeStepFrameStaysWithinTwoOfTheFrameDrawnStraight)
+{
+    for (const auto size : {juce::Point<int> (1180, 880), juce::Point<int> (1062, 792)})
+    {
+        SCOPED_TRACE (size.toString());
+        state().removeProperty ("lookFaceplate", nullptr);
+        auto fading = makeEditor();
+        fading->setSize (size.x, size.y);
+        state().setProperty ("lookFaceplate", "Steel", nullptr);
+        fading->applyLook (true);
+        for (int n = 0; n < 6; ++n)
+            fading->timerCallback();
+        const auto step = Theme::palette();
+        const auto paint = [&] (CorvaneEditor& editor)
+        {
+            juce::Image image (juce::Image::ARGB, size.x, size.y, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+            return image;
+        };
+        const auto blended = paint (*fading);
+
+        // An editor showing the target at once, then the step's palette without a fade.
+        auto straight = makeEditor();
+        straight->setSize (size.x, size.y);
+        Theme::setPalette (step);
+        const auto reference = paint (*straight);
+
+        const float scale = static_cast<float> (size.x) / 1180.0f;
+        const auto key = (juce::Rectangle<float> (690.0f, 22.0f, 90.0f, 24.0f) * scale)
+                             .getSmallestIntegerContainer()
+                             .expanded (2);
+        int worst = 0;
+        for (int y = 0; y < juce::roundToInt (84.0f * scale); ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (!key.contains (x, y))
+                {
+                    const auto a = blended.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                    worst = std::max ({worst, std::abs (a.getRed() - b.getRed()),
+                                       std::abs (a.getGreen() - b.getGreen()),
+                                       std::abs (a.getBlue() - b.getBlue())});
+                }
+        EXPECT_LE (worst, 2);
+        // The step's palette really differs from both ends.
+        EXPECT_NE (step[0], juce::Colour (graphite.colours[0]));
+        EXPECT_NE (step[0], juce::Colour (steel.colours[0]));
+    }
 }
 
 TEST_F (EditorLooks, ANewLookInMidFadeStartsFromTheColoursShown)
