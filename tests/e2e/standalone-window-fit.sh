@@ -15,8 +15,19 @@ e2e_start_session "$closer"
 e2e_start_app "$app"
 e2e_wait_ports
 "$closer" --wait Corvane 60 || e2e_fail "no window titled Corvane"
-# The window's place and size on the root window: "WIDTHxHEIGHT+X+Y".
-geometry=$(xwininfo -root -tree | awk '/"Corvane": \("Corvane"/ { print $(NF-1); exit }')
+# The window's place and size on the root window: "WIDTHxHEIGHT+X+Y". The window shows before the
+# editor has sized it (first at 128 x 128): read until it holds the editor's smallest size or more
+# and stays the same for a second.
+window_geometry() { xwininfo -root -tree | awk '/"Corvane": \("Corvane"/ { print $(NF-1); exit }'; }
+settled() {
+    local first
+    first=$(window_geometry)
+    [[ $first =~ ^([0-9]+)x([0-9]+) ]] && ((BASH_REMATCH[1] >= 826 && BASH_REMATCH[2] >= 616)) || return 1
+    sleep 1
+    geometry=$(window_geometry)
+    [ "$geometry" = "$first" ]
+}
+e2e_retry 30 settled || e2e_fail "the window's size did not settle: '$(window_geometry)'"
 [[ $geometry =~ ^([0-9]+)x([0-9]+)\+(-?[0-9]+)\+(-?[0-9]+)$ ]] || e2e_fail "no geometry for the window: '$geometry'"
 w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
 echo "window: $w x $h at ($x, $y)"
