@@ -38,28 +38,6 @@
 
 namespace editor_frames
 {
-/** Gaussian noise of a given RMS level from a fixed seed (xorshift64, Box-Muller). */
-class Noise
-{
-public:
-    float next (float rms)
-    {
-        const double u1 = uniform(), u2 = uniform();
-        return static_cast<float> (rms * std::sqrt (-2.0 * std::log (u1))
-                                   * std::cos (6.283185307179586 * u2));
-    }
-
-private:
-    double uniform()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (static_cast<double> (state >> 11) + 1.0) * 0x1.0p-53;
-    }
-    std::uint64_t state = 0x9e3779b97f4a7c15ull;
-};
-
 /** One processor and editor at one window scale, shown through a frame harness. */
 class Session
 {
@@ -201,7 +179,7 @@ public:
     std::unique_ptr<CorvaneEditor> editor;
     std::unique_ptr<FrameHarness> harness;
     juce::File out;
-    Noise noise;
+    SeededNoise noise{0x9e3779b97f4a7c15ull};
     int ticks = 0;
     int written = 0;
     int inconsistent = 0;
@@ -344,49 +322,6 @@ int write (const juce::File& folder, const std::vector<float>& scales)
     }
     std::cout << inconsistent << " states whose repainted frame differs from a full repaint\n";
     return 0;
-}
-
-/** Per pixel, the largest channel difference of `image` from the nearer of the two pictures. */
-ImageDifference compareWithEither (const juce::Image& image, const juce::Image& a, const juce::Image& b,
-                                   int tolerance)
-{
-    ImageDifference d;
-    if (image.getBounds() != a.getBounds() || image.getBounds() != b.getBounds())
-    {
-        d.maxChannel = -1;
-        d.pixelsOver = 1;
-        return d;
-    }
-    const juce::Image::BitmapData di (image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    const auto distance = [] (juce::uint32 p, juce::uint32 q)
-    {
-        int m = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            m = std::max (m, std::abs (static_cast<int> ((p >> shift) & 0xffu)
-                                       - static_cast<int> ((q >> shift) & 0xffu)));
-        return m;
-    };
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto p = di.getPixelColour (x, y).getARGB();
-            const int m = std::min (distance (p, da.getPixelColour (x, y).getARGB()),
-                                    distance (p, db.getPixelColour (x, y).getARGB()));
-            if (m > d.maxChannel)
-            {
-                d.maxChannel = m;
-                d.worst = {x, y};
-            }
-            if (m > tolerance)
-            {
-                ++d.pixelsOver;
-                const juce::Rectangle<int> pixel (x, y, 1, 1);
-                d.bounds = d.bounds.isEmpty() ? pixel : d.bounds.getUnion (pixel);
-            }
-        }
-    return d;
 }
 
 int compare (const juce::File& base, const juce::File& next, int tolerance)

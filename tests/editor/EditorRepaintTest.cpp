@@ -11,28 +11,6 @@ namespace editor_repaint_test
 {
 namespace
 {
-/** White noise of a given RMS level from a fixed seed. */
-class Noise
-{
-public:
-    float next (float rms)
-    {
-        const double u1 = uniform(), u2 = uniform();
-        return static_cast<float> (rms * std::sqrt (-2.0 * std::log (u1))
-                                   * std::cos (6.283185307179586 * u2));
-    }
-
-private:
-    double uniform()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (static_cast<double> (state >> 11) + 1.0) * 0x1.0p-53;
-    }
-    std::uint64_t state = 0x2545f4914f6cdd1dull;
-};
-
 /** An editor at a window scale, shown through a frame harness, driven one 30 Hz step at a time
     with the framework's timers replaced by direct calls. */
 struct Console
@@ -94,7 +72,7 @@ struct Console
     std::unique_ptr<CorvaneEditor> editor;
     std::unique_ptr<FrameHarness> harness;
     juce::RectangleList<int> lastRegion;
-    Noise noise;
+    SeededNoise noise{0x2545f4914f6cdd1dull};
     int ticks = 0;
 };
 

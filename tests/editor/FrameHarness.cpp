@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 /** The in-memory window: keeps its bounds and collects the repaints; everything else does nothing. */
 class FrameHarness::Peer final : public juce::ComponentPeer
@@ -111,27 +114,42 @@ juce::Image FrameHarness::paintFull()
     return image;
 }
 
-ImageDifference compareImages (const juce::Image& a, const juce::Image& b, int tolerance)
+namespace
+{
+/** The largest difference of any channel between two ARGB words. */
+int channelDistance (juce::uint32 p, juce::uint32 q)
+{
+    int m = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        m = std::max (
+            m, std::abs (static_cast<int> ((p >> shift) & 0xffu) - static_cast<int> ((q >> shift) & 0xffu)));
+    return m;
+}
+
+/** Per pixel of image, the smallest channelDistance to the references (all of image's size). */
+ImageDifference compareWithNearest (const juce::Image& image, std::initializer_list<juce::Image> references,
+                                    int tolerance)
 {
     ImageDifference d;
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-    {
-        d.maxChannel = -1;
-        d.pixelsOver = static_cast<juce::int64> (std::max (a.getWidth(), b.getWidth()))
-                       * std::max (a.getHeight(), b.getHeight());
-        return d;
-    }
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
+    for (const auto& r : references)
+        if (r.getWidth() != image.getWidth() || r.getHeight() != image.getHeight())
         {
-            const auto pa = da.getPixelColour (x, y).getARGB();
-            const auto pb = db.getPixelColour (x, y).getARGB();
-            int m = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                m = std::max (m, std::abs (static_cast<int> ((pa >> shift) & 0xffu)
-                                           - static_cast<int> ((pb >> shift) & 0xffu)));
+            d.maxChannel = -1;
+            d.pixelsOver = static_cast<juce::int64> (std::max (image.getWidth(), r.getWidth()))
+                           * std::max (image.getHeight(), r.getHeight());
+            return d;
+        }
+    const juce::Image::BitmapData di (image, juce::Image::BitmapData::readOnly);
+    std::vector<std::unique_ptr<juce::Image::BitmapData>> refs;
+    for (const auto& r : references)
+        refs.push_back (std::make_unique<juce::Image::BitmapData> (r, juce::Image::BitmapData::readOnly));
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = di.getPixelColour (x, y).getARGB();
+            int m = 255;
+            for (const auto& r : refs)
+                m = std::min (m, channelDistance (p, r->getPixelColour (x, y).getARGB()));
             if (m > d.maxChannel)
             {
                 d.maxChannel = m;
@@ -145,4 +163,16 @@ ImageDifference compareImages (const juce::Image& a, const juce::Image& b, int t
             }
         }
     return d;
+}
+} // namespace
+
+ImageDifference compareImages (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    return compareWithNearest (a, {b}, tolerance);
+}
+
+ImageDifference compareWithEither (const juce::Image& image, const juce::Image& a, const juce::Image& b,
+                                   int tolerance)
+{
+    return compareWithNearest (image, {a, b}, tolerance);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 /**
@@ -66,3 +68,34 @@ struct ImageDifference
     juce::Rectangle<int> bounds;
 };
 ImageDifference compareImages (const juce::Image& a, const juce::Image& b, int tolerance);
+
+/** As compareImages, per pixel from the nearer of two pictures of the same size as image. */
+ImageDifference compareWithEither (const juce::Image& image, const juce::Image& a, const juce::Image& b,
+                                   int tolerance);
+
+/** Gaussian noise of a given RMS level from a fixed seed (xorshift64, Box-Muller). */
+class SeededNoise
+{
+public:
+    explicit SeededNoise (std::uint64_t seed)
+        : state (seed)
+    {
+    }
+
+    float next (float rms)
+    {
+        const double u1 = uniform(), u2 = uniform();
+        return static_cast<float> (rms * std::sqrt (-2.0 * std::log (u1))
+                                   * std::cos (6.283185307179586 * u2));
+    }
+
+private:
+    double uniform()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (static_cast<double> (state >> 11) + 1.0) * 0x1.0p-53;
+    }
+    std::uint64_t state;
+};
