@@ -167,20 +167,23 @@ struct Rig
     }
 
     /** One timed block per benchmark iteration (manual time); sets the items processed (input
-        sample frames) and "rt_factor", block duration / processing time. Returns the total
-        processing time in seconds. */
+        sample frames), "rt_factor", block duration / processing time, and "worst_load", the
+        slowest block's processing time / block duration (above 1 that block alone misses its
+        deadline). Returns the total processing time in seconds. */
     double timeBlocks (benchmark::State& state)
     {
-        double total = 0.0;
+        double total = 0.0, slowest = 0.0;
         for (auto _ : state)
         {
             const double seconds = timed();
             total += seconds;
+            slowest = std::max (slowest, seconds);
             state.SetIterationTime (seconds);
         }
         const double blocks = (double)state.iterations();
         state.SetItemsProcessed (state.iterations() * kBlock);
         state.counters["rt_factor"] = blocks * kBlock / kRate / total;
+        state.counters["worst_load"] = slowest / (kBlock / kRate);
         return total;
     }
 
