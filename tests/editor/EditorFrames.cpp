@@ -24,6 +24,7 @@
 // and feeds the processor seeded noise, so every run produces the same frames.
 #include "editor/CorvaneEditor.h"
 #include "engine/CorvaneProcessor.h"
+#include "tests/editor/ConsoleStep.h"
 #include "tests/editor/FrameHarness.h"
 
 #include "mirrak/KnobStyles.h"
@@ -66,25 +67,9 @@ public:
         (noise of the given RMS level, or silence), then every widget timer due in that time. */
     void tick (float rms)
     {
-        const int blocks = (ticks % 8 == 7) ? 4 : 3; // 3.125 blocks of 512 per tick on average
-        for (int b = 0; b < blocks; ++b)
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, rms > 0.0f ? noise.next (rms) : 0.0f);
-            juce::MidiBuffer midi;
-            proc.processBlock (buffer, midi);
-        }
-        editor->meterPanel.tick();
-        editor->eqDisplay->timerCallback();
-        if (editor->spectrumOverlay->isVisible())
-            editor->spectrumOverlay->tick();
-        for (int twice = 0; twice < 2; ++twice)
-            for (auto* id : CorvaneEditor::knobParameterIds())
-                editor->knobFor (id)->tick();
-        if (ticks % 3 == 0 && editor->fadePosition >= 1.0f)
-            editor->timerCallback();
+        // 3.125 blocks of 512 per tick on average; the editor's 10 Hz timer every third tick.
+        stepConsole (proc, *editor, noise, rms, (ticks % 8 == 7) ? 4 : 3,
+                     ticks % 3 == 0 && editor->fadePosition >= 1.0f);
         ++ticks;
         harness->flush();
     }

@@ -1,6 +1,7 @@
 // What the running console repaints: nothing once silence has settled, nothing but the spectrum
 // page's plot while the page is open, and, whatever it repaints, a window picture equal to a full
 // repaint of the same state (window scales 0.9 and 1.5, where the canvas lies off the pixel grid).
+#include "tests/editor/ConsoleStep.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/FrameHarness.h"
 
@@ -35,24 +36,7 @@ struct Console
         the pixel area the step repainted. */
     juce::int64 tick (float rms)
     {
-        for (int b = 0; b < 3; ++b)
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, rms > 0.0f ? noise.next (rms) : 0.0f);
-            juce::MidiBuffer midi;
-            proc.processBlock (buffer, midi);
-        }
-        editor->meterPanel.tick();
-        editor->eqDisplay->timerCallback();
-        if (editor->spectrumOverlay->isVisible())
-            editor->spectrumOverlay->tick();
-        for (int twice = 0; twice < 2; ++twice)
-            for (auto* id : CorvaneEditor::knobParameterIds())
-                editor->knobFor (id)->tick();
-        if (++ticks % 3 == 0)
-            editor->timerCallback();
+        stepConsole (proc, *editor, noise, rms, 3, ++ticks % 3 == 0);
         lastRegion = harness->pendingRegion();
         return harness->flush();
     }
