@@ -357,12 +357,8 @@ void EQDisplay::measureAnalyser (std::vector<float>& heights) const
     heights.clear();
     if (renderer == nullptr || !renderer->settings.enabled)
         return;
-    // The column count and level mapping of SpectrumRenderer::paint over the plot: a level is
-    // drawn at (dB + 90) / 90 of the plot's height, clamped to 0..1.
-    const auto area = plotArea();
-    int n = std::min (static_cast<int> (area.getWidth()), mirrak::juce_adapter::SpectrumRenderer::maxColumns);
-    if (n < 9)
-        n = 8;
+    using mirrak::juce_adapter::SpectrumRenderer;
+    const int n = SpectrumRenderer::columnCount (plotArea().getWidth());
     // A column is a bin's level, the largest of several or a blend of two (smoothed: a mean of
     // powers), never above the loudest bin, and the peak trace is never below the live one: with
     // every peak bin at -90 dB or below, every column is drawn at the bottom.
@@ -375,7 +371,7 @@ void EQDisplay::measureAnalyser (std::vector<float>& heights) const
     renderer->computeColumns (n, 20.0f, 30000.0f);
     for (const auto* trace : {&renderer->columns, &renderer->peakColumns})
         for (const float db : *trace)
-            heights.push_back (std::clamp ((db + 90.0f) / 90.0f, 0.0f, 1.0f));
+            heights.push_back (SpectrumRenderer::levelFraction (db));
 }
 
 void EQDisplay::timerCallback()

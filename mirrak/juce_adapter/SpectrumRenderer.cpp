@@ -33,9 +33,8 @@ constexpr float bandGlowStroke = 5.0f;
 constexpr float bandStroke = 1.6f;
 constexpr float peakStroke = 0.8f;
 
-// Levels drawn from -90 dB (bottom edge) to 0 dB (top edge); the spectrogram maps
-// -90 .. -10 dB to 0 .. 255 (3.1875 = 255 / 80).
-constexpr float displayRangeDb = 90.0f;
+// Levels are drawn from -90 dB (bottom edge) to 0 dB (top edge), see levelFraction; the
+// spectrogram maps -90 .. -10 dB to 0 .. 255 (3.1875 = 255 / 80).
 constexpr float gramFloorDb = -90.0f;
 constexpr float gramLevelsPerDb = 3.1875f;
 
@@ -297,9 +296,7 @@ void SpectrumRenderer::paintWith (juce::Graphics& g, juce::Rectangle<float> area
     if (!settings.enabled)
         return;
 
-    int n = std::min ((int)area.getWidth(), maxColumns);
-    if (n < 9)
-        n = 8;
+    const int n = columnCount (area.getWidth());
 
     computeColumns (n, 20.0f, 30000.0f);
     gramColumns = n;
@@ -343,8 +340,7 @@ void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> ar
     const float colW = w / (float)n;
     const float bottom = y + h;
     const float opacity = settings.opacity;
-    auto yOf = [bottom, h] (float db)
-    { return bottom - std::clamp ((db + displayRangeDb) / displayRangeDb, 0.0f, 1.0f) * h; };
+    auto yOf = [bottom, h] (float db) { return bottom - levelFraction (db) * h; };
     auto xc = [x, colW] (int i) { return x + ((float)i + 0.5f) * colW; };
     auto centreHz = [n] (int i) { return 20.0f * std::pow (1500.0f, ((float)i + 0.5f) / (float)n); };
 
@@ -435,8 +431,7 @@ void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area
     const float colW = w / (float)n;
     const float bottom = y + h;
     const float opacity = settings.opacity;
-    auto yOf = [bottom, h] (float db)
-    { return bottom - std::clamp ((db + displayRangeDb) / displayRangeDb, 0.0f, 1.0f) * h; };
+    auto yOf = [bottom, h] (float db) { return bottom - levelFraction (db) * h; };
     auto maxOf3 = [] (const std::vector<float>& v, int j) {
         return std::max (
             {spectrum::floorDb, v[(std::size_t)j], v[(std::size_t)j + 1], v[(std::size_t)j + 2]});

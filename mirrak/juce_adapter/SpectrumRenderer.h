@@ -7,6 +7,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -73,6 +74,21 @@ public:
     /** The largest column count and spectrogram height drawn. */
     static constexpr int maxColumns = 2048;
     static constexpr int maxRows = 1400;
+
+    /** The number of columns drawn over a plot this wide: one per unit, 8 to maxColumns. */
+    static int columnCount (float width) noexcept
+    {
+        const int n = std::min (static_cast<int> (width), maxColumns);
+        return n < 9 ? 8 : n;
+    }
+    /** The levels shown, in dB below 0 dBFS. */
+    static constexpr float displayRangeDb = 90.0f;
+    /** Where a level in dB is drawn, as a fraction of the plot's height above its bottom:
+        -displayRangeDb at 0, 0 dB at 1, clamped. */
+    static float levelFraction (float db) noexcept
+    {
+        return std::clamp ((db + displayRangeDb) / displayRangeDb, 0.0f, 1.0f);
+    }
 
     const spectrum::SampleRing& inputRing;
     const spectrum::SampleRing& outputRing;
