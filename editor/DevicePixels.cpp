@@ -1,5 +1,7 @@
 #include "editor/DevicePixels.h"
 
+#include "mirrak/juce_adapter/PixelRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,18 +25,102 @@ struct StackAccess : StackContext
 {
     static constexpr auto stackMember = &StackAccess::stack;
 };
+
+/** The software renderer's current state, when g draws with it. */
+const SoftwareState* softwareState (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return nullptr;
+    const StackContext& context = *renderer;
+    return (context.*StackAccess::stackMember).operator->();
+}
+
+bool sameTransform (const juce::AffineTransform& a, const juce::AffineTransform& b) noexcept
+{
+    return a.mat00 == b.mat00 && a.mat01 == b.mat01 && a.mat02 == b.mat02 && a.mat10 == b.mat10
+           && a.mat11 == b.mat11 && a.mat12 == b.mat12;
+}
+
+/** Draws image (made for placement) into target's pixels as the renderer's image fill at full
+    opacity does: each row through juce::PixelARGB / PixelRGB blend, which for an RGB image is a
+    copy; false (nothing drawn) when the target does not reach the device through placement. */
+bool drawStraight (const Target& target, const juce::Image& image, const Placement& placement)
+{
+    if (!target.reaches (placement)
+        || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
+        return false;
+    const auto placed = image.getBounds() + placement.pixels.getPosition();
+    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (target.image, juce::Image::BitmapData::readWrite);
+    const bool fromArgb = image.getFormat() == juce::Image::ARGB;
+    const bool ontoArgb = target.image.getFormat() == juce::Image::ARGB;
+    for (const auto& clipped : target.clip)
+    {
+        const auto r = clipped.getIntersection (placed);
+        if (r.isEmpty())
+            continue;
+        const int n = r.getWidth();
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            const auto* s = src.getPixelPointer (r.getX() - placed.getX(), y - placed.getY());
+            auto* d = dst.getPixelPointer (r.getX(), y);
+            if (fromArgb && ontoArgb)
+                mirrak::juce_adapter::blendArgbRow (reinterpret_cast<juce::PixelARGB*> (d),
+                                                    reinterpret_cast<const juce::PixelARGB*> (s), n);
+            else if (!fromArgb && !ontoArgb)
+                std::memcpy (d, s, static_cast<std::size_t> (n * dst.pixelStride));
+            else if (fromArgb)
+                for (int x = 0; x < n; ++x, s += src.pixelStride, d += dst.pixelStride)
+                    reinterpret_cast<juce::PixelRGB*> (d)->blend (
+                        *reinterpret_cast<const juce::PixelARGB*> (s));
+            else
+                for (int x = 0; x < n; ++x, s += src.pixelStride, d += dst.pixelStride)
+                    reinterpret_cast<juce::PixelARGB*> (d)->set (
+                        *reinterpret_cast<const juce::PixelRGB*> (s));
+        }
+    }
+    return true;
+}
 } // namespace
 
 std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr)
+    const auto* state = softwareState (g);
+    if (state == nullptr)
         return std::nullopt;
-    const StackContext& context = *renderer;
-    const auto t = (context.*StackAccess::stackMember)->transform.getTransform();
+    const auto t = state->transform.getTransform();
     if (t.mat01 != 0.0f || t.mat10 != 0.0f || !(t.mat00 > 0.0f) || !(t.mat11 > 0.0f))
         return std::nullopt;
     return t;
+}
+
+bool Target::reaches (const Placement& placement) const noexcept
+{
+    return sameTransform (device, placement.device);
+}
+
+std::optional<Target> target (juce::Graphics& g)
+{
+    const auto* state = softwareState (g);
+    // Images are drawn at the fill colour's opacity.
+    if (state == nullptr || state->fillType.colour.getAlpha() != 0xff)
+        return std::nullopt;
+    const auto device = deviceTransform (g);
+    if (!device)
+        return std::nullopt;
+    Target result{state->image, *device, {}};
+    if (result.image.getFormat() != juce::Image::ARGB && result.image.getFormat() != juce::Image::RGB)
+        return std::nullopt;
+    if (state->clip == nullptr)
+        return result; // nothing shows
+    using Regions = juce::RenderingHelpers::ClipRegions<SoftwareState>;
+    const auto* rectangles = dynamic_cast<const typename Regions::RectangleListRegion*> (state->clip.get());
+    if (rectangles == nullptr)
+        return std::nullopt;
+    result.clip = rectangles->clip;
+    result.clip.clipTo (result.image.getBounds());
+    return result;
 }
 
 bool Placement::operator== (const Placement& other) const noexcept
@@ -84,6 +170,8 @@ Placement place (const juce::AffineTransform& device, juce::Rectangle<float> are
 
 void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement)
 {
+    if (const auto onto = target (g); onto && drawStraight (*onto, image, placement))
+        return;
     // Back through the inverse of the device transform to the image's device position, with a
     // sixty-fourth of a pixel added: the renderer blits an image whose total transform is a
     // translation within an eighth of a pixel above a whole pixel without resampling, and the
@@ -208,34 +296,23 @@ void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image
 bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& to, float t,
                 juce::Point<int> origin)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr || from.getFormat() != juce::Image::ARGB || to.getFormat() != juce::Image::ARGB
-        || from.getBounds() != to.getBounds())
+    const auto* state = softwareState (g);
+    if (state == nullptr || !state->transform.isOnlyTranslated || from.getFormat() != juce::Image::ARGB
+        || to.getFormat() != juce::Image::ARGB || from.getBounds() != to.getBounds())
         return false;
-    const StackContext& context = *renderer;
-    const auto& state = *(context.*StackAccess::stackMember).operator->();
-    if (!state.transform.isOnlyTranslated || state.fillType.colour.getAlpha() != 0xff)
+    const auto onto = target (g);
+    if (!onto)
         return false;
-    juce::Image target = state.image; // shares the pixels the context draws on
-    if (target.getFormat() != juce::Image::ARGB && target.getFormat() != juce::Image::RGB)
-        return false;
-    if (state.clip == nullptr)
-        return true; // nothing shows
-    using Regions = juce::RenderingHelpers::ClipRegions<SoftwareState>;
-    const auto* rectangles = dynamic_cast<const typename Regions::RectangleListRegion*> (state.clip.get());
-    if (rectangles == nullptr)
-        return false;
-
-    const auto placed = from.getBounds() + origin + state.transform.offset;
+    const auto placed = from.getBounds() + origin + state->transform.offset;
     const auto amount = static_cast<juce::uint32> (juce::roundToInt (t * 255.0f));
     const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
-    const bool rgb = target.getFormat() == juce::Image::RGB;
+    juce::Image::BitmapData out (onto->image, juce::Image::BitmapData::readWrite);
+    const bool rgb = onto->image.getFormat() == juce::Image::RGB;
     std::vector<juce::uint32> line (rgb ? static_cast<std::size_t> (from.getWidth()) : 0u);
-    for (const auto& clipped : rectangles->clip)
+    for (const auto& clipped : onto->clip)
     {
-        const auto r = clipped.getIntersection (placed).getIntersection (target.getBounds());
+        const auto r = clipped.getIntersection (placed);
         if (r.isEmpty())
             continue;
         const int sx = r.getX() - placed.getX();
@@ -264,8 +341,16 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
                  juce::Point<int> intoOrigin)
 {
+    copyPixels (from, fromOrigin, into, intoOrigin,
+                {intoOrigin.x, intoOrigin.y, into.getWidth(), into.getHeight()});
+}
+
+void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
+                 juce::Point<int> intoOrigin, juce::Rectangle<int> within)
+{
     const auto area = juce::Rectangle<int> (intoOrigin.x, intoOrigin.y, into.getWidth(), into.getHeight())
-                          .getIntersection ({fromOrigin.x, fromOrigin.y, from.getWidth(), from.getHeight()});
+                          .getIntersection ({fromOrigin.x, fromOrigin.y, from.getWidth(), from.getHeight()})
+                          .getIntersection (within);
     if (area.isEmpty())
         return;
     const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);

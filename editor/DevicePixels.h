@@ -70,13 +70,40 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
                 juce::Point<int> origin);
 
 /** Draws an image made for placement onto g, each image pixel onto its device pixel (g must
-    reach the device through placement.device). */
+    reach the device through placement.device). Where g is the framework's software renderer at
+    full opacity, clipped by rectangles onto an ARGB or RGB image through placement.device, the
+    pixels are blended (or, from an RGB image, copied) straight into its image as its image fill
+    would blend them; otherwise through the renderer. */
 void drawAt (juce::Graphics& g, const juce::Image& image, const Placement& placement);
+
+/** The pixels a graphics context draws on, reached directly. */
+struct Target
+{
+    /** Shares the context's pixels: ARGB or RGB. */
+    juce::Image image;
+    /** User space to the image's pixels. */
+    juce::AffineTransform device;
+    /** The context's clip in the image's pixels, within its bounds (empty when nothing shows). */
+    juce::RectangleList<int> clip;
+
+    /** Whether the image's pixels are the device pixels of placement (the same transform). */
+    bool reaches (const Placement& placement) const noexcept;
+};
+
+/** The image g draws on, its transform and clip, when g is the framework's software renderer at
+    full opacity, with a positive scale and a translation, clipped by rectangles onto an ARGB or
+    RGB image; nullopt otherwise. What is written into the image inside the clip shows as if g
+    had drawn it. */
+std::optional<Target> target (juce::Graphics& g);
 
 /** Copies the pixels of `from` (placed at fromOrigin on the device) that fall into `into`'s
     device rectangle (placed at intoOrigin) into `into`; both images ARGB. */
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
                  juce::Point<int> intoOrigin);
+
+/** As copyPixels, only for the device pixels within `within`. */
+void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,
+                 juce::Point<int> intoOrigin, juce::Rectangle<int> within);
 template <typename Paint>
 void render (juce::Image& image, const Placement& placement, Paint&& paint)
 {

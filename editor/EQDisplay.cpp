@@ -540,7 +540,22 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
             const auto& scope = scopeLayer.getPlacement();
             const auto plot = devicepixels::place (scope.device, clipArea.toFloat());
             const auto& p = plot.pixels;
-            if (p.getX() >= 0 && p.getY() >= 0 && !p.isEmpty())
+            const auto onto = devicepixels::target (g);
+            if (onto && onto->reaches (plot) && onto->image.getFormat() == juce::Image::ARGB
+                && onto->clip.getNumRectangles() <= 1)
+            {
+                // Straight onto the pixels g draws on, within its clip: the same pixels as the
+                // copy below, without the copy.
+                const auto within = onto->clip.getBounds().getIntersection (p);
+                if (!within.isEmpty())
+                {
+                    auto pixels = onto->image;
+                    devicepixels::copyPixels (scopeLayer.getImage(), scope.pixels.getPosition(), pixels, {},
+                                              within);
+                    renderer->paintInto (pixels, plot.device, area, within);
+                }
+            }
+            else if (p.getX() >= 0 && p.getY() >= 0 && !p.isEmpty())
             {
                 // Through the device transform itself, on the device-addressed scratch image.
                 auto& scratch = devicepixels::deviceScratch (p);

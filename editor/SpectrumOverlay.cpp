@@ -154,12 +154,28 @@ void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plo
     {
         juce::Image under (juce::Image::ARGB, p.getWidth(), p.getHeight(), true, juce::SoftwareImageType());
         devicepixels::render (under, *onDevice, [this] (juce::Graphics& l) { paintBackground (l); });
+        plotUnderArgb = under;
         plotUnder = under.convertedToFormat (juce::Image::RGB);
         plotPixels =
             juce::Image (juce::Image::RGB, p.getWidth(), p.getHeight(), false, juce::SoftwareImageType());
         plotUnderColours = colours;
     }
     plotUnderPlace = *onDevice;
+    // Straight onto the pixels g draws on where it lets us reach them, within its clip: the same
+    // pixels as the copy below, without the copy.
+    if (const auto onto = devicepixels::target (g); onto && onto->reaches (*onDevice)
+                                                    && onto->image.getFormat() == juce::Image::ARGB
+                                                    && onto->clip.getNumRectangles() <= 1)
+    {
+        const auto within = onto->clip.getBounds().getIntersection (p);
+        if (!within.isEmpty())
+        {
+            auto pixels = onto->image;
+            devicepixels::copyPixels (plotUnderArgb, p.getPosition(), pixels, {}, within);
+            renderer.paintInto (pixels, onDevice->device, plot.toFloat(), within);
+        }
+        return;
+    }
     {
         const juce::Image::BitmapData from (plotUnder, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData into (plotPixels, juce::Image::BitmapData::writeOnly);

@@ -79,9 +79,10 @@ private:
     void paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
                         const std::optional<devicepixels::Placement>& onDevice);
 
-    /** The background under the plot at device pixels (opaque), where it lay and the colours it
-        was drawn in; the plot's pixels of the frame being drawn. */
-    juce::Image plotUnder, plotPixels;
+    /** The background under the plot at device pixels (opaque; ARGB and as RGB), where it lay and
+        the colours it was drawn in; the plot's pixels of the frame being drawn apart from the
+        window's. */
+    juce::Image plotUnderArgb, plotUnder, plotPixels;
     devicepixels::Placement plotUnderPlace;
     std::array<juce::uint32, 2> plotUnderColours{};
 

@@ -1,6 +1,7 @@
 #include "mirrak/juce_adapter/SpectrumRenderer.h"
 
 #include "mirrak/juce_adapter/JuceCompat.h"
+#include "mirrak/juce_adapter/PixelRows.h"
 
 #include "mirrak/spectrum/HeatColour.h"
 #include "mirrak/spectrum/SpectrumColumns.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -171,7 +173,15 @@ void SpectrumRenderer::paint (juce::Graphics& g, juce::Rectangle<float> area)
 void SpectrumRenderer::paintInto (juce::Image& image, const juce::AffineTransform& toImage,
                                   juce::Rectangle<float> area)
 {
+    paintInto (image, toImage, area, image.getBounds());
+}
+
+void SpectrumRenderer::paintInto (juce::Image& image, const juce::AffineTransform& toImage,
+                                  juce::Rectangle<float> area, juce::Rectangle<int> imageClip)
+{
     juce::Graphics g (image);
+    // Whole pixels: the pixels within keep the levels an unclipped drawing gives them.
+    g.reduceClipRegion (imageClip);
     g.addTransform (toImage);
     // The clip paintWith sets, as the renderer maps a whole-pixel rectangle: its smallest
     // container on the device.
@@ -182,7 +192,8 @@ void SpectrumRenderer::paintInto (juce::Image& image, const juce::AffineTransfor
     DirectPixels direct;
     direct.data = &data;
     direct.transform = toImage;
-    direct.clip = clipArea.transformedBy (toImage).getIntersection (image.getBounds());
+    direct.clip =
+        clipArea.transformedBy (toImage).getIntersection (image.getBounds()).getIntersection (imageClip);
     paintWith (g, area, &direct);
 }
 
@@ -685,9 +696,17 @@ void SpectrumRenderer::blendSpectrogram (const DirectPixels& direct, juce::Recta
                 return;
             }
             blendEdge (0);
-            for (int x = 1; x < width - 1; ++x)
-                if (gramRow[(std::size_t)x].getNativeARGB() != 0)
-                    dest[x].blend (gramRow[(std::size_t)x]);
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype (dest)>, juce::PixelARGB>)
+            {
+                if (width > 2)
+                    blendArgbRow (dest + 1, gramRow.data() + 1, width - 2);
+            }
+            else
+            {
+                for (int x = 1; x < width - 1; ++x)
+                    if (gramRow[(std::size_t)x].getNativeARGB() != 0)
+                        dest[x].blend (gramRow[(std::size_t)x]);
+            }
             if (width > 1)
                 blendEdge (width - 1);
         };

@@ -64,6 +64,11 @@ public:
     */
     void paintInto (juce::Image& image, const juce::AffineTransform& toImage, juce::Rectangle<float> area);
 
+    /** As paintInto, touching only the image's pixels within imageClip (which are the same as
+        paintInto gives them). */
+    void paintInto (juce::Image& image, const juce::AffineTransform& toImage, juce::Rectangle<float> area,
+                    juce::Rectangle<int> imageClip);
+
     /** Reduces the live and peak traces to n columns from minHz to maxHz into `columns` and
         `peakColumns`, smoothed to 1/smoothing octave when smoothing is above 0. */
     void computeColumns (int n, float minHz, float maxHz);

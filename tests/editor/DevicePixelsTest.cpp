@@ -131,4 +131,66 @@ TEST (DevicePixels, BlendOntoTheTargetEqualsDrawingTheBlend)
     EXPECT_FALSE (devicepixels::blendOnto (g, from, to, 0.5f, {}));
     EXPECT_EQ (target.getPixelAt (20, 20).getARGB(), 0u);
 }
+// An image drawn at its placement straight into the target's pixels gives exactly the pixels of
+// the renderer's own image fill: semi-transparent and transparent ARGB pixels and opaque RGB ones,
+// onto ARGB and RGB targets, under the canvas's scales, clipped by several rectangles. The
+// renderer's fill is reached through a clip of the same pixels given as a path, which the
+// straight path does not take.
+TEST (DevicePixels, DrawnStraightOntoTheTargetEqualsTheRenderersImageFill)
+{
+    for (const auto targetFormat : {juce::Image::ARGB, juce::Image::RGB})
+        for (const auto imageFormat : {juce::Image::ARGB, juce::Image::RGB})
+            for (const float scale : {0.9f, 1.0f, 1.5f})
+            {
+                SCOPED_TRACE (juce::String (targetFormat == juce::Image::RGB ? "onto RGB, " : "onto ARGB, ")
+                              + (imageFormat == juce::Image::RGB ? "RGB " : "ARGB ") + juce::String (scale));
+                const juce::Rectangle<float> area (3.0f, 2.0f, 120.0f, 70.0f);
+                const auto draw = [&] (bool asPath, bool& straight)
+                {
+                    juce::Image target (targetFormat, 300, 200, false, juce::SoftwareImageType());
+                    target.clear (target.getBounds(), juce::Colour (0xff802040));
+                    juce::Graphics g (target);
+                    juce::RectangleList<int> clip ({10, 5, 200, 150});
+                    clip.subtract ({60, 40, 30, 20});
+                    if (asPath)
+                    {
+                        juce::Path region;
+                        for (const auto& r : clip)
+                            region.addRectangle (r);
+                        g.reduceClipRegion (region);
+                    }
+                    else
+                    {
+                        g.reduceClipRegion (clip);
+                    }
+                    g.addTransform (juce::AffineTransform::translation (17.3f, 8.6f).scaled (scale));
+                    const auto placement = devicepixels::place (*devicepixels::deviceTransform (g), area);
+                    juce::Image image (juce::Image::ARGB, placement.pixels.getWidth(),
+                                       placement.pixels.getHeight(), true, juce::SoftwareImageType());
+                    {
+                        juce::Graphics l (image);
+                        l.setGradientFill (juce::ColourGradient (juce::Colour (0xc0ff9020), 0.0f, 0.0f,
+                                                                 juce::Colour (0x3020a0ff), 120.0f, 90.0f,
+                                                                 false));
+                        l.fillEllipse (image.getBounds().toFloat().reduced (4.0f));
+                        l.setColour (juce::Colours::white);
+                        l.fillRect (0, 0, 20, 10);
+                    }
+                    if (imageFormat == juce::Image::RGB)
+                        image = image.convertedToFormat (juce::Image::RGB);
+                    straight = devicepixels::target (g).has_value();
+                    devicepixels::drawAt (g, image, placement);
+                    return target.convertedToFormat (juce::Image::ARGB);
+                };
+                bool straight = false, viaPath = true;
+                const auto expected = draw (true, viaPath);
+                const auto drawn = draw (false, straight);
+                EXPECT_TRUE (straight);
+                EXPECT_FALSE (viaPath);
+                EXPECT_EQ (drawtest::maxDifference (drawn, expected), 0);
+                // The picture reached the target, and the clip's hole kept its colour.
+                EXPECT_NE (drawn.getPixelAt (30, 15).getARGB(), 0xff802040u);
+                EXPECT_EQ (drawn.getPixelAt (70, 45).getARGB(), 0xff802040u);
+            }
+}
 } // namespace device_pixels_test
