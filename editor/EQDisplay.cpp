@@ -580,6 +580,40 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
         }
     }
 
+    paintForeground (g, area, design, analyser && layered);
+}
+
+void EQDisplay::paintForeground (juce::Graphics& g, juce::Rectangle<float> area,
+                                 const dsp::EqSnapshot& design, bool overMovingPixels)
+{
+    const auto paintCurve = [this, area, &design] (juce::Graphics& l)
+    {
+        if (overlayMode)
+            paintOverlayCurve (l, area, design);
+        else
+            paintNormalCurve (l, area, design);
+    };
+    if (!overMovingPixels)
+    {
+        paintCurve (g);
+        return;
+    }
+    // Over pixels that change from frame to frame (the analyser), the curve, its fill and the
+    // nodes come from an image while the design and the nodes hold still.
+    ForegroundKey key{getWidth(),
+                      getHeight(),
+                      overlayMode,
+                      design,
+                      listenedValues(),
+                      {Theme::curveFill.getARGB(), Theme::curveStroke.getARGB(), Theme::gridText.getARGB()}};
+    for (std::size_t i = 0; i < nodes.size() && i < 6; ++i)
+        key.nodeColours[i] = nodes[i].colour.getARGB();
+    foreground.draw (g, getLocalBounds().toFloat(), key, paintCurve);
+}
+
+void EQDisplay::paintNormalCurve (juce::Graphics& g, juce::Rectangle<float> area,
+                                  const dsp::EqSnapshot& design) const
+{
     const auto curve = curvePath (design, area);
     const int n = columnsBelowNyquist (design, area);
     if (n > 0)
@@ -602,10 +636,16 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
 
 void EQDisplay::paintOverlay (juce::Graphics& g, const dsp::EqSnapshot& design)
 {
+    // The page's analyser moves beneath it on every frame.
+    paintForeground (g, plotArea(), design, true);
+}
+
+void EQDisplay::paintOverlayCurve (juce::Graphics& g, juce::Rectangle<float> area,
+                                   const dsp::EqSnapshot& design) const
+{
     using mirrak::juce_adapter::boldFont;
-    const auto w = static_cast<float> (getWidth());
-    const auto h = static_cast<float> (getHeight());
-    const juce::Rectangle<float> area (0.0f, 0.0f, w, h);
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
     g.setFont (boldFont (9.0f));
 
     for (const int db : {24, 12, 0, -12, -24})

@@ -132,6 +132,14 @@ private:
     /** The normal mode's background: rounded scope, outline, grid and frequency labels. */
     void paintScope (juce::Graphics& g, juce::Rectangle<float> area) const;
     void paintOverlay (juce::Graphics& g, const dsp::EqSnapshot& design);
+    /** The curve, its fill or level lines, and the nodes over area: from the foreground layer
+        when overMovingPixels (what lies beneath changes more often than they do), else straight. */
+    void paintForeground (juce::Graphics& g, juce::Rectangle<float> area, const dsp::EqSnapshot& design,
+                          bool overMovingPixels);
+    void paintNormalCurve (juce::Graphics& g, juce::Rectangle<float> area,
+                           const dsp::EqSnapshot& design) const;
+    void paintOverlayCurve (juce::Graphics& g, juce::Rectangle<float> area,
+                            const dsp::EqSnapshot& design) const;
     void endDragGesture();
 
     juce::AudioProcessorValueTreeState& apvts;
@@ -175,6 +183,19 @@ private:
         bool operator== (const ScopeKey&) const = default;
     };
     DeviceLayer<ScopeKey> scopeLayer;
+    /** What the foreground layer depends on: size, mode, the design and the node parameters,
+        and the colours it is drawn in. */
+    struct ForegroundKey
+    {
+        int width = 0, height = 0;
+        bool overlay = false;
+        dsp::EqSnapshot design;
+        std::array<float, 10> parameters{};
+        std::array<juce::uint32, 3> colours{};
+        std::array<juce::uint32, 6> nodeColours{};
+        bool operator== (const ForegroundKey&) const = default;
+    };
+    DeviceLayer<ForegroundKey> foreground;
     /** The plot's device pixels: the scope layer's, with the analyser drawn over them. */
     juce::Image plotImage;
 

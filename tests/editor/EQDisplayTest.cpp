@@ -696,4 +696,79 @@ TEST_F (EqDisplayTest, TimerAndPostedRepaints)
     deliverPostedCalls();
 }
 
+// Over the analyser the curve and the nodes come from a kept image while they hold still: the
+// picture still follows a node's parameter (before the design is republished), a new design and
+// the analyser beneath, within 2 per channel of a display drawing them for the first time, at the
+// canvas's scales.
+TEST_F (EqDisplayTest, KeptCurveAndNodesFollowEveryChange)
+{
+    mirrak::juce_adapter::SpectrumRenderer renderer (proc->inputRing, proc->outputRing,
+                                                     [this] { return proc->sampleRate.load(); });
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    const auto feedNoise = [&]
+    {
+        std::vector<float> noise (1600);
+        for (auto& x : noise)
+        {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            x = static_cast<float> (static_cast<double> (seed >> 11) * 0x1.0p-53 - 0.5) * 0.3f;
+        }
+        const float* channels[] = {noise.data()};
+        proc->outputRing.push (channels, 1, 1600);
+        renderer.update (1.0f / 30.0f);
+    };
+    const auto make = [&]
+    {
+        auto d = std::make_unique<EQDisplay> (proc->apvts, proc->eq);
+        d->renderer = &renderer;
+        d->paintBackdrop = [] (juce::Graphics& g) { g.fillAll (Theme::editorTop); };
+        d->setSize (W, H);
+        return d;
+    };
+    for (const float scale : {0.9f, 1.5f})
+    {
+        SCOPED_TRACE (scale);
+        const auto onDevice = [scale] (EQDisplay& d)
+        {
+            juce::Image image (juce::Image::ARGB, static_cast<int> (W * scale) + 2,
+                               static_cast<int> (H * scale) + 2, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale).translated (0.4f, 0.3f));
+            g.reduceClipRegion (d.getLocalBounds()); // as the component's own paint is clipped
+            d.paint (g);
+            return image;
+        };
+        auto kept = make();
+        const auto expectAsFresh = [&]
+        {
+            auto fresh = make();
+            const auto picture = onDevice (*kept);
+            EXPECT_LE (drawtest::maxDifference (picture, onDevice (*fresh)), 2);
+            return picture;
+        };
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            feedNoise();
+            expectAsFresh();
+        }
+        // A node's gain moves it before the design it gives is published; then the design follows.
+        const auto before = onDevice (*kept);
+        set ("mid1Gain", 9.0f);
+        feedNoise();
+        const auto moved = expectAsFresh();
+        EXPECT_GT (drawtest::maxDifference (moved, before), 40);
+        feedNoise();
+        expectAsFresh();
+        processBlock();
+        feedNoise();
+        expectAsFresh();
+        feedNoise();
+        expectAsFresh();
+        set ("mid1Gain", 0.0f);
+        processBlock();
+    }
+}
+
 } // namespace eq_display_test
