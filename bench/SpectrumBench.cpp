@@ -134,3 +134,52 @@ BENCHMARK (spectrumPaint)
     ->Args ({3, 2048, 1400, 0})
     ->Args ({3, 2048, 1400, 1})
     ->Unit (benchmark::kMicrosecond);
+
+// paintInto of the band curve (mode 1) or the bars (2) over white noise (0.1 rms) into device
+// pixels, as the EQ display draws it: the 1092 x 142 plot at (6, 6) of a 1104 x 166 display placed
+// at (38, 88) on the canvas, at the scale given in percent. The gradient columns are blended
+// straight into the image; the stroke and peaks go through a graphics context.
+static void spectrumPaintIntoNoise (benchmark::State& state)
+{
+    const int mode = (int)state.range (0);
+    const float scale = (float)state.range (1) / 100.0f;
+    RendererBench bench (mode);
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    const auto uniform = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return ((double)(seed >> 11) + 1.0) * 0x1.0p-53;
+    };
+    std::vector<float> noise (1600);
+    const float* channels[] = {noise.data()};
+    for (int t = 0; t < 20; ++t)
+    {
+        for (auto& x : noise)
+            x = (float)(0.1 * std::sqrt (-2.0 * std::log (uniform())) * std::cos (6.283185307 * uniform()));
+        bench.ring->push (channels, 1, 1600);
+        bench.renderer.update (1.0f / 30.0f);
+    }
+    const auto device = juce::AffineTransform::translation (38.0f, 88.0f).scaled (scale);
+    const auto pixels = juce::Rectangle<float> (0.0f, 0.0f, 1104.0f, 166.0f)
+                            .transformedBy (device)
+                            .getSmallestIntegerContainer();
+    const auto toImage = device.translated ((float)-pixels.getX(), (float)-pixels.getY());
+    juce::Image image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false,
+                       juce::SoftwareImageType());
+    image.clear (image.getBounds(), juce::Colour (0xff111c21));
+    const juce::Rectangle<float> area (6.0f, 6.0f, 1092.0f, 142.0f);
+    for (auto _ : state)
+    {
+        bench.renderer.paintInto (image, toImage, area);
+        benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+    }
+}
+BENCHMARK (spectrumPaintIntoNoise)
+    ->ArgNames ({"mode", "scale"})
+    ->Args ({1, 90})
+    ->Args ({1, 100})
+    ->Args ({1, 150})
+    ->Args ({2, 150})
+    ->Unit (benchmark::kMicrosecond);

@@ -235,70 +235,261 @@ SpectrumRenderer::placeGradientRect (const DirectPixels& direct, juce::Rectangle
     return rect;
 }
 
+namespace
+{
+// The arithmetic of a gradient rectangle's pixels, per channel, as PixelARGB does it packed:
+// - the row's colour is PixelARGB::tween (top, bottom, a), a = (index << 8) / lastEntry below 256:
+//   t + (((b - t) a) >> 8) with an arithmetic shift, i.e. ((256 - a) t + a b) >> 8. The packed
+//   form works on 0x00rr00bb / 0x00aa00gg words with wrapping 32-bit arithmetic; a negative low
+//   channel difference borrows from the high channel's product, and adding the low channel (whose
+//   result lies in 0..255) carries it back, so every channel comes out as alone. a = 256 gives
+//   b, the table's last entry.
+// - a pixel of edge-table coverage k (0..255) is blended as blend (colour, k) below 255: source
+//   s = (k c) >> 8 per channel; and as blend (colour) at 255: s = c = (256 c) >> 8. So s =
+//   (m c) >> 8 with the multiplier m = k below 255 and 256 at 255. m = 0 leaves the pixel as it is
+//   (s = 0, (256 d) >> 8 = d), which is what skipping a zero coverage does.
+// - the blend: d' = min (255, s + ((d (256 - s_alpha)) >> 8)) per channel.
+// No product exceeds 256 x 255 = 65280, so unsigned 16-bit lanes hold every step exactly.
+
+/** The multiplier m of edge-table coverage k. */
+inline int coverMultiplier (int k) noexcept
+{
+    return k >= 255 ? 256 : std::max (k, 0);
+}
+
+#if defined(__SSE2__)
+/** A colour as 16-bit lanes b, g, r, a, twice (for two pixels). */
+using Lanes = __m128i;
+/** Per-pixel multipliers: m0 in lanes 0..3 (the first pixel), m1 in lanes 4..7 (the second). */
+using Multipliers = __m128i;
+
+inline Multipliers multipliers (int m0, int m1) noexcept
+{
+    const auto a = static_cast<short> (m0), b = static_cast<short> (m1);
+    return _mm_set_epi16 (b, b, b, b, a, a, a, a);
+}
+
+inline Lanes lanesOf (juce::PixelARGB p) noexcept
+{
+    return _mm_unpacklo_epi8 (_mm_set1_epi32 (static_cast<int> (p.getNativeARGB())), _mm_setzero_si128());
+}
+
+/** ((256 - a) t + a b) >> 8 per channel, a in 0..256. */
+inline Lanes rowColour (Lanes top, Lanes bottom, int a) noexcept
+{
+    const auto toBottom = _mm_set1_epi16 (static_cast<short> (a));
+    const auto toTop = _mm_sub_epi16 (_mm_set1_epi16 (256), toBottom);
+    return _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (top, toTop), _mm_mullo_epi16 (bottom, toBottom)),
+                           8);
+}
+
+/** The blend of colour at multipliers m into pixels d (16-bit lanes): s = (m c) >> 8, then
+    min (255, s + ((d (256 - s_alpha)) >> 8)), packed to bytes. */
+inline __m128i blendLanes (__m128i d, Lanes colour, Multipliers m) noexcept
+{
+    const auto s = _mm_srli_epi16 (_mm_mullo_epi16 (colour, m), 8);
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, 0xff), 0xff);
+    const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+    const auto sum = _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, keep), 8));
+    return _mm_packus_epi16 (sum, sum); // min (255, x) for x in 0..510
+}
+
+inline void blendOne (juce::PixelARGB* p, Lanes colour, Multipliers m) noexcept
+{
+    int word;
+    std::memcpy (&word, static_cast<const void*> (p), 4);
+    const auto d = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (word), _mm_setzero_si128());
+    word = _mm_cvtsi128_si32 (blendLanes (d, colour, m));
+    std::memcpy (static_cast<void*> (p), &word, 4);
+}
+
+inline void blendTwo (juce::PixelARGB* p, Lanes colour, Multipliers m) noexcept
+{
+    const auto d =
+        _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), _mm_setzero_si128());
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), blendLanes (d, colour, m));
+}
+#else
+// The same through PixelARGB, one pixel at a time.
+using Lanes = juce::PixelARGB;
+struct Multipliers
+{
+    int m0, m1;
+};
+
+inline Multipliers multipliers (int m0, int m1) noexcept
+{
+    return {m0, m1};
+}
+
+inline Lanes lanesOf (juce::PixelARGB p) noexcept
+{
+    return p;
+}
+
+inline Lanes rowColour (Lanes top, Lanes bottom, int a) noexcept
+{
+    if (a >= 256)
+        return bottom;
+    top.tween (bottom, static_cast<juce::uint32> (a));
+    return top;
+}
+
+inline void blendPixel (juce::PixelARGB& p, Lanes colour, int m) noexcept
+{
+    if (m >= 256)
+        p.blend (colour);
+    else if (m > 0)
+        p.blend (colour, static_cast<juce::uint32> (m));
+}
+
+inline void blendOne (juce::PixelARGB* p, Lanes colour, Multipliers m) noexcept
+{
+    blendPixel (*p, colour, m.m0);
+}
+
+inline void blendTwo (juce::PixelARGB* p, Lanes colour, Multipliers m) noexcept
+{
+    blendPixel (p[0], colour, m.m0);
+    blendPixel (p[1], colour, m.m1);
+}
+#endif
+
+/** The multipliers of one row of `count` pixels: the first pixel, the pixels between, the last. */
+struct RowCover
+{
+    Multipliers firstPair, middlePair, lastPair, lastOne;
+
+    RowCover (int count, int first, int middle, int last) noexcept
+        : firstPair (multipliers (first, count == 2 ? last : middle))
+        , middlePair (multipliers (middle, middle))
+        , lastPair (multipliers (middle, last))
+        , lastOne (multipliers (last, last))
+    {
+    }
+};
+
+/** Blends a row of Count pixels (0: count of them) from p: pixel pairs, the last one alone when
+    the count is odd. */
+template <int Count>
+inline void blendRow (juce::PixelARGB* p, int count, Lanes colour, const RowCover& cover) noexcept
+{
+    if constexpr (Count > 0)
+        count = Count;
+    if (count == 1)
+    {
+        blendOne (p, colour, cover.firstPair);
+        return;
+    }
+    blendTwo (p, colour, cover.firstPair);
+    int i = 2;
+    for (; i + 2 < count; i += 2)
+        blendTwo (p + i, colour, cover.middlePair);
+    if (count - i == 2)
+        blendTwo (p + i, colour, cover.lastPair);
+    else if (count - i == 1)
+        blendOne (p + i, colour, cover.lastOne);
+}
+
+/** The rows of one gradient rectangle: where they start, their pixel count, the gradient's
+    colours and lookup, and the multipliers of the first, whole and last rows (`first` those of
+    the only row when the rectangle lies within one). */
+struct GradientRows
+{
+    juce::uint8* row = nullptr;
+    int lineStride = 0, count = 0, lastLine = 0;
+    Lanes top, bottom;
+    int position = 0, scale = 0, lastEntry = 0;
+    std::uint64_t reciprocal = 0;
+    RowCover first, whole, last;
+};
+
+template <int Count>
+void blendRows (const GradientRows& g) noexcept
+{
+    auto* row = g.row;
+    auto position = g.position;
+    const auto blendNext = [&] (const RowCover& cover)
+    {
+        // The lookup table's entry of this row, and its colour: the top colour tweened by
+        // (index << 8) / lastEntry towards the bottom one, the last entry the bottom colour. The
+        // division is a multiply by the rounded-up reciprocal: exact for dividends and divisors
+        // below 2^16.
+        const int index = juce::jlimit (0, g.lastEntry, position >> 12);
+        const int amount = index < g.lastEntry
+                               ? static_cast<int> (((std::uint64_t) (index << 8) * g.reciprocal) >> 32)
+                               : 256;
+        blendRow<Count> (reinterpret_cast<juce::PixelARGB*> (row), g.count,
+                         rowColour (g.top, g.bottom, amount), cover);
+        row += g.lineStride;
+        position += g.scale;
+    };
+    blendNext (g.first);
+    for (int line = 1; line < g.lastLine; ++line)
+        blendNext (g.whole);
+    if (g.lastLine > 0)
+        blendNext (g.last);
+}
+} // namespace
+
 void SpectrumRenderer::blendGradientRect (juce::Image::BitmapData& data, const GradientRect& r)
 {
     // Each row's span blended as EdgeTable::iterate hands it to the gradient filler: the first
     // pixel at its covered fraction, whole pixels at the row's level, the last pixel at its
-    // fraction; the row's colour is the lookup table's entry for it, the top colour tweened
-    // towards the bottom colour by (index << 8) / lastEntry, the last entry the bottom colour.
+    // fraction (none when the span ends on a pixel's edge), or the one pixel the span lies in at
+    // the fraction it covers; levels of 255 - (yTop & 255) in the first row, 255 in whole rows,
+    // yBottom & 255 in the last, yBottom - yTop when top and bottom lie in one row.
     const int firstPixel = r.x1 / 256, endPixel = r.x2 / 256;
-    const int lastLine = r.yBottom / 256; // yTop lies in line 0
-    // (index << 8) / lastEntry as a multiply by the rounded-up reciprocal: exact for dividends
-    // and divisors below 2^16 (with lastEntry 0 every row takes the bottom colour).
-    const auto divisor = (std::uint64_t)std::max (1, r.lastEntry);
-    const auto reciprocal = ((std::uint64_t{1} << 32) + divisor - 1) / divisor;
-    // Coverage of the first and last pixel of a whole row.
-    const int fullHead = (256 - (r.x1 & 255)) * 255 / 256, fullTail = (r.x2 & 255) * 255 / 256;
-    const int fullSingle = (r.x2 - r.x1) * 255 / 256;
-    auto position = r.firstRow * r.scale - r.start;
-    for (int line = 0; line <= lastLine; ++line, position += r.scale)
+    const bool single = endPixel == firstPixel, tail = (r.x2 & 255) != 0;
+    const int count = single ? 1 : endPixel - firstPixel + (tail ? 1 : 0);
+    const auto coverAt = [&r, single, tail, count] (int level)
     {
-        const int row = r.firstRow + line;
-        const int index = juce::jlimit (0, r.lastEntry, position >> 12);
-        auto colour = r.bottom;
-        if (index < r.lastEntry)
+        if (single)
         {
-            colour = r.top;
-            colour.tween (r.bottom,
-                          static_cast<juce::uint32> (((std::uint64_t) (index << 8) * reciprocal) >> 32));
+            const int m = coverMultiplier ((r.x2 - r.x1) * level / 256);
+            return RowCover (1, m, m, m);
         }
-        const auto blend = [&colour] (juce::PixelARGB& pixel, int covered)
-        {
-            if (covered >= 255)
-                pixel.blend (colour);
-            else
-                pixel.blend (colour, static_cast<juce::uint32> (covered));
-        };
+        const int middle = coverMultiplier (level);
+        return RowCover (count, coverMultiplier ((256 - (r.x1 & 255)) * level / 256), middle,
+                         tail ? coverMultiplier ((r.x2 & 255) * level / 256) : middle);
+    };
 
-        auto* dest = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (row)) + firstPixel;
-        const bool whole = line > 0 && line < lastLine;
-        int level = 255;
-        if (lastLine == 0)
-            level = r.yBottom - r.yTop;
-        else if (line == 0)
-            level = 255 - (r.yTop & 255);
-        else if (line == lastLine)
-            level = r.yBottom & 255;
-
-        if (endPixel == firstPixel)
-        {
-            const int covered = whole ? fullSingle : (r.x2 - r.x1) * level / 256;
-            if (covered > 0)
-                blend (*dest, covered);
-            continue;
-        }
-        const int head = whole ? fullHead : (256 - (r.x1 & 255)) * level / 256;
-        if (head > 0)
-            blend (*dest, head);
-        ++dest;
-        if (level > 0)
-            for (int px = firstPixel + 1; px < endPixel; ++px, ++dest)
-                blend (*dest, level);
-        else
-            dest += endPixel - firstPixel - 1;
-        const int tail = whole ? fullTail : (r.x2 & 255) * level / 256;
-        if (tail > 0)
-            blend (*dest, tail);
+    const int lastLine = r.yBottom / 256;                          // yTop lies in line 0
+    const auto divisor = (std::uint64_t)std::max (1, r.lastEntry); // lastEntry 0: all rows bottom
+    GradientRows g{
+        data.getLinePointer (r.firstRow) + firstPixel * data.pixelStride,
+        data.lineStride,
+        count,
+        lastLine,
+        lanesOf (r.top),
+        lanesOf (r.bottom),
+        r.firstRow * r.scale - r.start,
+        r.scale,
+        r.lastEntry,
+        ((std::uint64_t{1} << 32) + divisor - 1) / divisor,
+        coverAt (lastLine == 0 ? r.yBottom - r.yTop : 255 - (r.yTop & 255)),
+        coverAt (255),
+        coverAt (r.yBottom & 255),
+    };
+    // Rows of one to four pixels (the band curve's columns and the bars at the usual scales)
+    // unrolled; wider ones in pairs of pixels.
+    switch (count)
+    {
+        case 1:
+            blendRows<1> (g);
+            break;
+        case 2:
+            blendRows<2> (g);
+            break;
+        case 3:
+            blendRows<3> (g);
+            break;
+        case 4:
+            blendRows<4> (g);
+            break;
+        default:
+            blendRows<0> (g);
+            break;
     }
 }
 

@@ -333,6 +333,113 @@ TEST_F (RendererFixture, PaintIntoPixelsEqualsPaint)
         }
 }
 
+// paintInto against paint, premultiplied pixel for pixel, over a table of placements of the
+// gradient columns (band curve) and bars: columns from under one device pixel wide (eight columns
+// over a plot narrower than eight units, scale 0.5) to several (a plot wider than 2048 columns at
+// scale 2), fractional device offsets, plots cut by the image's four edges, clear and translucent
+// backgrounds, opacity below 1, and traces whose columns are shorter than a pixel (top and bottom
+// edges in one row), span hundreds of rows, or reach past the plot's top.
+TEST_F (RendererFixture, PaintIntoEqualsPaintAcrossPlacements)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        float scale, opacity;
+        juce::Rectangle<float> area;
+        // Device position of user point (0, 0) (its fraction places the plot between pixels), and
+        // how many pixels the image is cut short of the area's device bounds on each side
+        // (negative: a margin around them).
+        juce::Point<float> origin;
+        int cut;
+        juce::uint32 background;
+    };
+    const juce::Rectangle<float> plot (6.0f, 6.0f, 1092.0f, 142.0f);
+    // 1092 columns of 1 + 0.99 / 1092 units: at scale 0.5 their 0.75 pixel wide rectangles start
+    // at every fraction of a pixel across the plot, some within one pixel.
+    const juce::Rectangle<float> drifting (6.0f, 6.0f, 1092.99f, 142.0f);
+    // Eight columns over 7.5 units: under a pixel wide at scale 0.5.
+    const juce::Rectangle<float> tiny (3.0f, 2.0f, 7.5f, 60.0f);
+    const juce::Rectangle<float> tall (6.0f, 6.0f, 1092.0f, 400.0f);
+    // 2048 columns of 2.44 units: bands about 6 pixels wide and bars about 13 at scale 2.
+    const juce::Rectangle<float> wide (0.0f, 0.0f, 5000.0f, 40.0f);
+    const Case cases[] = {
+        {"sub-pixel columns", 1, 0.5f, 1.0f, tiny, {0.3f, 0.6f}, -2, 0xff111c21},
+        {"0.5, column edges drifting across pixels", 1, 0.5f, 1.0f, drifting, {-2.6f, -2.8f}, -1, 0xff111c21},
+        {"0.7, clear background", 1, 0.7f, 0.3f, plot, {-3.8f, -3.7f}, -1, 0x00000000},
+        {"0.9, translucent background", 1, 0.9f, 0.8f, plot, {-5.2f, -5.15f}, -1, 0x80203040},
+        {"1.0, quarter pixel offset", 1, 1.0f, 1.0f, plot, {-5.75f, -5.25f}, -1, 0xff111c21},
+        {"1.5", 1, 1.5f, 0.85f, plot, {-8.6f, -8.9f}, -1, 0xff111c21},
+        {"2.0, tall plot", 1, 2.0f, 0.5f, tall, {-11.5f, -12.0f}, -1, 0xff111c21},
+        {"2.0, columns several pixels wide", 1, 2.0f, 1.0f, wide, {0.5f, 0.25f}, -1, 0xc0102020},
+        {"1.5, cut by the image's edges", 1, 1.5f, 0.9f, plot, {-8.6f, -8.9f}, 7, 0xff111c21},
+        {"0.7, cut by the image's edges", 1, 0.7f, 1.0f, plot, {-3.8f, -3.7f}, 3, 0x00000000},
+        {"bars, sub-pixel columns", 2, 0.5f, 1.0f, tiny, {0.3f, 0.6f}, -2, 0xff111c21},
+        {"bars 0.7, cut by the image's edges", 2, 0.7f, 0.6f, plot, {-3.8f, -3.7f}, 3, 0x80203040},
+        {"bars 1.5, clear background", 2, 1.5f, 0.3f, plot, {-8.6f, -8.9f}, -1, 0x00000000},
+        {"bars 2.0, several pixels wide", 2, 2.0f, 1.0f, wide, {0.5f, 0.25f}, -1, 0xff111c21},
+    };
+
+    std::uint64_t seed = 0x2545f4914f6cdd1dull;
+    const auto next = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<float> (seed >> 40) / static_cast<float> (1 << 24);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set (withMode (c.mode, c.opacity));
+        // Per bin one of: anywhere from below the floor to the top, within 3 dB or within 0.6 dB
+        // of the floor (columns a few pixels or under a pixel tall), or above 0 dB (cut at the
+        // plot's top).
+        for (std::size_t k = 0; k < renderer.analyser.liveDb.size(); ++k)
+        {
+            const float pick = next(), u = next();
+            const float db = pick < 0.5f   ? -100.0f + 95.0f * u
+                             : pick < 0.7f ? -90.0f + 3.0f * u
+                             : pick < 0.9f ? -90.0f + 0.6f * u
+                                           : 6.0f * u;
+            renderer.analyser.liveDb[k] = db;
+            renderer.analyser.peakDb[k] = std::min (-5.0f, db + 10.0f * next());
+        }
+        const auto toImage = juce::AffineTransform::scale (c.scale).translated (c.origin);
+        const auto bounds = c.area.transformedBy (toImage).getSmallestIntegerContainer().reduced (c.cut);
+        const auto shifted = toImage.translated ((float)-bounds.getX(), (float)-bounds.getY());
+        juce::Image viaGraphics (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false,
+                                 juce::SoftwareImageType());
+        viaGraphics.clear (viaGraphics.getBounds(), juce::Colour (c.background));
+        auto intoPixels = viaGraphics.createCopy();
+        {
+            juce::Graphics g (viaGraphics);
+            g.addTransform (shifted);
+            renderer.paint (g, c.area);
+        }
+        renderer.paintInto (intoPixels, shifted, c.area);
+
+        // Raw premultiplied words: the first differing pixel and the count.
+        const juce::Image::BitmapData a (viaGraphics, juce::Image::BitmapData::readOnly),
+            b (intoPixels, juce::Image::BitmapData::readOnly);
+        int differing = 0;
+        juce::String first;
+        for (int y = 0; y < bounds.getHeight(); ++y)
+        {
+            const auto* rowA = reinterpret_cast<const juce::uint32*> (a.getLinePointer (y));
+            const auto* rowB = reinterpret_cast<const juce::uint32*> (b.getLinePointer (y));
+            for (int x = 0; x < bounds.getWidth(); ++x)
+                if (rowA[x] != rowB[x] && differing++ == 0)
+                    first = juce::String (x) + ", " + juce::String (y) + ": "
+                            + juce::String::toHexString (rowA[x]) + " drawn, "
+                            + juce::String::toHexString (rowB[x]) + " blended";
+        }
+        EXPECT_EQ (differing, 0) << first;
+        // The case draws something: the blended image is not the background.
+        EXPECT_GT (drawtest::inkBounds (intoPixels, juce::Colour (c.background)).getWidth(), 0);
+    }
+}
+
 // The spectrogram blended straight into device pixels (ARGB and RGB) against the renderer's own
 // drawing of its picture through the same transform: within one level per channel at every pixel,
 // for both palettes, on the first frame and after the picture scrolled, its colours changed
