@@ -8,6 +8,7 @@
 #include "mirrak/juce_adapter/Panels.h"
 #include "mirrak/juce_adapter/meters/MeterDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -185,18 +186,21 @@ void MeterPanel::paint (juce::Graphics& g)
         key.palette[i] = palette[i].getARGB();
     // Kept only over a backdrop, where the layer is opaque and its image gives exactly the pixels
     // of drawing it straight.
+    bool layered = false;
     if (paintBackdrop)
-        staticLayer.draw (g, getLocalBounds().toFloat(), key,
-                          [this, W, H, R] (juce::Graphics& l)
-                          {
-                              paintBackdrop (l);
-                              paintStatic (l, W, H, R);
-                          });
+        layered = staticLayer.draw (g, getLocalBounds().toFloat(), key,
+                                    [this, W, H, R] (juce::Graphics& l)
+                                    {
+                                        paintBackdrop (l);
+                                        paintStatic (l, W, H, R);
+                                    });
     else
         paintStatic (g, W, H, R);
 
     paintFace (g, F);
-    paintBars (g, W, R);
+    // The needle faces keep to their face; the others may draw into the bars' area beneath them.
+    if (!layered || (faceId != 0 && faceId != 1) || !paintKeptBars (g, W, R, key))
+        paintBars (g, W, R);
 
     const juce::String readout = holdDb > -90.0f ? juce::String (holdDb, 1) : juce::String ("--");
     mirrak::juce_adapter::meters::drawSevenSegment (g, {R, 44.0f, W - 42.0f - R, 26.0f}, readout,
@@ -248,42 +252,129 @@ void MeterPanel::paintStatic (juce::Graphics& g, float W, float H, float R) cons
     }
 }
 
-void MeterPanel::paintBars (juce::Graphics& g, float W, float R) const
+namespace
 {
-    const float x0 = R + 22.0f;
-    const float barWidth = W - 12.0f - R - 22.0f;
-    const float s = (barWidth - 25.5f) / 18.0f;
-    struct Row
-    {
-        float y, level, mark;
-    };
-    const Row rows[] = {{87.0f, inDb[0], inDb[0]},
-                        {104.0f, outDb[0], holdDb},
-                        {93.5f, inDb[1], inDb[1]},
-                        {110.5f, outDb[1], holdDb}};
-    for (const auto& row : rows)
+// The four bar rows in drawing order: top edge, then the level and the marked level they show
+// (picked by index from the input, output and hold levels).
+constexpr std::array<float, 4> barRowY{87.0f, 104.0f, 93.5f, 110.5f};
+// Rows 0 and 2 (input) and rows 1 and 3 (output) overlap with their glows; the two pairs do not
+// meet: each pair's area, lit glows included, lies within these bands of the panel.
+constexpr std::array<std::array<int, 2>, 2> barGroupRows{{{0, 2}, {1, 3}}};
+constexpr std::array<std::array<float, 2>, 2> barGroupBands{{{85.0f, 100.5f}, {102.0f, 117.5f}}};
+constexpr std::size_t keptBarPictures = 16;
+} // namespace
+
+std::array<std::uint32_t, 4> MeterPanel::barMasks() const
+{
+    const float levels[4]{inDb[0], outDb[0], inDb[1], outDb[1]};
+    const float marks[4]{inDb[0], holdDb, inDb[1], holdDb};
+    std::array<std::uint32_t, 4> masks{};
+    for (std::size_t r = 0; r < 4; ++r)
     {
         const float markPosition =
-            std::isfinite (row.mark) ? juce::jlimit (0.0f, 1.0f, (row.mark + 48.0f) / 48.0f) : 0.0f;
+            std::isfinite (marks[r]) ? juce::jlimit (0.0f, 1.0f, (marks[r] + 48.0f) / 48.0f) : 0.0f;
         const int markIndex = static_cast<int> (std::floor (17.0f * markPosition + 0.5f));
         for (int i = 0; i < 18; ++i)
         {
             const float t = -48.0f + static_cast<float> (i + 1) * 48.0f / 18.0f;
-            const juce::Colour colour (t > -3.0f ? 0xffe5382au : t > -12.0f ? 0xfff0b323u : 0xff3ccf5au);
-            const float x = x0 + static_cast<float> (i) * (s + 1.5f);
-            const bool lit = row.level >= t - 4.0f / 3.0f || i == markIndex;
-            if (lit)
-            {
-                g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x47)));
-                g.fillRoundedRectangle (x - 1.2f, row.y - 1.2f, std::max (s + 2.4f, 0.0f), 7.4f, 2.0f);
-                g.setColour (colour);
-                g.fillRoundedRectangle (x, row.y, s, 5.0f, 1.2f);
-            }
+            if (levels[r] >= t - 4.0f / 3.0f || i == markIndex)
+                masks[r] |= 1u << i;
+        }
+    }
+    return masks;
+}
+
+void MeterPanel::paintBars (juce::Graphics& g, float W, float R) const
+{
+    const auto masks = barMasks();
+    for (int r = 0; r < 4; ++r)
+        paintBarRow (g, W, R, r, masks[static_cast<std::size_t> (r)]);
+}
+
+bool MeterPanel::paintKeptBars (juce::Graphics& g, float W, float R, const StaticKey& key)
+{
+    const auto device = devicepixels::deviceTransform (g);
+    if (!device)
+        return false;
+    const float x0 = R + 22.0f;
+    const float s = (W - 12.0f - R - 22.0f - 25.5f) / 18.0f;
+    const float left = x0 - 2.0f, right = x0 + 17.0f * (s + 1.5f) + s + 2.0f;
+    if (!(right > left))
+        return false;
+    const auto masks = barMasks();
+    const auto& under = staticLayer.getPlacement();
+    for (std::size_t group = 0; group < 2; ++group)
+    {
+        const auto& band = barGroupBands[group];
+        const auto place = devicepixels::place (*device, {left, band[0], right - left, band[1] - band[0]});
+        const auto& p = place.pixels;
+        if (p.getX() < 0 || p.getY() < 0 || p.isEmpty())
+            return false;
+        auto& kept = keptBars[group];
+        if (!(kept.key == key) || !kept.place.sameUpToWholePixels (place))
+        {
+            kept.pictures.clear();
+            kept.key = key;
+        }
+        kept.place = place;
+        const auto rows = barGroupRows[group];
+        const auto pattern = static_cast<std::uint64_t> (masks[static_cast<std::size_t> (rows[0])]) << 32
+                             | masks[static_cast<std::size_t> (rows[1])];
+        auto found = std::find_if (kept.pictures.begin(), kept.pictures.end(),
+                                   [pattern] (const KeptBars::Picture& k) { return k.pattern == pattern; });
+        if (found == kept.pictures.end())
+        {
+            // The pair drawn through the device transform over the static layer's pixels, on the
+            // device-addressed scratch: exactly what drawing them straight over that layer gives.
+            if (kept.pictures.size() < keptBarPictures)
+                found = kept.pictures.emplace (kept.pictures.end());
             else
+                found = std::min_element (kept.pictures.begin(), kept.pictures.end(),
+                                          [] (const KeptBars::Picture& a, const KeptBars::Picture& b)
+                                          { return a.lastUse < b.lastUse; });
+            auto& scratch = devicepixels::deviceScratch (p);
+            devicepixels::copyPixels (staticLayer.getImage(), under.pixels.getPosition(), scratch, {}, p);
             {
-                g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x24)));
-                g.fillRoundedRectangle (x, row.y, s, 5.0f, 1.2f);
+                juce::Graphics d (scratch);
+                d.reduceClipRegion (p);
+                d.addTransform (place.device);
+                for (const int r : rows)
+                    paintBarRow (d, W, R, r, masks[static_cast<std::size_t> (r)]);
             }
+            found->pattern = pattern;
+            if (found->image.getWidth() != p.getWidth() || found->image.getHeight() != p.getHeight())
+                found->image = juce::Image (juce::Image::ARGB, p.getWidth(), p.getHeight(), false,
+                                            juce::SoftwareImageType());
+            devicepixels::copyPixels (scratch, {}, found->image, p.getPosition());
+        }
+        found->lastUse = ++kept.uses;
+        devicepixels::drawAt (g, found->image, place);
+    }
+    return true;
+}
+
+void MeterPanel::paintBarRow (juce::Graphics& g, float W, float R, int row, std::uint32_t lit)
+{
+    const float x0 = R + 22.0f;
+    const float barWidth = W - 12.0f - R - 22.0f;
+    const float s = (barWidth - 25.5f) / 18.0f;
+    const float y = barRowY[static_cast<std::size_t> (row)];
+    for (int i = 0; i < 18; ++i)
+    {
+        const float t = -48.0f + static_cast<float> (i + 1) * 48.0f / 18.0f;
+        const juce::Colour colour (t > -3.0f ? 0xffe5382au : t > -12.0f ? 0xfff0b323u : 0xff3ccf5au);
+        const float x = x0 + static_cast<float> (i) * (s + 1.5f);
+        if ((lit >> i) & 1u)
+        {
+            g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x47)));
+            g.fillRoundedRectangle (x - 1.2f, y - 1.2f, std::max (s + 2.4f, 0.0f), 7.4f, 2.0f);
+            g.setColour (colour);
+            g.fillRoundedRectangle (x, y, s, 5.0f, 1.2f);
+        }
+        else
+        {
+            g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x24)));
+            g.fillRoundedRectangle (x, y, s, 5.0f, 1.2f);
         }
     }
 }

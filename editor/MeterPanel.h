@@ -6,7 +6,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 /**
     The level panel: the output level on one of sixteen meter faces, segment bars of the input and
@@ -72,6 +74,11 @@ private:
     void paintFace (juce::Graphics& g, float faceWidth) const;
     void paintRetroFace (juce::Graphics& g, float faceWidth) const;
     void paintBars (juce::Graphics& g, float width, float rowOrigin) const;
+    /** Which of the 18 segments of each bar row are lit (bit i for segment i), rows in drawing
+        order: input left, output left, input right, output right. */
+    std::array<std::uint32_t, 4> barMasks() const;
+    /** One bar row with the segments of `lit` lit and the others dark. */
+    static void paintBarRow (juce::Graphics& g, float width, float rowOrigin, int row, std::uint32_t lit);
     void paintClipLamp (juce::Graphics& g, float width) const;
     /** Plate, accent bar, titles, the labels of the bars, readout and lamp, and a needle face's
         dial. */
@@ -88,6 +95,29 @@ private:
         bool operator== (const StaticKey&) const = default;
     };
     DeviceLayer<StaticKey> staticLayer;
+
+    /** Draws the bars from kept pictures of each pair of overlapping rows (input, output) at
+        device pixels over the static layer's (which g has just drawn from its image, and which
+        nothing else has drawn over within the bars' area), made when a
+        pair shows a pattern of lit segments not kept yet; false when g gives no device placement
+        at non-negative coordinates, having drawn nothing. */
+    bool paintKeptBars (juce::Graphics& g, float width, float rowOrigin, const StaticKey& key);
+    /** The pictures of one pair of rows: by pattern (the rows' lit masks), the least recently used
+        replaced, all forgotten when the static layer's key or the pair's place moves. */
+    struct KeptBars
+    {
+        struct Picture
+        {
+            std::uint64_t pattern = 0;
+            std::uint64_t lastUse = 0;
+            juce::Image image;
+        };
+        std::vector<Picture> pictures;
+        StaticKey key;
+        devicepixels::Placement place;
+        std::uint64_t uses = 0;
+    };
+    std::array<KeptBars, 2> keptBars;
 
     int tickRepaintCount = 0;
 

@@ -346,3 +346,49 @@ TEST_F (MeterPanelTest, NeedleDialFromTheLayerEqualsDrawingStraight)
                 EXPECT_LT (brightness, 0.15f);
         }
 }
+
+// The bars drawn from kept pictures of their lit patterns show what drawing them straight shows,
+// at canvas scales on and off the pixel grid, through more patterns than are kept (so pictures are
+// replaced) and back to earlier ones.
+TEST_F (MeterPanelTest, KeptBarPatternsEqualDrawingStraight)
+{
+    const auto backdrop = juce::Colour (0xff1d262c);
+    panel->faceId = 0;
+    for (const float scale : {0.9f, 1.5f})
+    {
+        SCOPED_TRACE (scale);
+        const auto device = juce::AffineTransform::translation (3.0f, 5.0f).scaled (scale);
+        const auto paint = [&]
+        {
+            juce::Image image (juce::Image::ARGB, 440, 200, false, juce::SoftwareImageType());
+            image.clear (image.getBounds(), backdrop);
+            juce::Graphics g (image);
+            g.addTransform (device);
+            panel->paint (g);
+            return image;
+        };
+        // The bars' area at this width: segments from x 194, 4.75 apart, rows from y 87 to 115.5,
+        // glows 1.2 beyond.
+        const auto bars = juce::Rectangle<float> (192.0f, 85.0f, 88.0f, 32.5f)
+                              .transformedBy (device)
+                              .getSmallestIntegerContainer();
+        const auto barsOf = [&] (const juce::Image& image)
+        { return image.getClippedImage (bars).createCopy(); };
+        for (int step = 0; step < 30; ++step)
+        {
+            // Levels that walk over the scale and come back (steps 24 on repeat steps 0 to 5).
+            const int k = step % 24;
+            panel->inDb[0] = -50.0f + 2.3f * static_cast<float> (k);
+            panel->inDb[1] = -10.0f - 1.7f * static_cast<float> (k);
+            panel->outDb[0] = -47.0f + 1.9f * static_cast<float> ((k * 7) % 24);
+            panel->outDb[1] = -30.0f + 1.1f * static_cast<float> (k);
+            panel->holdDb = -20.0f + 0.8f * static_cast<float> (k % 5);
+            panel->paintBackdrop = [backdrop] (juce::Graphics& g) { g.fillAll (backdrop); };
+            paint(); // the static layer is made once its key holds still
+            const auto kept = barsOf (paint());
+            panel->paintBackdrop = nullptr;
+            const auto straight = barsOf (paint());
+            ASSERT_EQ (drawtest::maxDifference (kept, straight), 0) << "step " << step;
+        }
+    }
+}
