@@ -704,17 +704,12 @@ TEST_F (EqDisplayTest, KeptCurveAndNodesFollowEveryChange)
 {
     mirrak::juce_adapter::SpectrumRenderer renderer (proc->inputRing, proc->outputRing,
                                                      [this] { return proc->sampleRate.load(); });
-    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    drawtest::Xorshift random{0x9e3779b97f4a7c15ull};
     const auto feedNoise = [&]
     {
         std::vector<float> noise (1600);
         for (auto& x : noise)
-        {
-            seed ^= seed << 13;
-            seed ^= seed >> 7;
-            seed ^= seed << 17;
-            x = static_cast<float> (static_cast<double> (seed >> 11) * 0x1.0p-53 - 0.5) * 0.3f;
-        }
+            x = static_cast<float> (static_cast<double> (random.next() >> 11) * 0x1.0p-53 - 0.5) * 0.3f;
         const float* channels[] = {noise.data()};
         proc->outputRing.push (channels, 1, 1600);
         renderer.update (1.0f / 30.0f);

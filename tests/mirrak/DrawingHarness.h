@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace drawtest
@@ -73,6 +74,21 @@ juce::uint32 over (juce::uint32 dst, juce::uint32 src);
 
 /** Hex form "ffrrggbb" for messages. */
 juce::String hex (juce::uint32 argb);
+/** A 64-bit xorshift generator (shifts 13, 7, 17) from a fixed seed: repeatable test data. */
+struct Xorshift
+{
+    std::uint64_t state;
+
+    std::uint64_t next() noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    /** A value in [0, 1) from the top 24 bits. */
+    float unit() noexcept { return static_cast<float> (next() >> 40) / static_cast<float> (1 << 24); }
+};
 } // namespace drawtest
 
 #define EXPECT_PIXEL(image, x, y, argb, tolerance)                                                           \

@@ -2,22 +2,16 @@
 // gives one at a time: every source alpha (0 and 255 included), destinations whose channels exceed
 // their alpha (where the sum saturates), and row lengths that leave a tail.
 #include "mirrak/juce_adapter/PixelRows.h"
+#include "tests/mirrak/DrawingHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 TEST (PixelRows, BlendedRowsEqualTheFrameworksPixelBlend)
 {
-    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
-    const auto next = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return static_cast<juce::uint32> (seed >> 32);
-    };
+    drawtest::Xorshift random{0x9e3779b97f4a7c15ull};
+    const auto next = [&random] { return static_cast<juce::uint32> (random.next() >> 32); };
     for (int length = 0; length <= 11; ++length)
         for (int alpha = 0; alpha < 256; ++alpha)
         {

@@ -282,14 +282,8 @@ TEST_F (RendererFixture, BandCurveColoursColumnsAndStroke)
 // gradient rectangles, under the scales and fractional offsets of the editor's canvas.
 TEST_F (RendererFixture, PaintIntoPixelsEqualsPaint)
 {
-    std::uint64_t seed = 0x853c49e6748fea9bull;
-    const auto next = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return static_cast<float> (seed >> 40) / static_cast<float> (1 << 24);
-    };
+    drawtest::Xorshift random{0x853c49e6748fea9bull};
+    const auto next = [&random] { return random.unit(); };
     const juce::Rectangle<float> area (6.0f, 6.0f, 1092.0f, 142.0f);
     for (const int mode : {0, 1, 2})
         for (const float scale : {0.7f, 0.9f, 1.0f, 1.5f})
@@ -380,14 +374,8 @@ TEST_F (RendererFixture, PaintIntoEqualsPaintAcrossPlacements)
         {"bars 2.0, several pixels wide", 2, 2.0f, 1.0f, wide, {0.5f, 0.25f}, -1, 0xff111c21},
     };
 
-    std::uint64_t seed = 0x2545f4914f6cdd1dull;
-    const auto next = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return static_cast<float> (seed >> 40) / static_cast<float> (1 << 24);
-    };
+    drawtest::Xorshift random{0x2545f4914f6cdd1dull};
+    const auto next = [&random] { return random.unit(); };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -447,14 +435,8 @@ TEST_F (RendererFixture, PaintIntoEqualsPaintAcrossPlacements)
 // must follow.
 TEST_F (RendererFixture, SpectrogramPaintIntoFollowsScrollAndChanges)
 {
-    std::uint64_t seed = 0x2545f4914f6cdd1dull;
-    const auto next = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return static_cast<float> (seed >> 40) / static_cast<float> (1 << 24);
-    };
+    drawtest::Xorshift random{0x2545f4914f6cdd1dull};
+    const auto next = [&random] { return random.unit(); };
     const auto lines = [&] (int count)
     {
         for (int i = 0; i < count; ++i)
