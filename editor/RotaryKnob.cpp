@@ -76,10 +76,15 @@ RotaryKnob::RotaryKnob (const juce::String& captionText, KnobValueType type, juc
     setMouseDragSensitivity (180);
     setScrollWheelEnabled (false);
 
+    // Every change of the value (with or without a notification) restarts the glide.
+    getValueObject().addListener (&glideStart);
     startTimerHz (60);
 }
 
-RotaryKnob::~RotaryKnob() = default;
+RotaryKnob::~RotaryKnob()
+{
+    getValueObject().removeListener (&glideStart);
+}
 
 void RotaryKnob::applyDesign (const mirrak::Item& row)
 {
@@ -133,9 +138,12 @@ void RotaryKnob::timerCallback()
     const double d = shownPosition - p;
     const double w = shownVelocity;
     // At rest there is nothing to glide or snap (a face within the threshold of its value is shown
-    // as at it), so the visibility check, the costly part of a tick, is left out.
+    // as at it): the timer stops until the value moves again.
     if (std::abs (d) < restThreshold && std::abs (w) < restThreshold)
+    {
+        stopTimer();
         return;
+    }
     if (!faceIsShowing())
     {
         shownPosition = p;
@@ -152,6 +160,12 @@ void RotaryKnob::timerCallback()
     // Under an opaque page nothing of the face shows; closing the page repaints what it covered.
     if (!visibility::isCovered (*this))
         repaint();
+}
+
+void RotaryKnob::GlideStart::valueChanged (juce::Value&)
+{
+    if (!knob.isTimerRunning())
+        knob.startTimerHz (60);
 }
 
 bool RotaryKnob::faceIsShowing() const

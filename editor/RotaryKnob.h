@@ -27,8 +27,9 @@ enum class KnobValueType : std::int32_t
     font size, style, accent colour and mark colour.
 
     The face glides: a 60 Hz timer moves the drawn position towards the slider's value as a
-    critically damped spring (omega 18 / s) and snaps it while the knob is not showing. Everything
-    runs on the message thread.
+    critically damped spring (omega 18 / s) and snaps it while the knob is not showing; it runs
+    from a change of the value until the face is at rest there. Everything runs on the message
+    thread.
 */
 class RotaryKnob : public juce::Slider, private juce::Timer
 {
@@ -66,6 +67,8 @@ public:
 
     /** Runs one tick of the 60 Hz glide timer now. */
     void tick() { timerCallback(); }
+    /** Whether the glide timer runs (from a change of the value until the face is at rest). */
+    bool isGliding() const noexcept { return isTimerRunning(); }
 
     /** Draws the console face (style 0), shaded or flat, with ctx's graphics context as it stands:
         colour and fill are left as the last layer set them; transform, clip and opacity are not
@@ -97,6 +100,18 @@ protected:
 
 private:
     void timerCallback() override;
+    /** Starts the glide timer when the slider's value changes (told asynchronously, on the
+        message thread). */
+    struct GlideStart : juce::Value::Listener
+    {
+        explicit GlideStart (RotaryKnob& k)
+            : knob (k)
+        {
+        }
+        void valueChanged (juce::Value&) override;
+        RotaryKnob& knob;
+    };
+    GlideStart glideStart{*this};
     /** The colour of the section panel behind the knob, 00000000 for any other parent. */
     juce::Colour panelColour() const;
 

@@ -4,6 +4,7 @@
 #include "editor/RotaryKnob.h"
 #include "editor/SectionPanel.h"
 #include "editor/Theme.h"
+#include "tests/editor/EditorFixture.h"
 
 #include "mirrak/KnobStyles.h"
 #include "mirrak/juce_adapter/DrawingSwitches.h"
@@ -265,6 +266,35 @@ TEST (RotaryKnob, FaceGlidesCriticallyDampedAndComesToRest)
     EXPECT_EQ (repaintedOnTick.front(), 1);
     EXPECT_EQ (repaintedOnTick.back(), 50); // consecutive: ticks 1 to 50
     EXPECT_NEAR (knob.getShownPosition(), 1.0, 1e-4);
+}
+
+// The glide timer runs only from a change of the value until the face is at rest there: a change
+// with or without a notification (the parameter's attachment notifies, other setters may not)
+// starts it, and the face then reaches the value.
+TEST (RotaryKnob, GlideTimerRunsFromAChangeUntilTheFaceRests)
+{
+    ShownKnob knob ("GAIN", KnobValueType::Gain, Theme::mid1Col);
+    knob.setRange (-18.0, 18.0);
+    const auto deliver = [] { deliverPostedCalls(); };
+    const auto rest = [&]
+    {
+        for (int tick = 0; tick < 200 && knob.isGliding(); ++tick)
+            knob.tick();
+    };
+    for (const auto notification : {juce::sendNotificationSync, juce::dontSendNotification})
+        for (const double value : {6.0, -12.0})
+        {
+            SCOPED_TRACE (value);
+            deliver();
+            rest();
+            ASSERT_FALSE (knob.isGliding());
+            knob.setValue (value, notification);
+            deliver();
+            EXPECT_TRUE (knob.isGliding());
+            rest();
+            EXPECT_FALSE (knob.isGliding());
+            EXPECT_NEAR (knob.getShownPosition(), (value + 18.0) / 36.0, 1e-4);
+        }
 }
 
 TEST (RotaryKnob, FaceSnapsToTheValueWhileNotShowing)
