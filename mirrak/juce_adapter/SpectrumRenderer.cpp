@@ -398,6 +398,9 @@ struct GradientRows
 {
     juce::uint8* row = nullptr;
     int lineStride = 0, count = 0, lastLine = 0;
+    /** Whether the last row (below the first) has any coverage: a rectangle ending on a row's
+        edge leaves the row below untouched, and it may lie outside the image. */
+    bool lastCovered = false;
     Lanes top, bottom;
     int position = 0, scale = 0, lastEntry = 0;
     std::uint64_t reciprocal = 0;
@@ -427,7 +430,7 @@ void blendRows (const GradientRows& g) noexcept
     blendNext (g.first);
     for (int line = 1; line < g.lastLine; ++line)
         blendNext (g.whole);
-    if (g.lastLine > 0)
+    if (g.lastLine > 0 && g.lastCovered)
         blendNext (g.last);
 }
 } // namespace
@@ -461,6 +464,7 @@ void SpectrumRenderer::blendGradientRect (juce::Image::BitmapData& data, const G
         data.lineStride,
         count,
         lastLine,
+        (r.yBottom & 255) != 0,
         lanesOf (r.top),
         lanesOf (r.bottom),
         r.firstRow * r.scale - r.start,
