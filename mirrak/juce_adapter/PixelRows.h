@@ -13,8 +13,8 @@ namespace mirrak::juce_adapter
     Blends a row of premultiplied ARGB pixels over another, pixel by pixel exactly as
     juce::PixelARGB::blend (PixelARGB) does: per channel min (255, s + ((d x (256 - sa)) >> 8)),
     alpha included. A source pixel of alpha 255 thus replaces the destination, one of 0 (all
-    channels 0) leaves it (four of them in a row are skipped). Four pixels at a time with SSE2, where the 16-bit products are exact
-    (d x (256 - sa) is at most 255 x 256).
+    channels 0) leaves it (four of them in a row are skipped). Four pixels at a time with SSE2, where the
+   16-bit products are exact (d x (256 - sa) is at most 255 x 256).
 */
 inline void blendArgbRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int n) noexcept
 {
