@@ -120,9 +120,6 @@ void SpectrumOverlay::paintBackground (juce::Graphics& g) const
 
 std::optional<devicepixels::Placement> SpectrumOverlay::devicePlot (juce::Graphics& g) const
 {
-    // The spectrogram only: the curves and bars draw as fast straight onto the window.
-    if (renderer.settings.mode != gramMode)
-        return std::nullopt;
     const auto device = devicepixels::deviceTransform (g);
     if (!device)
         return std::nullopt;
@@ -130,7 +127,18 @@ std::optional<devicepixels::Placement> SpectrumOverlay::devicePlot (juce::Graphi
     const auto& p = placement.pixels;
     if (p.getX() < 0 || p.getY() < 0 || p.isEmpty())
         return std::nullopt;
+    // The curves and bars draw as fast straight onto the window as through a copy of the plot's
+    // pixels: on the device only where the window's own pixels are reached (see paintAnalyser).
+    if (renderer.settings.mode != gramMode && !reachesPixels (g, placement))
+        return std::nullopt;
     return placement;
+}
+
+bool SpectrumOverlay::reachesPixels (juce::Graphics& g, const devicepixels::Placement& placement)
+{
+    const auto onto = devicepixels::target (g);
+    return onto && onto->reaches (placement) && onto->image.getFormat() == juce::Image::ARGB
+           && onto->clip.getNumRectangles() <= 1;
 }
 
 void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
@@ -163,10 +171,9 @@ void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plo
     plotUnderPlace = *onDevice;
     // Straight onto the pixels g draws on where it lets us reach them, within its clip: the same
     // pixels as the copy below, without the copy.
-    if (const auto onto = devicepixels::target (g); onto && onto->reaches (*onDevice)
-                                                    && onto->image.getFormat() == juce::Image::ARGB
-                                                    && onto->clip.getNumRectangles() <= 1)
+    if (reachesPixels (g, *onDevice))
     {
+        const auto onto = devicepixels::target (g);
         const auto within = onto->clip.getBounds().getIntersection (p);
         if (!within.isEmpty())
         {

@@ -71,9 +71,13 @@ private:
     void timerCallback() override { tick(); }
     /** The page's fill and the plot's rounded scope. */
     void paintBackground (juce::Graphics& g) const;
-    /** Where the plot lies on g's device, in the spectrogram view when g draws onto device
-        pixels at non-negative coordinates. */
+    /** Where the plot lies on g's device, when g draws onto device pixels at non-negative
+        coordinates: in the spectrogram view, and in the others where g's own pixels are reached
+        there. */
     std::optional<devicepixels::Placement> devicePlot (juce::Graphics& g) const;
+    /** Whether g's own ARGB pixels are reached at placement's device pixels, clipped by one
+        rectangle at most (the analyser is then drawn straight into them). */
+    static bool reachesPixels (juce::Graphics& g, const devicepixels::Placement& placement);
     /** The analyser over the plot's part of the background (which it draws again beneath itself
         when onDevice is given). */
     void paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
