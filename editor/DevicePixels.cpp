@@ -197,34 +197,26 @@ inline juce::uint32 tweenWord (juce::uint32 d, juce::uint32 s, juce::uint32 amou
     return (odd << 8) | even;
 }
 
-#if defined(__SSE2__)
-// The same on four words at once. The 32-bit product (difference x amount, amount below 256) is
-// built from 16-bit halves: low half x amount in full (mullo + mulhi), high half x amount mod 2^16.
-inline __m128i tweenHalves (__m128i d, __m128i s, __m128i amount16) noexcept
-{
-    const auto mask = _mm_set1_epi32 (0x00ff00ff);
-    const auto diff = _mm_sub_epi32 (s, d);
-    const auto product = _mm_add_epi32 (_mm_mullo_epi16 (diff, amount16),
-                                        _mm_slli_epi32 (_mm_mulhi_epu16 (diff, amount16), 16));
-    return _mm_and_si128 (_mm_add_epi32 (d, _mm_srli_epi32 (product, 8)), mask);
-}
-#endif
-
 void tweenArgbLine (const juce::uint32* a, const juce::uint32* b, juce::uint32* out, int n,
                     juce::uint32 amount)
 {
     int x = 0;
 #if defined(__SSE2__)
-    const auto mask = _mm_set1_epi32 (0x00ff00ff);
-    const auto amount16 = _mm_set1_epi16 (static_cast<short> (amount));
+    // Per channel the packed tween comes to ((256 - amount) x + amount y) >> 8 (the borrow of a
+    // negative difference in the low channel is carried back when it is added): four pixels at a
+    // time in 16-bit lanes, where the sum (at most 256 x 255) is exact.
+    const auto zero = _mm_setzero_si128();
+    const auto towards = _mm_set1_epi16 (static_cast<short> (amount));
+    const auto keep = _mm_set1_epi16 (static_cast<short> (256 - amount));
+    const auto mix = [&] (__m128i d, __m128i s)
+    { return _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (d, keep), _mm_mullo_epi16 (s, towards)), 8); };
     for (; x + 4 <= n; x += 4)
     {
         const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + x));
         const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + x));
-        const auto even = tweenHalves (_mm_and_si128 (d, mask), _mm_and_si128 (s, mask), amount16);
-        const auto odd = tweenHalves (_mm_and_si128 (_mm_srli_epi32 (d, 8), mask),
-                                      _mm_and_si128 (_mm_srli_epi32 (s, 8), mask), amount16);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_or_si128 (_mm_slli_epi32 (odd, 8), even));
+        const auto low = mix (_mm_unpacklo_epi8 (d, zero), _mm_unpacklo_epi8 (s, zero));
+        const auto high = mix (_mm_unpackhi_epi8 (d, zero), _mm_unpackhi_epi8 (s, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_packus_epi16 (low, high));
     }
 #endif
     for (; x < n; ++x)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace device_pixels_test
 {
 namespace
@@ -192,5 +194,45 @@ TEST (DevicePixels, DrawnStraightOntoTheTargetEqualsTheRenderersImageFill)
                 EXPECT_NE (drawn.getPixelAt (30, 15).getARGB(), 0xff802040u);
                 EXPECT_EQ (drawn.getPixelAt (70, 45).getARGB(), 0xff802040u);
             }
+}
+// The blend of two images is the framework's pixel tween at round (t x 255), pixel by pixel, for
+// any ARGB pixels (premultiplied or not) and widths that leave a tail beyond whole groups of four.
+TEST (DevicePixels, BlendIsThePixelTween)
+{
+    drawtest::Xorshift random{0x6a09e667f3bcc908ull};
+    for (const int width : {1, 3, 4, 7, 9, 64})
+        for (const float t : {0.0f, 0.07f, 0.5f, 0.93f, 1.0f})
+        {
+            SCOPED_TRACE (juce::String (width) + " at " + juce::String (t));
+            juce::Image from (juce::Image::ARGB, width, 5, false, juce::SoftwareImageType());
+            auto to = from.createCopy();
+            for (auto* image : {&from, &to})
+            {
+                juce::Image::BitmapData data (*image, juce::Image::BitmapData::writeOnly);
+                for (int y = 0; y < 5; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const auto v = static_cast<juce::uint32> (random.next() >> 32);
+                        std::memcpy (data.getPixelPointer (x, y), &v, sizeof (v));
+                    }
+            }
+            juce::Image blended;
+            devicepixels::blend (from, to, t, blended);
+            const auto amount = static_cast<juce::uint32> (juce::roundToInt (t * 255.0f));
+            const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData r (blended, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    auto expected = *reinterpret_cast<const juce::PixelARGB*> (a.getPixelPointer (x, y));
+                    expected.tween (*reinterpret_cast<const juce::PixelARGB*> (b.getPixelPointer (x, y)),
+                                    amount);
+                    ASSERT_EQ (
+                        reinterpret_cast<const juce::PixelARGB*> (r.getPixelPointer (x, y))->getNativeARGB(),
+                        expected.getNativeARGB())
+                        << "at " << x << ", " << y;
+                }
+        }
 }
 } // namespace device_pixels_test
