@@ -100,6 +100,15 @@ bool Target::reaches (const Placement& placement) const noexcept
     return sameTransform (device, placement.device);
 }
 
+std::optional<Reached> reachArgb (juce::Graphics& g, const Placement& placement)
+{
+    const auto onto = target (g);
+    if (!onto || !onto->reaches (placement) || onto->image.getFormat() != juce::Image::ARGB
+        || onto->clip.getNumRectangles() > 1)
+        return std::nullopt;
+    return Reached{onto->image, onto->clip.getBounds().getIntersection (placement.pixels)};
+}
+
 std::optional<Target> target (juce::Graphics& g)
 {
     const auto* state = softwareState (g);
@@ -125,12 +134,8 @@ std::optional<Target> target (juce::Graphics& g)
 
 bool Placement::operator== (const Placement& other) const noexcept
 {
-    const auto same = [] (const juce::AffineTransform& a, const juce::AffineTransform& b)
-    {
-        return a.mat00 == b.mat00 && a.mat01 == b.mat01 && a.mat02 == b.mat02 && a.mat10 == b.mat10
-               && a.mat11 == b.mat11 && a.mat12 == b.mat12;
-    };
-    return same (device, other.device) && pixels == other.pixels && same (toImage, other.toImage);
+    return sameTransform (device, other.device) && pixels == other.pixels
+           && sameTransform (toImage, other.toImage);
 }
 
 bool Placement::sameUpToWholePixels (const Placement& other) const noexcept
@@ -202,14 +207,10 @@ void tweenArgbLine (const juce::uint32* a, const juce::uint32* b, juce::uint32* 
 {
     int x = 0;
 #if defined(__SSE2__)
-    // Per channel the packed tween comes to ((256 - amount) x + amount y) >> 8 (the borrow of a
-    // negative difference in the low channel is carried back when it is added): four pixels at a
-    // time in 16-bit lanes, where the sum (at most 256 x 255) is exact.
+    // Four pixels at a time in 16-bit lanes, as the packed tween comes out per channel.
     const auto zero = _mm_setzero_si128();
-    const auto towards = _mm_set1_epi16 (static_cast<short> (amount));
-    const auto keep = _mm_set1_epi16 (static_cast<short> (256 - amount));
-    const auto mix = [&] (__m128i d, __m128i s)
-    { return _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (d, keep), _mm_mullo_epi16 (s, towards)), 8); };
+    const auto mix = [amount] (__m128i d, __m128i s)
+    { return mirrak::juce_adapter::tweenLanes (d, s, static_cast<int> (amount)); };
     for (; x + 4 <= n; x += 4)
     {
         const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + x));

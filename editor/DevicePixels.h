@@ -96,6 +96,17 @@ struct Target
     had drawn it. */
 std::optional<Target> target (juce::Graphics& g);
 
+/** The ARGB image g draws on and the part of placement's pixels its clip lets through (empty
+    when none), when g's target reaches placement's device pixels and is clipped by one rectangle
+    at most: what is drawn there through placement.device within that part shows as if g had
+    drawn it. Nullopt otherwise. */
+struct Reached
+{
+    juce::Image image;
+    juce::Rectangle<int> area;
+};
+std::optional<Reached> reachArgb (juce::Graphics& g, const Placement& placement);
+
 /** Copies the pixels of `from` (placed at fromOrigin on the device) that fall into `into`'s
     device rectangle (placed at intoOrigin) into `into`; both images ARGB. */
 void copyPixels (const juce::Image& from, juce::Point<int> fromOrigin, juce::Image& into,

@@ -540,19 +540,15 @@ void EQDisplay::paintNormal (juce::Graphics& g, const dsp::EqSnapshot& design)
             const auto& scope = scopeLayer.getPlacement();
             const auto plot = devicepixels::place (scope.device, clipArea.toFloat());
             const auto& p = plot.pixels;
-            const auto onto = devicepixels::target (g);
-            if (onto && onto->reaches (plot) && onto->image.getFormat() == juce::Image::ARGB
-                && onto->clip.getNumRectangles() <= 1)
+            if (auto onto = devicepixels::reachArgb (g, plot))
             {
                 // Straight onto the pixels g draws on, within its clip: the same pixels as the
                 // copy below, without the copy.
-                const auto within = onto->clip.getBounds().getIntersection (p);
-                if (!within.isEmpty())
+                if (!onto->area.isEmpty())
                 {
-                    auto pixels = onto->image;
-                    devicepixels::copyPixels (scopeLayer.getImage(), scope.pixels.getPosition(), pixels, {},
-                                              within);
-                    renderer->paintInto (pixels, plot.device, area, within);
+                    devicepixels::copyPixels (scopeLayer.getImage(), scope.pixels.getPosition(), onto->image,
+                                              {}, onto->area);
+                    renderer->paintInto (onto->image, plot.device, area, onto->area);
                 }
             }
             else if (p.getX() >= 0 && p.getY() >= 0 && !p.isEmpty())

@@ -254,14 +254,25 @@ void MeterPanel::paintStatic (juce::Graphics& g, float W, float H, float R) cons
 
 namespace
 {
-// The four bar rows in drawing order: top edge, then the level and the marked level they show
-// (picked by index from the input, output and hold levels).
+// The top edges of the four bar rows in drawing order: input left, output left, input right,
+// output right.
 constexpr std::array<float, 4> barRowY{87.0f, 104.0f, 93.5f, 110.5f};
 // Rows 0 and 2 (input) and rows 1 and 3 (output) overlap with their glows; the two pairs do not
 // meet: each pair's area, lit glows included, lies within these bands of the panel.
 constexpr std::array<std::array<int, 2>, 2> barGroupRows{{{0, 2}, {1, 3}}};
 constexpr std::array<std::array<float, 2>, 2> barGroupBands{{{85.0f, 100.5f}, {102.0f, 117.5f}}};
 constexpr std::size_t keptBarPictures = 16;
+
+// The bars' 18 segments across a panel of width W with rows from R: the first segment's left
+// edge and the segments' width (1.5 apart).
+struct BarSegments
+{
+    float x0, s;
+};
+BarSegments barSegments (float W, float R) noexcept
+{
+    return {R + 22.0f, (W - 12.0f - R - 22.0f - 25.5f) / 18.0f};
+}
 } // namespace
 
 std::array<std::uint32_t, 4> MeterPanel::barMasks() const
@@ -296,8 +307,7 @@ bool MeterPanel::paintKeptBars (juce::Graphics& g, float W, float R, const Stati
     const auto device = devicepixels::deviceTransform (g);
     if (!device)
         return false;
-    const float x0 = R + 22.0f;
-    const float s = (W - 12.0f - R - 22.0f - 25.5f) / 18.0f;
+    const auto [x0, s] = barSegments (W, R);
     const float left = x0 - 2.0f, right = x0 + 17.0f * (s + 1.5f) + s + 2.0f;
     if (!(right > left))
         return false;
@@ -355,9 +365,7 @@ bool MeterPanel::paintKeptBars (juce::Graphics& g, float W, float R, const Stati
 
 void MeterPanel::paintBarRow (juce::Graphics& g, float W, float R, int row, std::uint32_t lit)
 {
-    const float x0 = R + 22.0f;
-    const float barWidth = W - 12.0f - R - 22.0f;
-    const float s = (barWidth - 25.5f) / 18.0f;
+    const auto [x0, s] = barSegments (W, R);
     const float y = barRowY[static_cast<std::size_t> (row)];
     for (int i = 0; i < 18; ++i)
     {

@@ -129,16 +129,9 @@ std::optional<devicepixels::Placement> SpectrumOverlay::devicePlot (juce::Graphi
         return std::nullopt;
     // The curves and bars draw as fast straight onto the window as through a copy of the plot's
     // pixels: on the device only where the window's own pixels are reached (see paintAnalyser).
-    if (renderer.settings.mode != gramMode && !reachesPixels (g, placement))
+    if (renderer.settings.mode != gramMode && !devicepixels::reachArgb (g, placement))
         return std::nullopt;
     return placement;
-}
-
-bool SpectrumOverlay::reachesPixels (juce::Graphics& g, const devicepixels::Placement& placement)
-{
-    const auto onto = devicepixels::target (g);
-    return onto && onto->reaches (placement) && onto->image.getFormat() == juce::Image::ARGB
-           && onto->clip.getNumRectangles() <= 1;
 }
 
 void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,
@@ -171,15 +164,12 @@ void SpectrumOverlay::paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plo
     plotUnderPlace = *onDevice;
     // Straight onto the pixels g draws on where it lets us reach them, within its clip: the same
     // pixels as the copy below, without the copy.
-    if (reachesPixels (g, *onDevice))
+    if (auto onto = devicepixels::reachArgb (g, *onDevice))
     {
-        const auto onto = devicepixels::target (g);
-        const auto within = onto->clip.getBounds().getIntersection (p);
-        if (!within.isEmpty())
+        if (!onto->area.isEmpty())
         {
-            auto pixels = onto->image;
-            devicepixels::copyPixels (plotUnderArgb, p.getPosition(), pixels, {}, within);
-            renderer.paintInto (pixels, onDevice->device, plot.toFloat(), within);
+            devicepixels::copyPixels (plotUnderArgb, p.getPosition(), onto->image, {}, onto->area);
+            renderer.paintInto (onto->image, onDevice->device, plot.toFloat(), onto->area);
         }
         return;
     }

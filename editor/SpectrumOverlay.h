@@ -75,9 +75,6 @@ private:
         coordinates: in the spectrogram view, and in the others where g's own pixels are reached
         there. */
     std::optional<devicepixels::Placement> devicePlot (juce::Graphics& g) const;
-    /** Whether g's own ARGB pixels are reached at placement's device pixels, clipped by one
-        rectangle at most (the analyser is then drawn straight into them). */
-    static bool reachesPixels (juce::Graphics& g, const devicepixels::Placement& placement);
     /** The analyser over the plot's part of the background (which it draws again beneath itself
         when onDevice is given). */
     void paintAnalyser (juce::Graphics& g, juce::Rectangle<int> plot,

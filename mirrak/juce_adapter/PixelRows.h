@@ -9,6 +9,28 @@
 namespace mirrak::juce_adapter
 {
 
+#if defined(__SSE2__)
+/** Premultiplied pixels unpacked to 16-bit lanes (b, g, r, a per pixel, two pixels): s over d
+    as juce::PixelARGB::blend does it per channel, s + ((d x (256 - sa)) >> 8), before the clamp
+    to 255 that packing the lanes back to bytes applies (every product at most 255 x 256). */
+inline __m128i blendOverLanes (__m128i d, __m128i s) noexcept
+{
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, 0xff), 0xff);
+    const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+    return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, keep), 8));
+}
+
+/** Pixels in 16-bit lanes tweened from x towards y by amount (0 to 256) per channel:
+    ((256 - amount) x + amount y) >> 8, which is what juce::PixelARGB::tween comes to on its
+    packed channels (the sum is at most 256 x 255). */
+inline __m128i tweenLanes (__m128i x, __m128i y, int amount) noexcept
+{
+    const auto towards = _mm_set1_epi16 (static_cast<short> (amount));
+    const auto keep = _mm_set1_epi16 (static_cast<short> (256 - amount));
+    return _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (x, keep), _mm_mullo_epi16 (y, towards)), 8);
+}
+#endif
+
 /**
     Blends a row of premultiplied ARGB pixels over another, pixel by pixel exactly as
     juce::PixelARGB::blend (PixelARGB) does: per channel min (255, s + ((d x (256 - sa)) >> 8)),
@@ -21,13 +43,6 @@ inline void blendArgbRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int
     int x = 0;
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
-    const auto full = _mm_set1_epi16 (256);
-    // 256 - alpha of each pixel, spread over its four channels (alpha is the top byte).
-    const auto spread = [full] (__m128i s16)
-    {
-        const auto a = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s16, 0xff), 0xff);
-        return _mm_sub_epi16 (full, a);
-    };
     for (; x + 4 <= n; x += 4)
     {
         const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
@@ -37,9 +52,8 @@ inline void blendArgbRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int
         const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + x));
         const auto sLow = _mm_unpacklo_epi8 (s, zero), sHigh = _mm_unpackhi_epi8 (s, zero);
         const auto dLow = _mm_unpacklo_epi8 (d, zero), dHigh = _mm_unpackhi_epi8 (d, zero);
-        const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (dLow, spread (sLow)), 8));
-        const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (dHigh, spread (sHigh)), 8));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + x), _mm_packus_epi16 (low, high));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + x),
+                          _mm_packus_epi16 (blendOverLanes (dLow, sLow), blendOverLanes (dHigh, sHigh)));
     }
 #endif
     for (; x < n; ++x)

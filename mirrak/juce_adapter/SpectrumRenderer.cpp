@@ -277,20 +277,14 @@ inline Lanes lanesOf (juce::PixelARGB p) noexcept
 /** ((256 - a) t + a b) >> 8 per channel, a in 0..256. */
 inline Lanes rowColour (Lanes top, Lanes bottom, int a) noexcept
 {
-    const auto toBottom = _mm_set1_epi16 (static_cast<short> (a));
-    const auto toTop = _mm_sub_epi16 (_mm_set1_epi16 (256), toBottom);
-    return _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (top, toTop), _mm_mullo_epi16 (bottom, toBottom)),
-                           8);
+    return tweenLanes (top, bottom, a);
 }
 
 /** The blend of colour at multipliers m into pixels d (16-bit lanes): s = (m c) >> 8, then
     min (255, s + ((d (256 - s_alpha)) >> 8)), packed to bytes. */
 inline __m128i blendLanes (__m128i d, Lanes colour, Multipliers m) noexcept
 {
-    const auto s = _mm_srli_epi16 (_mm_mullo_epi16 (colour, m), 8);
-    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, 0xff), 0xff);
-    const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
-    const auto sum = _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, keep), 8));
+    const auto sum = blendOverLanes (d, _mm_srli_epi16 (_mm_mullo_epi16 (colour, m), 8));
     return _mm_packus_epi16 (sum, sum); // min (255, x) for x in 0..510
 }
 
