@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -303,14 +304,26 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
     juce::Image::BitmapData out (onto->image, juce::Image::BitmapData::readWrite);
     const bool rgb = onto->image.getFormat() == juce::Image::RGB;
     std::vector<juce::uint32> line (rgb ? static_cast<std::size_t> (from.getWidth()) : 0u);
+    // Row by row, left to right through the clip's rectangles on each: the three images are then
+    // read and written in address order, as their caches prefetch best.
+    std::vector<juce::Rectangle<int>> spans;
     for (const auto& clipped : onto->clip)
+        if (const auto r = clipped.getIntersection (placed); !r.isEmpty())
+            spans.push_back (r);
+    std::sort (spans.begin(), spans.end(),
+               [] (const auto& p, const auto& q) { return p.getX() < q.getX(); });
+    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    for (const auto& r : spans)
     {
-        const auto r = clipped.getIntersection (placed);
-        if (r.isEmpty())
-            continue;
-        const int sx = r.getX() - placed.getX();
-        for (int y = r.getY(); y < r.getBottom(); ++y)
+        top = std::min (top, r.getY());
+        bottom = std::max (bottom, r.getBottom());
+    }
+    for (int y = top; y < bottom; ++y)
+        for (const auto& r : spans)
         {
+            if (y < r.getY() || y >= r.getBottom())
+                continue;
+            const int sx = r.getX() - placed.getX();
             const int sy = y - placed.getY();
             const auto* pa = reinterpret_cast<const juce::uint32*> (a.getPixelPointer (sx, sy));
             const auto* pb = reinterpret_cast<const juce::uint32*> (b.getPixelPointer (sx, sy));
@@ -327,7 +340,6 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
                 reinterpret_cast<juce::PixelRGB*> (d)->set (
                     *reinterpret_cast<const juce::PixelARGB*> (line.data() + x));
         }
-    }
     return true;
 }
 
