@@ -321,7 +321,7 @@ private:
     /** Shows the tooltips of the widgets (a desktop window, not a child of the editor). */
     juce::TooltipWindow tooltipWindow{nullptr, 700};
     /** Keeps clicks from waiting in Xlib's queue while the displays animate. */
-    X11EventWake x11EventWake;
+    X11EventWake x11EventWake{*this};
 
     /** The frame as last painted, at the window's physical pixel size: redrawn only when the size,
         the pixel scale or the palette changes (the gradient fill is the costly part). */

@@ -12,19 +12,15 @@ extern ::Window juce_messageWindowHandle; // JUCE's hidden message window
 }
 #endif
 
-X11EventWake::X11EventWake()
-{
+X11EventWake::X11EventWake (juce::Component& owner)
 #if JUCE_LINUX || JUCE_BSD
-    startTimer (10);
+    : attachment (&owner, &X11EventWake::check)
 #endif
-}
-
-X11EventWake::~X11EventWake()
 {
-    stopTimer();
+    juce::ignoreUnused (owner);
 }
 
-void X11EventWake::timerCallback()
+void X11EventWake::check()
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();

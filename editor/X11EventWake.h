@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /**
     Keeps mouse and key input flowing on X11 while the editor animates.
@@ -12,16 +12,19 @@
     meters or the spectrum repaint every frame, that is most of the time, and clicks arrive seconds
     late or not at all until the mouse moves.
 
-    Every 10 ms on the message thread this checks Xlib's queue without reading the socket; when
-    events wait there, it sends one harmless message to JUCE's own message window, whose arrival
-    wakes the loop, which then handles everything queued. Elsewhere it does nothing.
+    At every vertical blank of the window showing the owner (the framework's own timer, which
+    dispatches the window's repaints, so it wakes the message thread no more often than that)
+    this checks Xlib's queue without reading the socket; when events wait there, it sends one
+    harmless message to JUCE's own message window, whose arrival wakes the loop, which then
+    handles everything queued. Elsewhere it does nothing.
 */
-class X11EventWake final : private juce::Timer
+class X11EventWake final
 {
 public:
-    X11EventWake();
-    ~X11EventWake() override;
+    explicit X11EventWake (juce::Component& owner);
 
 private:
-    void timerCallback() override;
+    static void check();
+
+    juce::VBlankAttachment attachment;
 };
