@@ -327,6 +327,19 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
             const int sy = y - placed.getY();
             const auto* pa = reinterpret_cast<const juce::uint32*> (a.getPixelPointer (sx, sy));
             const auto* pb = reinterpret_cast<const juce::uint32*> (b.getPixelPointer (sx, sy));
+#if defined(__SSE2__)
+            // The rectangle's next row of all three images, asked for while this one is tweened:
+            // the rows are short (the clip leaves holes for every opaque child), too short for
+            // the caches to see a stream in them.
+            if (y + 1 < r.getBottom())
+                for (int k = 0; k < r.getWidth(); k += 16)
+                {
+                    _mm_prefetch (reinterpret_cast<const char*> (pa + k) + a.lineStride, _MM_HINT_T0);
+                    _mm_prefetch (reinterpret_cast<const char*> (pb + k) + b.lineStride, _MM_HINT_T0);
+                    _mm_prefetch (reinterpret_cast<const char*> (out.getPixelPointer (r.getX() + k, y + 1)),
+                                  _MM_HINT_T0);
+                }
+#endif
             if (!rgb)
             {
                 tweenArgbLine (pa, pb, reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
