@@ -310,8 +310,7 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
     for (const auto& clipped : onto->clip)
         if (const auto r = clipped.getIntersection (placed); !r.isEmpty())
             spans.push_back (r);
-    std::sort (spans.begin(), spans.end(),
-               [] (const auto& p, const auto& q) { return p.getX() < q.getX(); });
+    std::sort (spans.begin(), spans.end(), [] (const auto& p, const auto& q) { return p.getX() < q.getX(); });
     int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
     for (const auto& r : spans)
     {
