@@ -35,20 +35,28 @@ inline __m128i tweenLanes (__m128i x, __m128i y, int amount) noexcept
     Blends a row of premultiplied ARGB pixels over another, pixel by pixel exactly as
     juce::PixelARGB::blend (PixelARGB) does: per channel min (255, s + ((d x (256 - sa)) >> 8)),
     alpha included. A source pixel of alpha 255 thus replaces the destination, one of 0 (all
-    channels 0) leaves it (four of them in a row are skipped). Four pixels at a time with SSE2, where the
-   16-bit products are exact (d x (256 - sa) is at most 255 x 256).
+    channels 0) leaves it (four of them in a row are copied, or skipped, without reading the
+    destination). Four pixels at a time with SSE2, where the 16-bit products are exact
+    (d x (256 - sa) is at most 255 x 256).
 */
 inline void blendArgbRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int n) noexcept
 {
     int x = 0;
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
+    const auto alphas = _mm_set1_epi32 (static_cast<int> (0xff000000u));
     for (; x + 4 <= n; x += 4)
     {
         const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
         // Four transparent pixels (all channels 0) leave the destination as it is.
         if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (s, zero)) == 0xffff)
             continue;
+        // Four opaque ones replace it.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (s, alphas), alphas)) == 0xffff)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + x), s);
+            continue;
+        }
         const auto d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + x));
         const auto sLow = _mm_unpacklo_epi8 (s, zero), sHigh = _mm_unpackhi_epi8 (s, zero);
         const auto dLow = _mm_unpacklo_epi8 (d, zero), dHigh = _mm_unpackhi_epi8 (d, zero);
