@@ -545,21 +545,21 @@ void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> ar
     auto centreHz = [n] (int i) { return 20.0f * std::pow (1500.0f, ((float)i + 0.5f) / (float)n); };
 
     linePath.clear();
-    fillPath.clear();
     linePath.startNewSubPath (xc (0), yOf (columns[0]));
-    fillPath.startNewSubPath (xc (0), bottom);
-    fillPath.lineTo (xc (0), yOf (columns[0]));
     for (int i = 1; i < visible; ++i)
-    {
-        const float yi = yOf (columns[(std::size_t)i]);
-        linePath.lineTo (xc (i), yi);
-        fillPath.lineTo (xc (i), yi);
-    }
-    fillPath.lineTo (x + ((float)visible - 0.5f) * colW, bottom);
-    fillPath.closeSubPath();
+        linePath.lineTo (xc (i), yOf (columns[(std::size_t)i]));
 
     if (settings.mode == 0)
     {
+        // The area under the line, for the curve's fill.
+        fillPath.clear();
+        fillPath.startNewSubPath (xc (0), bottom);
+        fillPath.lineTo (xc (0), yOf (columns[0]));
+        for (int i = 1; i < visible; ++i)
+            fillPath.lineTo (xc (i), yOf (columns[(std::size_t)i]));
+        fillPath.lineTo (x + ((float)visible - 0.5f) * colW, bottom);
+        fillPath.closeSubPath();
+
         const auto c = settings.curveColour;
         g.setGradientFill (juce::ColourGradient (withAlpha (c, curveFillTopAlpha * opacity), x, y,
                                                  withAlpha (c, curveFillBottomAlpha * opacity), x, bottom,
