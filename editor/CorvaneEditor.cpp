@@ -612,7 +612,12 @@ void CorvaneEditor::paint (juce::Graphics& g)
     }
     if (cacheStale())
         renderFrameCache (w, h, scale, palette);
-    if (scale == 1.0f)
+    // At whole pixels the cache's pixels under the clip are copied straight onto the window: the
+    // clip is mostly a few slivers, which the renderer's image fill would cut out of an edge
+    // table of the whole window.
+    if (const auto device = scale == 1.0f ? devicepixels::deviceTransform (g) : std::nullopt)
+        devicepixels::drawAt (g, frameCache, devicepixels::place (*device, frameCache.getBounds().toFloat()));
+    else if (scale == 1.0f)
         g.drawImageAt (frameCache, 0, 0);
     else
         g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / scale));
