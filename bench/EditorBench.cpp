@@ -3,6 +3,7 @@
 // cost of single widgets (level panel and one tick of its meter maths, EQ curve and display, knob
 // faces, keys, section panels).
 
+#include "bench/GaussianNoise.h"
 #include "editor/BypassButton.h"
 #include "editor/CorvaneEditor.h"
 #include "editor/CycleButton.h"
@@ -193,21 +194,12 @@ void eqDisplayNoisePaint (benchmark::State& state)
     // As in the editor, the faceplate under its corners (a plain fill here).
     display.paintBackdrop = [] (juce::Graphics& g) { g.fillAll (Theme::editorTop); };
     display.setSize (1104, 166);
-    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
-    const auto uniform = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return (static_cast<double> (seed >> 11) + 1.0) * 0x1.0p-53;
-    };
+    GaussianNoise source (0x9e3779b97f4a7c15ull);
     std::vector<float> noise (1600);
     const float* channels[] = {noise.data()};
     for (int t = 0; t < 20; ++t)
     {
-        for (auto& x : noise)
-            x = static_cast<float> (0.1 * std::sqrt (-2.0 * std::log (uniform()))
-                                    * std::cos (6.283185307 * uniform()));
+        source.fill (noise, 0.1);
         proc.outputRing.push (channels, 1, 1600);
         renderer.update (1.0f / 30.0f);
     }

@@ -2,6 +2,7 @@
 // must stay well under 1 ms), the column reduction with smoothing and the renderer's paint per
 // mode at the canvas size, the spectrogram also at its largest (2048 x 1400).
 
+#include "bench/GaussianNoise.h"
 #include "mirrak/juce_adapter/SpectrumRenderer.h"
 #include "mirrak/spectrum/Analyser.h"
 #include "mirrak/spectrum/SampleRing.h"
@@ -144,20 +145,12 @@ static void spectrumPaintIntoNoise (benchmark::State& state)
     const int mode = (int)state.range (0);
     const float scale = (float)state.range (1) / 100.0f;
     RendererBench bench (mode);
-    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
-    const auto uniform = [&seed]
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return ((double)(seed >> 11) + 1.0) * 0x1.0p-53;
-    };
+    GaussianNoise source (0x9e3779b97f4a7c15ull);
     std::vector<float> noise (1600);
     const float* channels[] = {noise.data()};
     for (int t = 0; t < 20; ++t)
     {
-        for (auto& x : noise)
-            x = (float)(0.1 * std::sqrt (-2.0 * std::log (uniform())) * std::cos (6.283185307 * uniform()));
+        source.fill (noise, 0.1);
         bench.ring->push (channels, 1, 1600);
         bench.renderer.update (1.0f / 30.0f);
     }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -240,6 +239,25 @@ void tweenRgbLine (const juce::uint8* a, const juce::uint8* b, juce::uint8* out,
         out[P::indexR] = static_cast<juce::uint8> (even >> 16);
     }
 }
+
+// Calls rowSpan (rectangle, y) for the parts of rectangles' rectangles within `within`, row by row
+// and left to right on each row: images are then read and written in address order, each row of
+// them once, as their caches prefetch best. The rectangles must not overlap.
+template <typename RowSpan>
+void forEachRowSpan (const juce::RectangleList<int>& rectangles, juce::Rectangle<int> within,
+                     RowSpan&& rowSpan)
+{
+    std::vector<juce::Rectangle<int>> spans;
+    for (const auto& r : rectangles)
+        if (const auto clipped = r.getIntersection (within); !clipped.isEmpty())
+            spans.push_back (clipped);
+    std::sort (spans.begin(), spans.end(), [] (const auto& p, const auto& q) { return p.getX() < q.getX(); });
+    const auto bounds = rectangles.getBounds().getIntersection (within);
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (const auto& r : spans)
+            if (y >= r.getY() && y < r.getBottom())
+                rowSpan (r, y);
+}
 } // namespace
 
 void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image& result)
@@ -265,26 +283,19 @@ void blend (const juce::Image& from, const juce::Image& to, float t, juce::Image
     const juce::Image::BitmapData a (from, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (to, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData out (result, juce::Image::BitmapData::readWrite);
-    // Row by row through all the region's rectangles, so each row of the three images is read once.
-    juce::Array<juce::Rectangle<int>> spans;
-    for (const auto& r : region)
-        if (const auto clipped = r.getIntersection (result.getBounds()); !clipped.isEmpty())
-            spans.add (clipped);
-    const auto bounds = region.getBounds().getIntersection (result.getBounds());
-    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
-        for (const auto& r : spans)
-        {
-            if (y < r.getY() || y >= r.getBottom())
-                continue;
-            if (from.getFormat() == juce::Image::RGB)
-                tweenRgbLine (a.getPixelPointer (r.getX(), y), b.getPixelPointer (r.getX(), y),
-                              out.getPixelPointer (r.getX(), y), r.getWidth(), amount);
-            else
-                tweenArgbLine (reinterpret_cast<const juce::uint32*> (a.getPixelPointer (r.getX(), y)),
-                               reinterpret_cast<const juce::uint32*> (b.getPixelPointer (r.getX(), y)),
-                               reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
-                               r.getWidth(), amount);
-        }
+    forEachRowSpan (region, result.getBounds(),
+                    [&] (const juce::Rectangle<int>& r, int y)
+                    {
+                        if (from.getFormat() == juce::Image::RGB)
+                            tweenRgbLine (a.getPixelPointer (r.getX(), y), b.getPixelPointer (r.getX(), y),
+                                          out.getPixelPointer (r.getX(), y), r.getWidth(), amount);
+                        else
+                            tweenArgbLine (
+                                reinterpret_cast<const juce::uint32*> (a.getPixelPointer (r.getX(), y)),
+                                reinterpret_cast<const juce::uint32*> (b.getPixelPointer (r.getX(), y)),
+                                reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
+                                r.getWidth(), amount);
+                    });
 }
 
 bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& to, float t,
@@ -304,24 +315,10 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
     juce::Image::BitmapData out (onto->image, juce::Image::BitmapData::readWrite);
     const bool rgb = onto->image.getFormat() == juce::Image::RGB;
     std::vector<juce::uint32> line (rgb ? static_cast<std::size_t> (from.getWidth()) : 0u);
-    // Row by row, left to right through the clip's rectangles on each: the three images are then
-    // read and written in address order, as their caches prefetch best.
-    std::vector<juce::Rectangle<int>> spans;
-    for (const auto& clipped : onto->clip)
-        if (const auto r = clipped.getIntersection (placed); !r.isEmpty())
-            spans.push_back (r);
-    std::sort (spans.begin(), spans.end(), [] (const auto& p, const auto& q) { return p.getX() < q.getX(); });
-    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-    for (const auto& r : spans)
-    {
-        top = std::min (top, r.getY());
-        bottom = std::max (bottom, r.getBottom());
-    }
-    for (int y = top; y < bottom; ++y)
-        for (const auto& r : spans)
+    forEachRowSpan (
+        onto->clip, placed,
+        [&] (const juce::Rectangle<int>& r, int y)
         {
-            if (y < r.getY() || y >= r.getBottom())
-                continue;
             const int sx = r.getX() - placed.getX();
             const int sy = y - placed.getY();
             const auto* pa = reinterpret_cast<const juce::uint32*> (a.getPixelPointer (sx, sy));
@@ -343,7 +340,7 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
             {
                 tweenArgbLine (pa, pb, reinterpret_cast<juce::uint32*> (out.getPixelPointer (r.getX(), y)),
                                r.getWidth(), amount);
-                continue;
+                return;
             }
             // An opaque ARGB pixel drawn onto RGB gives its colour channels.
             tweenArgbLine (pa, pb, line.data(), r.getWidth(), amount);
@@ -351,7 +348,7 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
             for (int x = 0; x < r.getWidth(); ++x, d += out.pixelStride)
                 reinterpret_cast<juce::PixelRGB*> (d)->set (
                     *reinterpret_cast<const juce::PixelARGB*> (line.data() + x));
-        }
+        });
     return true;
 }
 

@@ -544,19 +544,25 @@ void SpectrumRenderer::paintCurves (juce::Graphics& g, juce::Rectangle<float> ar
     auto xc = [x, colW] (int i) { return x + ((float)i + 0.5f) * colW; };
     auto centreHz = [n] (int i) { return 20.0f * std::pow (1500.0f, ((float)i + 0.5f) / (float)n); };
 
+    // The line, and for the curve view (which fills it) the area under it.
+    const bool filled = settings.mode == 0;
     linePath.clear();
     linePath.startNewSubPath (xc (0), yOf (columns[0]));
-    for (int i = 1; i < visible; ++i)
-        linePath.lineTo (xc (i), yOf (columns[(std::size_t)i]));
-
-    if (settings.mode == 0)
+    if (filled)
     {
-        // The area under the line, for the curve's fill.
         fillPath.clear();
         fillPath.startNewSubPath (xc (0), bottom);
         fillPath.lineTo (xc (0), yOf (columns[0]));
-        for (int i = 1; i < visible; ++i)
-            fillPath.lineTo (xc (i), yOf (columns[(std::size_t)i]));
+    }
+    for (int i = 1; i < visible; ++i)
+    {
+        const float yi = yOf (columns[(std::size_t)i]);
+        linePath.lineTo (xc (i), yi);
+        if (filled)
+            fillPath.lineTo (xc (i), yi);
+    }
+    if (filled)
+    {
         fillPath.lineTo (x + ((float)visible - 0.5f) * colW, bottom);
         fillPath.closeSubPath();
 
