@@ -271,7 +271,7 @@ void BM_CircuitDriven (benchmark::State& state)
         rig.input = TestSignal::whiteNoise (hot ? 1.0f : std::sqrt (3.0f) * std::pow (10.0f, -13.0f / 20.0f));
 
     // The counters of every circuit added up (only the chosen type's move).
-    auto total = [&rig] (std::uint64_t CircuitSolver::Counters::*counter)
+    auto total = [&rig] (std::uint64_t CircuitSolver::Counters::* counter)
     {
         std::uint64_t sum = 0;
         for (size_t ch = 0; ch < 2; ++ch)
@@ -403,7 +403,7 @@ struct Sweep
     const char* id;
     float from, to;
     /** The equaliser's flag that says the band's last design is a fit (not the cookbook fallback). */
-    bool dsp::AnalogEQ::*fittedFlag;
+    bool dsp::AnalogEQ::* fittedFlag;
 };
 
 void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<void (Rig&)>& setUp)

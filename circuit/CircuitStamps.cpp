@@ -213,7 +213,7 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         }
     }
     junctionsLimited = limits.limited;
-    return record != nullptr ? (std::size_t) (st.record - record) : 0;
+    return record != nullptr ? (std::size_t)(st.record - record) : 0;
 }
 
 bool CircuitSolver::stampResidualKeepingTerms() noexcept

@@ -246,7 +246,7 @@ bool FixedPivotLU::splitUnchanging() noexcept
         for (int k = st.allBegin; k < st.allEnd; ++k)
         {
             const Update& op = allUpdates[(std::size_t)k];
-            if (multiplierChanges[(std::size_t) (st.elimBegin + op.row)] != 0
+            if (multiplierChanges[(std::size_t)(st.elimBegin + op.row)] != 0
                 || slotChanges[(std::size_t)op.source] != 0)
                 slotChanges[(std::size_t)op.target] = 1;
         }
@@ -375,12 +375,12 @@ void FixedPivotLU::gatherLinear (const double* jacLinear) noexcept
         {
             const ConstUpdate& op = constUpdates[(std::size_t)k];
             constProducts[(std::size_t)k] =
-                a[op.source] * constMultiplier[(std::size_t) (st.elimBegin + op.row)];
+                a[op.source] * constMultiplier[(std::size_t)(st.elimBegin + op.row)];
         }
         for (int k = st.allBegin; k < st.allEnd; ++k)
         {
             const Update& op = allUpdates[(std::size_t)k];
-            a[op.target] += a[op.source] * constMultiplier[(std::size_t) (st.elimBegin + op.row)];
+            a[op.target] += a[op.source] * constMultiplier[(std::size_t)(st.elimBegin + op.row)];
         }
     }
 

@@ -72,7 +72,7 @@ std::optional<stateXml::Document> read (const void* data, int sizeInBytes)
         std::min ({(std::size_t)length, (std::size_t)sizeInBytes - 8, stateXml::maxTextBytes + 1});
     const char* text = bytes + 8;
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
-    const auto textLength = zero != nullptr ? (std::size_t) (zero - text) : available;
+    const auto textLength = zero != nullptr ? (std::size_t)(zero - text) : available;
     if (textLength == 0)
         return {};
 

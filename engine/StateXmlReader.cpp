@@ -263,11 +263,11 @@ private:
                 const char c = s[pos];
                 std::uint32_t d = 0;
                 if (isDigit (c))
-                    d = (std::uint32_t) (c - '0');
+                    d = (std::uint32_t)(c - '0');
                 else if (hex && c >= 'a' && c <= 'f')
-                    d = (std::uint32_t) (c - 'a' + 10);
+                    d = (std::uint32_t)(c - 'a' + 10);
                 else if (hex && c >= 'A' && c <= 'F')
-                    d = (std::uint32_t) (c - 'A' + 10);
+                    d = (std::uint32_t)(c - 'A' + 10);
                 else
                     return false;
                 if (++digits > 8)

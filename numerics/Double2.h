@@ -32,14 +32,8 @@ struct Double2
 #if CORVANE_DOUBLE2_SSE2
     __m128d v;
 
-    static Double2 broadcast (double x) noexcept
-    {
-        return {_mm_set1_pd (x)};
-    }
-    static Double2 make (double lane0, double lane1) noexcept
-    {
-        return {_mm_set_pd (lane1, lane0)};
-    }
+    static Double2 broadcast (double x) noexcept { return {_mm_set1_pd (x)}; }
+    static Double2 make (double lane0, double lane1) noexcept { return {_mm_set_pd (lane1, lane0)}; }
     /** Lane 0 from p[0], lane 1 from p[1], widened from single precision. */
     static Double2 fromFloatPair (const float* p) noexcept
     {
@@ -50,112 +44,52 @@ struct Double2
     {
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (_mm_cvtpd_ps (v)));
     }
-    double lane0() const noexcept
-    {
-        return _mm_cvtsd_f64 (v);
-    }
-    double lane1() const noexcept
-    {
-        return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
-    }
+    double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+    double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
     /** Lane 0 from p[0], lane 1 from p[1]; p need not be aligned. */
-    static Double2 load (const double* p) noexcept
-    {
-        return {_mm_loadu_pd (p)};
-    }
+    static Double2 load (const double* p) noexcept { return {_mm_loadu_pd (p)}; }
     /** Writes lane 0 to p[0] and lane 1 to p[1]; p need not be aligned. */
-    void store (double* p) const noexcept
-    {
-        _mm_storeu_pd (p, v);
-    }
+    void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
 
     /** Both lanes rounded to single precision and widened again. */
-    Double2 roundedToFloat() const noexcept
-    {
-        return {_mm_cvtps_pd (_mm_cvtpd_ps (v))};
-    }
+    Double2 roundedToFloat() const noexcept { return {_mm_cvtps_pd (_mm_cvtpd_ps (v))}; }
 
-    friend Double2 operator+ (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_add_pd (a.v, b.v)};
-    }
-    friend Double2 operator- (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_sub_pd (a.v, b.v)};
-    }
-    friend Double2 operator* (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_mul_pd (a.v, b.v)};
-    }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_div_pd (a.v, b.v)};
-    }
+    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return {_mm_add_pd (a.v, b.v)}; }
+    friend Double2 operator- (Double2 a, Double2 b) noexcept { return {_mm_sub_pd (a.v, b.v)}; }
+    friend Double2 operator* (Double2 a, Double2 b) noexcept { return {_mm_mul_pd (a.v, b.v)}; }
+    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return {_mm_div_pd (a.v, b.v)}; }
     /** Flips the sign bit of each lane (exact, -0 for +0). */
-    friend Double2 operator- (Double2 a) noexcept
-    {
-        return {_mm_xor_pd (a.v, _mm_set1_pd (-0.0))};
-    }
+    friend Double2 operator- (Double2 a) noexcept { return {_mm_xor_pd (a.v, _mm_set1_pd (-0.0))}; }
     /** (a lane 0, b lane 0) and (a lane 1, b lane 1). */
-    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_unpacklo_pd (a.v, b.v)};
-    }
-    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_unpackhi_pd (a.v, b.v)};
-    }
+    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept { return {_mm_unpacklo_pd (a.v, b.v)}; }
+    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept { return {_mm_unpackhi_pd (a.v, b.v)}; }
 
     /** Correctly rounded square root of each lane. */
-    friend Double2 sqrt (Double2 a) noexcept
-    {
-        return {_mm_sqrt_pd (a.v)};
-    }
+    friend Double2 sqrt (Double2 a) noexcept { return {_mm_sqrt_pd (a.v)}; }
 
     /** Lane masks: all bits set where the comparison holds, none where it fails or a lane is
         NaN. */
-    friend Double2 lessThan (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_cmplt_pd (a.v, b.v)};
-    }
-    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_cmple_pd (a.v, b.v)};
-    }
-    friend Double2 equalTo (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_cmpeq_pd (a.v, b.v)};
-    }
+    friend Double2 lessThan (Double2 a, Double2 b) noexcept { return {_mm_cmplt_pd (a.v, b.v)}; }
+    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept { return {_mm_cmple_pd (a.v, b.v)}; }
+    friend Double2 equalTo (Double2 a, Double2 b) noexcept { return {_mm_cmpeq_pd (a.v, b.v)}; }
     /** Lane by lane `mask ? a : b` for a mask made by the comparisons. */
     friend Double2 select (Double2 mask, Double2 a, Double2 b) noexcept
     {
         return {_mm_or_pd (_mm_and_pd (mask.v, a.v), _mm_andnot_pd (mask.v, b.v))};
     }
     /** True when every bit of both lanes of a comparison mask is set. */
-    friend bool allLanes (Double2 mask) noexcept
-    {
-        return _mm_movemask_pd (mask.v) == 3;
-    }
+    friend bool allLanes (Double2 mask) noexcept { return _mm_movemask_pd (mask.v) == 3; }
     /** True when either lane of a comparison mask is set. */
-    friend bool anyLane (Double2 mask) noexcept
-    {
-        return _mm_movemask_pd (mask.v) != 0;
-    }
+    friend bool anyLane (Double2 mask) noexcept { return _mm_movemask_pd (mask.v) != 0; }
     /** A lane mask from two flags: all bits set where the flag is true. */
     static Double2 mask (bool lane0, bool lane1) noexcept
     {
         return {_mm_castsi128_pd (_mm_set_epi64x (lane1 ? -1LL : 0LL, lane0 ? -1LL : 0LL))};
     }
     /** Bitwise and, or of the two lanes' bit patterns. */
-    friend Double2 bitAnd (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_and_pd (a.v, b.v)};
-    }
-    friend Double2 bitOr (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_or_pd (a.v, b.v)};
-    }
+    friend Double2 bitAnd (Double2 a, Double2 b) noexcept { return {_mm_and_pd (a.v, b.v)}; }
+    friend Double2 bitOr (Double2 a, Double2 b) noexcept { return {_mm_or_pd (a.v, b.v)}; }
     /** The biased exponent field (bits 52 to 62) of each lane as a double, 0 to 2047. */
     friend Double2 exponentField (Double2 a) noexcept
     {
@@ -164,20 +98,11 @@ struct Double2
         return {_mm_cvtepi32_pd (_mm_shuffle_epi32 (e, _MM_SHUFFLE (3, 1, 2, 0)))};
     }
     /** A lane pattern from its 64 bits. */
-    static Double2 fromBits (long long bits) noexcept
-    {
-        return {_mm_castsi128_pd (_mm_set1_epi64x (bits))};
-    }
+    static Double2 fromBits (long long bits) noexcept { return {_mm_castsi128_pd (_mm_set1_epi64x (bits))}; }
     /** Per lane std::min (a, b): b < a ? b : a, so a NaN in a passes through. */
-    friend Double2 min (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_min_pd (b.v, a.v)};
-    }
+    friend Double2 min (Double2 a, Double2 b) noexcept { return {_mm_min_pd (b.v, a.v)}; }
     /** Per lane std::abs: the sign bit cleared. */
-    friend Double2 abs (Double2 a) noexcept
-    {
-        return {_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)};
-    }
+    friend Double2 abs (Double2 a) noexcept { return {_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)}; }
     /** Per lane std::copysign (magnitude, sign). */
     friend Double2 copySign (Double2 magnitude, Double2 sign) noexcept
     {
@@ -185,10 +110,7 @@ struct Double2
         return {_mm_or_pd (_mm_andnot_pd (s, magnitude.v), _mm_and_pd (s, sign.v))};
     }
     /** Per lane std::max (a, b): a < b ? b : a, so a NaN in a passes through. */
-    friend Double2 max (Double2 a, Double2 b) noexcept
-    {
-        return {_mm_max_pd (b.v, a.v)};
-    }
+    friend Double2 max (Double2 a, Double2 b) noexcept { return {_mm_max_pd (b.v, a.v)}; }
     /** f (lane) of each lane, for scalar library fallbacks. */
     template <typename F>
     friend Double2 eachLane (Double2 a, F f) noexcept
@@ -198,35 +120,17 @@ struct Double2
 #else
     double l0, l1;
 
-    static Double2 broadcast (double x) noexcept
-    {
-        return {x, x};
-    }
-    static Double2 make (double lane0, double lane1) noexcept
-    {
-        return {lane0, lane1};
-    }
-    static Double2 fromFloatPair (const float* p) noexcept
-    {
-        return {(double)p[0], (double)p[1]};
-    }
+    static Double2 broadcast (double x) noexcept { return {x, x}; }
+    static Double2 make (double lane0, double lane1) noexcept { return {lane0, lane1}; }
+    static Double2 fromFloatPair (const float* p) noexcept { return {(double)p[0], (double)p[1]}; }
     void toFloatPair (float* p) const noexcept
     {
         p[0] = (float)l0;
         p[1] = (float)l1;
     }
-    double lane0() const noexcept
-    {
-        return l0;
-    }
-    double lane1() const noexcept
-    {
-        return l1;
-    }
-    static Double2 load (const double* p) noexcept
-    {
-        return {p[0], p[1]};
-    }
+    double lane0() const noexcept { return l0; }
+    double lane1() const noexcept { return l1; }
+    static Double2 load (const double* p) noexcept { return {p[0], p[1]}; }
     void store (double* p) const noexcept
     {
         p[0] = l0;
@@ -236,56 +140,20 @@ struct Double2
     {
         return {std::bit_cast<double> (lane0 ? ~0ull : 0ull), std::bit_cast<double> (lane1 ? ~0ull : 0ull)};
     }
-    Double2 roundedToFloat() const noexcept
-    {
-        return {(double)(float)l0, (double)(float)l1};
-    }
+    Double2 roundedToFloat() const noexcept { return {(double)(float)l0, (double)(float)l1}; }
 
-    friend Double2 operator+ (Double2 a, Double2 b) noexcept
-    {
-        return {a.l0 + b.l0, a.l1 + b.l1};
-    }
-    friend Double2 operator- (Double2 a, Double2 b) noexcept
-    {
-        return {a.l0 - b.l0, a.l1 - b.l1};
-    }
-    friend Double2 operator* (Double2 a, Double2 b) noexcept
-    {
-        return {a.l0 * b.l0, a.l1 * b.l1};
-    }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept
-    {
-        return {a.l0 / b.l0, a.l1 / b.l1};
-    }
-    friend Double2 operator- (Double2 a) noexcept
-    {
-        return {-a.l0, -a.l1};
-    }
-    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept
-    {
-        return {a.l0, b.l0};
-    }
-    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept
-    {
-        return {a.l1, b.l1};
-    }
+    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return {a.l0 + b.l0, a.l1 + b.l1}; }
+    friend Double2 operator- (Double2 a, Double2 b) noexcept { return {a.l0 - b.l0, a.l1 - b.l1}; }
+    friend Double2 operator* (Double2 a, Double2 b) noexcept { return {a.l0 * b.l0, a.l1 * b.l1}; }
+    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return {a.l0 / b.l0, a.l1 / b.l1}; }
+    friend Double2 operator- (Double2 a) noexcept { return {-a.l0, -a.l1}; }
+    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept { return {a.l0, b.l0}; }
+    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept { return {a.l1, b.l1}; }
 
-    friend Double2 sqrt (Double2 a) noexcept
-    {
-        return {std::sqrt (a.l0), std::sqrt (a.l1)};
-    }
-    friend Double2 lessThan (Double2 a, Double2 b) noexcept
-    {
-        return mask (a.l0 < b.l0, a.l1 < b.l1);
-    }
-    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept
-    {
-        return mask (a.l0 <= b.l0, a.l1 <= b.l1);
-    }
-    friend Double2 equalTo (Double2 a, Double2 b) noexcept
-    {
-        return mask (a.l0 == b.l0, a.l1 == b.l1);
-    }
+    friend Double2 sqrt (Double2 a) noexcept { return {std::sqrt (a.l0), std::sqrt (a.l1)}; }
+    friend Double2 lessThan (Double2 a, Double2 b) noexcept { return mask (a.l0 < b.l0, a.l1 < b.l1); }
+    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept { return mask (a.l0 <= b.l0, a.l1 <= b.l1); }
+    friend Double2 equalTo (Double2 a, Double2 b) noexcept { return mask (a.l0 == b.l0, a.l1 == b.l1); }
     friend Double2 select (Double2 mask, Double2 a, Double2 b) noexcept
     {
         return bitOr (bitAnd (mask, a), andNot (mask, b));
@@ -318,10 +186,7 @@ struct Double2
     {
         return {b.l0 < a.l0 ? b.l0 : a.l0, b.l1 < a.l1 ? b.l1 : a.l1};
     }
-    friend Double2 abs (Double2 a) noexcept
-    {
-        return {std::abs (a.l0), std::abs (a.l1)};
-    }
+    friend Double2 abs (Double2 a) noexcept { return {std::abs (a.l0), std::abs (a.l1)}; }
     friend Double2 copySign (Double2 magnitude, Double2 sign) noexcept
     {
         return {std::copysign (magnitude.l0, sign.l0), std::copysign (magnitude.l1, sign.l1)};
@@ -337,14 +202,8 @@ struct Double2
     }
 
 private:
-    static unsigned long long bits (double x) noexcept
-    {
-        return std::bit_cast<unsigned long long> (x);
-    }
-    static double bits (unsigned long long x) noexcept
-    {
-        return std::bit_cast<double> (x);
-    }
+    static unsigned long long bits (double x) noexcept { return std::bit_cast<unsigned long long> (x); }
+    static double bits (unsigned long long x) noexcept { return std::bit_cast<double> (x); }
     static Double2 andNot (Double2 m, Double2 b) noexcept
     {
         return {bits (~bits (m.l0) & bits (b.l0)), bits (~bits (m.l1) & bits (b.l1))};

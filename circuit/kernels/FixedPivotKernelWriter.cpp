@@ -73,7 +73,8 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
               << ";\n            if (f != 0.0)\n            {\n";
             o << "                " << at ("r", row.index) << " += f * pr;\n";
             rowUpdates (row,
-                        [&] (int t, int s, bool withFactor) {
+                        [&] (int t, int s, bool withFactor)
+                        {
                             o << "                " << at ("a", t) << " += " << at ("a", s)
                               << (withFactor ? " * f;\n" : ";\n");
                         });

@@ -413,9 +413,8 @@ void blendRows (const GradientRows& g) noexcept
         // division is a multiply by the rounded-up reciprocal: exact for dividends and divisors
         // below 2^16.
         const int index = juce::jlimit (0, g.lastEntry, position >> 12);
-        const int amount = index < g.lastEntry
-                               ? static_cast<int> (((std::uint64_t) (index << 8) * g.reciprocal) >> 32)
-                               : 256;
+        const int amount =
+            index < g.lastEntry ? static_cast<int> (((std::uint64_t)(index << 8) * g.reciprocal) >> 32) : 256;
         blendRow<Count> (reinterpret_cast<juce::PixelARGB*> (row), g.count,
                          rowColour (g.top, g.bottom, amount), cover);
         row += g.lineStride;
@@ -638,7 +637,8 @@ void SpectrumRenderer::paintBars (juce::Graphics& g, juce::Rectangle<float> area
     const float bottom = y + h;
     const float opacity = settings.opacity;
     auto yOf = [bottom, h] (float db) { return bottom - levelFraction (db) * h; };
-    auto maxOf3 = [] (const std::vector<float>& v, int j) {
+    auto maxOf3 = [] (const std::vector<float>& v, int j)
+    {
         return std::max (
             {spectrum::floorDb, v[(std::size_t)j], v[(std::size_t)j + 1], v[(std::size_t)j + 2]});
     };
@@ -719,7 +719,7 @@ void SpectrumRenderer::prepareSpectrogram (juce::Rectangle<float> area, int n)
             {
                 juce::PixelARGB p (alpha, bandPaletteChannel (c, level), 0, 0);
                 p.premultiply();
-                bandShade[(std::size_t) (c << 8 | level)] = p.getRed();
+                bandShade[(std::size_t)(c << 8 | level)] = p.getRed();
             }
         bandShadeAlpha = alpha;
     }
@@ -750,7 +750,7 @@ void SpectrumRenderer::paintSpectrogram (juce::Graphics& g, juce::Rectangle<floa
                 continue;
             }
             const auto* line =
-                gramLevels.data() + (std::size_t) ((gramCursor + r) % gramRows) * (std::size_t)gramWidth;
+                gramLevels.data() + (std::size_t)((gramCursor + r) % gramRows) * (std::size_t)gramWidth;
             for (int m = 0; m < gramWidth; ++m)
                 out[m] = gramPixel (m, line[m]);
         }
@@ -796,7 +796,7 @@ void SpectrumRenderer::refreshGramSpans (const std::vector<int>& index,
             const auto* pa = reinterpret_cast<const juce::uint8*> (&a);
             const auto* pb = reinterpret_cast<const juce::uint8*> (&b);
             for (int c = 0; c < 4; ++c)
-                span[c] = (std::uint16_t) ((256 - w) * pa[c] + w * pb[c]);
+                span[c] = (std::uint16_t)((256 - w) * pa[c] + w * pb[c]);
         }
     }
 }
@@ -825,7 +825,7 @@ void SpectrumRenderer::blendSpectrogram (const DirectPixels& direct, juce::Recta
         if (lo >= 0 && lo < last)
         {
             index = lo;
-            weight = (std::uint16_t) (hiRes & 255);
+            weight = (std::uint16_t)(hiRes & 255);
         }
         else
         {
@@ -855,7 +855,7 @@ void SpectrumRenderer::blendSpectrogram (const DirectPixels& direct, juce::Recta
     {
         if (r >= gramFilled)
             return spanNone.data();
-        return gramSpans.data() + (std::size_t) ((gramCursor + r) % gramRows) * (std::size_t)width * 4;
+        return gramSpans.data() + (std::size_t)((gramCursor + r) % gramRows) * (std::size_t)width * 4;
     };
 
     auto& data = *direct.data;

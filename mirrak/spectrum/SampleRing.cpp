@@ -32,7 +32,7 @@ std::uint64_t SampleRing::write (const float* const* channels, int numChannels, 
         float s = 0.0f + x0[i];
         if (x1 != nullptr)
             s += x1[i];
-        samples[(std::size_t) ((w + (std::uint64_t)i) & mask)].store (s * scale, std::memory_order_relaxed);
+        samples[(std::size_t)((w + (std::uint64_t)i) & mask)].store (s * scale, std::memory_order_relaxed);
     }
 
     return end;

@@ -58,7 +58,7 @@ public:
     /** The sample with running number `position` (relaxed load of its slot). */
     float sampleAt (std::uint64_t position) const noexcept
     {
-        return samples[(std::size_t) (position & mask)].load (std::memory_order_relaxed);
+        return samples[(std::size_t)(position & mask)].load (std::memory_order_relaxed);
     }
 
     /**

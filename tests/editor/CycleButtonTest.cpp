@@ -353,14 +353,11 @@ TEST_F (CycleButtonTest, KeyFaceIsTheToolkitKeyInTheFaceColour)
             const juce::Colour expected (highlighted ? brightened (face, 0.06) : face);
             const auto bg = juce::Colour (0xff202020);
             const auto got = drawtest::render (
-                88, 26, bg,
-                [&] (juce::Graphics& g)
+                88, 26, bg, [&] (juce::Graphics& g)
                 { look.drawButtonBackground (g, button, juce::Colour (face), highlighted, down); });
             const auto want = drawtest::render (
-                88, 26, bg,
-                [&] (juce::Graphics& g) {
-                    mirrak::juce_adapter::drawKey (g, {2.0f, 2.0f, 84.0f, 22.0f}, expected, down);
-                });
+                88, 26, bg, [&] (juce::Graphics& g)
+                { mirrak::juce_adapter::drawKey (g, {2.0f, 2.0f, 84.0f, 22.0f}, expected, down); });
             EXPECT_EQ (drawtest::maxDifference (got, want), 0);
         }
     for (int h : {10, 26, 100})

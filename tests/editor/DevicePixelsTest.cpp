@@ -58,8 +58,7 @@ TEST (DeviceLayer, DrawnFromItsImageEqualsDrawingStraight)
             return onWindow (scale,
                              [&] (juce::Graphics& g)
                              {
-                                 layer.draw (g, {0.0f, 0.0f, 290.0f, 132.0f}, key,
-                                             [] (juce::Graphics& l)
+                                 layer.draw (g, {0.0f, 0.0f, 290.0f, 132.0f}, key, [] (juce::Graphics& l)
                                              { paintPanel (l, juce::Colour (0xff394247)); });
                              });
         };
@@ -118,10 +117,8 @@ TEST (DevicePixels, BlendOntoTheTargetEqualsDrawingTheBlend)
             devicepixels::blend (from, to, t, blended);
             const auto expected = onTarget ([&] (juce::Graphics& g) { g.drawImageAt (blended, 7, 3); });
             bool written = false;
-            const auto straight = onTarget (
-                [&] (juce::Graphics& g) {
-                    written = devicepixels::blendOnto (g, from, to, t, {7, 3});
-                });
+            const auto straight = onTarget ([&] (juce::Graphics& g)
+                                            { written = devicepixels::blendOnto (g, from, to, t, {7, 3}); });
             EXPECT_TRUE (written);
             EXPECT_EQ (drawtest::maxDifference (straight, expected), 0);
             // Outside the clip the target keeps its colour.

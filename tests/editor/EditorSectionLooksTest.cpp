@@ -171,24 +171,13 @@ TEST_F (EditorSectionLooks, BypassingASectionDeactivatesItsWidgetsAtOnceAndStart
         std::function<std::vector<CycleButton*> (CorvaneEditor&)> keys;
     };
     const Case cases[] = {
-        {"lcBypass",
-         [] (CorvaneEditor& e) {
-             return std::vector<RotaryKnob*>{&e.lcFreqKnob, &e.lcQKnob};
-         },
-         [] (CorvaneEditor& e) {
-             return std::vector<CycleButton*>{&e.lcSlopeKey, &e.lcModeKey};
-         }},
+        {"lcBypass", [] (CorvaneEditor& e) { return std::vector<RotaryKnob*>{&e.lcFreqKnob, &e.lcQKnob}; },
+         [] (CorvaneEditor& e) { return std::vector<CycleButton*>{&e.lcSlopeKey, &e.lcModeKey}; }},
         {"highBypass",
-         [] (CorvaneEditor& e) {
-             return std::vector<RotaryKnob*>{&e.highFreqKnob, &e.highGainKnob};
-         },
-         [] (CorvaneEditor& e) {
-             return std::vector<CycleButton*>{&e.highTypeKey, &e.highModeKey};
-         }},
+         [] (CorvaneEditor& e) { return std::vector<RotaryKnob*>{&e.highFreqKnob, &e.highGainKnob}; },
+         [] (CorvaneEditor& e) { return std::vector<CycleButton*>{&e.highTypeKey, &e.highModeKey}; }},
         {"preampBypass", [] (CorvaneEditor& e) { return std::vector<RotaryKnob*>{&e.preampGainKnob}; },
-         [] (CorvaneEditor& e) {
-             return std::vector<CycleButton*>{&e.preampPadKey, &e.preampTypeKey};
-         }},
+         [] (CorvaneEditor& e) { return std::vector<CycleButton*>{&e.preampPadKey, &e.preampTypeKey}; }},
     };
     for (const auto& c : cases)
     {

@@ -395,8 +395,7 @@ TEST (ConsoleFaderLookDraw, ValueIsTheThumbPositionAlongTheInnerTrack)
     {
         SCOPED_TRACE (c.pos);
         const auto image = drawtest::render (
-            160, 24, juce::Colours::black,
-            [&] (juce::Graphics& g)
+            160, 24, juce::Colours::black, [&] (juce::Graphics& g)
             { look.drawLinearSlider (g, x, 2, w, 20, c.pos, 0, 0, juce::Slider::LinearHorizontal, slider); });
         EXPECT_PIXEL (image, int (c.expectedX), 12, 0xfff1f1ec, 2);
         EXPECT_PIXEL (image, int (c.expectedX) - 3, 12, 0xfff1f1ec, 2);

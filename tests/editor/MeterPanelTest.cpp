@@ -221,8 +221,8 @@ TEST_F (MeterPanelTest, EveryFaceDrawsSafelyAtTheNarrowestWidthAndAtLevels)
                     feed (proc->outputMeter, level, level);
                     panel->tick();
                     drawtest::AssertionCounter assertions;
-                    EXPECT_TRUE (drawtest::leavesStateRestored (
-                        width, 132, [&] (juce::Graphics& g) { panel->paint (g); }));
+                    EXPECT_TRUE (drawtest::leavesStateRestored (width, 132, [&] (juce::Graphics& g)
+                                                                { panel->paint (g); }));
                     EXPECT_EQ (assertions.count(), 0) << assertions.first();
                 }
             }

@@ -161,9 +161,9 @@ TEST_F (PreampModeKeyTest, CapColourAndTextFollowModeActiveAndPress)
         const auto text = std::sqrt (sum) > 0.55 ? 0xff000000u : 0xffffffffu;
 
         const auto shot = paint (key, false, c.down);
-        const auto want = drawtest::render (
-            84, 38, juce::Colours::black,
-            [&] (juce::Graphics& g) { mirrak::juce_adapter::drawKey (g, area, juce::Colour (top), c.down); });
+        const auto want =
+            drawtest::render (84, 38, juce::Colours::black, [&] (juce::Graphics& g)
+                              { mirrak::juce_adapter::drawKey (g, area, juce::Colour (top), c.down); });
         // Cap left of the text, clear of the outline: exactly the toolkit's key in the top colour.
         for (int x : {7, 10})
             EXPECT_PIXEL (shot, x, 19, drawtest::pixel (want, x, 19), 0);
@@ -267,10 +267,8 @@ TEST_F (PreampModeKeyTest, TreeWithoutTheSwitchesShowsUnlitAndIgnoresClicks)
     EXPECT_EQ (key.mode(), 0);
     const auto shot = paint (key);
     const auto want = drawtest::render (
-        84, 38, juce::Colours::black,
-        [&] (juce::Graphics& g) {
-            mirrak::juce_adapter::drawKey (g, {2.0f, 4.0f, 80.0f, 30.0f}, Theme::buttonTop, false);
-        });
+        84, 38, juce::Colours::black, [&] (juce::Graphics& g)
+        { mirrak::juce_adapter::drawKey (g, {2.0f, 4.0f, 80.0f, 30.0f}, Theme::buttonTop, false); });
     EXPECT_PIXEL (shot, 8, 19, drawtest::pixel (want, 8, 19), 0);
 
     // The tooltip and the name of the key.
@@ -301,8 +299,7 @@ TEST_F (PreampModeKeyTest, ContactSheet)
             set ("preampCircuit", s.circuit);
             set ("preampHQ", s.hq);
             key.active = s.active;
-            g.drawImageAt (drawtest::render (84, 38, Theme::panelTop,
-                                             [&] (juce::Graphics& kg)
+            g.drawImageAt (drawtest::render (84, 38, Theme::panelTop, [&] (juce::Graphics& kg)
                                              { key.paintButton (kg, false, false); }),
                            x, 4);
             x += 90;

@@ -63,7 +63,8 @@ struct RetroMeterFacesTest : MeterPanelFixture
         const auto draw = [&] (const juce::String& text)
         {
             return drawtest::render (image.getWidth(), image.getHeight(), juce::Colours::black,
-                                     [&] (juce::Graphics& g) {
+                                     [&] (juce::Graphics& g)
+                                     {
                                          mirrak::juce_adapter::meters::drawSevenSegment (
                                              g, area, text, juce::Colours::white, false);
                                      });

@@ -99,10 +99,8 @@ juce::Image consoleFace (int size, float r, float angle, juce::uint32 colour, bo
 {
     const juce::Point<float> m (size / 2.0f, size / 2.0f);
     return drawtest::render (
-        size, size, juce::Colour (background),
-        [&] (juce::Graphics& g) {
-            RotaryKnob::drawConsoleKnob ({&g, m, r, angle, juce::Colour (colour), darkMarks}, active, flat);
-        });
+        size, size, juce::Colour (background), [&] (juce::Graphics& g)
+        { RotaryKnob::drawConsoleKnob ({&g, m, r, angle, juce::Colour (colour), darkMarks}, active, flat); });
 }
 
 /** The knob's own paint (children not included) into an image of its size. */
@@ -373,10 +371,8 @@ TEST (ConsoleKnobFace, InactiveFaceIsOpaqueGrey)
         SCOPED_TRACE (flat ? "flat" : "shaded");
         // Drawn over a transparent background: whatever the face covers comes out opaque.
         const auto image = drawtest::render (
-            size, size, juce::Colours::transparentBlack,
-            [&] (juce::Graphics& g) {
-                RotaryKnob::drawConsoleKnob ({&g, m, r, 0.0f, juce::Colour (grey), false}, false, flat);
-            });
+            size, size, juce::Colours::transparentBlack, [&] (juce::Graphics& g)
+            { RotaryKnob::drawConsoleKnob ({&g, m, r, 0.0f, juce::Colour (grey), false}, false, flat); });
         // Lower right of the cap top, clear of the pointer (up) and the highlight (upper left).
         const juce::Point<float> p (std::floor (m.x + 0.3f * a4) + 0.5f, std::floor (m.y + 0.4f * a4) + 0.5f);
         const auto px = drawtest::pixelAt (image, p.x, p.y);
@@ -596,10 +592,8 @@ TEST (RotaryKnob, ConsoleFaceFollowsEveryChangeBetweenPaints)
         const bool flat = knob.getDesign().style == "flat";
         const auto colour = knob.active ? knob.getAccent() : juce::Colour (0xff697170);
         const auto expected = drawtest::render (
-            knob.getWidth(), knob.getHeight(), juce::Colour (0xff3a4552),
-            [&] (juce::Graphics& g) {
-                RotaryKnob::drawConsoleKnob ({&g, centre, r, angle, colour, dark}, knob.active, flat);
-            });
+            knob.getWidth(), knob.getHeight(), juce::Colour (0xff3a4552), [&] (juce::Graphics& g)
+            { RotaryKnob::drawConsoleKnob ({&g, centre, r, angle, colour, dark}, knob.active, flat); });
         const auto faceRows = juce::Rectangle<int> (0, 0, knob.getWidth(), knob.getValueArea().getY());
         EXPECT_LE (
             drawtest::maxDifference (actual.getClippedImage (faceRows), expected.getClippedImage (faceRows)),

@@ -353,7 +353,7 @@ TEST (AnalyserConcurrency, AcceptsOnlyContiguousFrames)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
     while (accepted < 400 && contiguous && std::chrono::steady_clock::now() < deadline)
     {
-        const int n = mirrak::spectrum::fftSizes[(std::size_t) (attempts++ % 6)];
+        const int n = mirrak::spectrum::fftSizes[(std::size_t)(attempts++ % 6)];
         if (analyser.size != n)
             analyser.configure (n, fs);
         if (!analyser.capture (*ring))

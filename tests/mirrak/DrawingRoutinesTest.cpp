@@ -59,9 +59,8 @@ std::vector<Routine> routines()
         for (float needle : {0.6f, notANumber})
             list.push_back (
                 {"vu " + std::to_string (static_cast<int> (face)) + " needle " + std::to_string (needle),
-                 0.75f, 0.75f, 0.75f, 0.75f, [face, needle] (juce::Graphics& g, juce::Rectangle<float> a) {
-                     meters::drawVuMeter (g, a, needle, face);
-                 }});
+                 0.75f, 0.75f, 0.75f, 0.75f, [face, needle] (juce::Graphics& g, juce::Rectangle<float> a)
+                 { meters::drawVuMeter (g, a, needle, face); }});
     for (bool ghost : {false, true})
         list.push_back ({ghost ? "seven segment ghost" : "seven segment", 0.0f, 0.0f, 0.0f, 0.0f,
                          [ghost] (juce::Graphics& g, juce::Rectangle<float> a)
@@ -69,8 +68,7 @@ std::vector<Routine> routines()
     for (float level : {-10.0f, notANumber})
         list.push_back ({"ladder " + std::to_string (level), 1.2f, 1.2f, 1.2f, 1.2f,
                          [level] (juce::Graphics& g, juce::Rectangle<float> a)
-                         { meters::drawLedLadder (g, a, level, level); },
-                         34.5f});
+                         { meters::drawLedLadder (g, a, level, level); }, 34.5f});
     for (bool glow : {true, false})
         list.push_back ({glow ? "glow stroke" : "plain stroke", 0.0f, 0.0f, 0.0f, 0.0f,
                          [glow] (juce::Graphics& g, juce::Rectangle<float> a)
@@ -84,8 +82,7 @@ std::vector<Routine> routines()
                              retro::glowEnabled = saved;
                          }});
     // Butt ends meet the last chord of the flattened arc, so they tilt slightly below the centre.
-    list.push_back ({"arc gauge", 0.0f, 0.0f, 0.0f, 2.0f,
-                     [] (juce::Graphics& g, juce::Rectangle<float> a)
+    list.push_back ({"arc gauge", 0.0f, 0.0f, 0.0f, 2.0f, [] (juce::Graphics& g, juce::Rectangle<float> a)
                      {
                          const float r = 0.8f * std::min (a.getWidth() / 2.0f, a.getHeight());
                          const auto gauge = retro::drawArcGauge (g, {a.getCentreX(), a.getBottom()});

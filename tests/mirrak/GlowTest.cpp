@@ -122,9 +122,9 @@ TEST (GlowStroke, EmptyPathDrawsNothing)
     for (bool glow : {true, false})
     {
         GlowSwitch on (glow);
-        const auto image = drawtest::render (
-            40, 40, juce::Colour (black),
-            [] (juce::Graphics& g) { retro::glowStroke (g, {}, juce::Colour (colour), 3.0f, 1.0f); });
+        const auto image =
+            drawtest::render (40, 40, juce::Colour (black), [] (juce::Graphics& g)
+                              { retro::glowStroke (g, {}, juce::Colour (colour), 3.0f, 1.0f); });
         EXPECT_EQ (drawtest::maxDifference (image, blank), 0);
     }
 }

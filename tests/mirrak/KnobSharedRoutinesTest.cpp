@@ -76,9 +76,8 @@ TEST (KnobSharedRoutines, DotsSitAcrossTheSweepInTheMarkColour)
         {
             SCOPED_TRACE (juce::String (knobtest::familyName (family)) + " " + drawtest::hex (c.colour)
                           + (c.darkMarks ? " dark" : " light"));
-            const auto image =
-                drawShared (family, c.darkMarks,
-                            [&] (const auto& ctx) { dotsOf (ctx, k, 21, d, juce::Colour (c.colour)); });
+            const auto image = drawShared (family, c.darkMarks, [&] (const auto& ctx)
+                                           { dotsOf (ctx, k, 21, d, juce::Colour (c.colour)); });
             // Expected pixel: the mark colour composited over grey.
             const auto expected = juce::Colour (grey).overlaidWith (juce::Colour (c.drawn)).getARGB();
             // Dots 0, 10 and 20 at -144, 0 and +144 degrees, 0.94 R out; 288 / 20 = 14.4 degrees apart.
@@ -115,23 +114,21 @@ TEST (KnobSharedRoutines, ArcStrokeCoversItsAnglesAndNothingWhenEmpty)
     for (const auto family : {knobtest::Family::shaded, knobtest::Family::flat})
     {
         SCOPED_TRACE (knobtest::familyName (family));
-        const auto empty =
-            drawShared (family, false,
-                        [] (const auto& ctx) { arcOf (ctx, 80.0f, 0.5f, 0.5f, 6.0f, juce::Colours::white); });
+        const auto empty = drawShared (family, false, [] (const auto& ctx)
+                                       { arcOf (ctx, 80.0f, 0.5f, 0.5f, 6.0f, juce::Colours::white); });
         EXPECT_TRUE (knobtest::inkBounds (empty, juce::Colour (grey)).isEmpty());
-        const auto reversed =
-            drawShared (family, false,
-                        [] (const auto& ctx) { arcOf (ctx, 80.0f, 1.0f, 0.2f, 6.0f, juce::Colours::white); });
+        const auto reversed = drawShared (family, false, [] (const auto& ctx)
+                                          { arcOf (ctx, 80.0f, 1.0f, 0.2f, 6.0f, juce::Colours::white); });
         EXPECT_TRUE (knobtest::inkBounds (reversed, juce::Colour (grey)).isEmpty());
-        const auto nearlyEmpty = drawShared (
-            family, false,
-            [] (const auto& ctx) { arcOf (ctx, 80.0f, 0.5f, 0.5009f, 6.0f, juce::Colours::white); });
+        const auto nearlyEmpty =
+            drawShared (family, false, [] (const auto& ctx)
+                        { arcOf (ctx, 80.0f, 0.5f, 0.5009f, 6.0f, juce::Colours::white); });
         EXPECT_TRUE (knobtest::inkBounds (nearlyEmpty, juce::Colour (grey)).isEmpty());
 
         // From -90 degrees (left) to 0 (up): white on that quarter, untouched elsewhere.
-        const auto arc = drawShared (
-            family, false,
-            [&] (const auto& ctx) { arcOf (ctx, 80.0f, float (-pi / 2), 0.0f, 6.0f, juce::Colours::white); });
+        const auto arc =
+            drawShared (family, false, [&] (const auto& ctx)
+                        { arcOf (ctx, 80.0f, float (-pi / 2), 0.0f, 6.0f, juce::Colours::white); });
         for (const double degrees : {-80.0, -45.0, -10.0})
         {
             const auto p = knobtest::pointOn (centre, 80.0, degrees * pi / 180.0);

@@ -166,11 +166,9 @@ TEST (KnobStylesNtoMtl, TheKnobColourShowsOnlyWhereTheStyleUsesIt)
         {Family::shaded, 3, "FS cap", [=] (double d, double) { return d <= 0.66 * 0.86 * R + 2.0; }},
         {Family::flat, 3, "FS cap", [=] (double d, double) { return d <= 0.66 * 0.84 * R + 2.0; }},
         // A: the cap (r2 = 0.86 x 0.74 R) and the scale dots at 0.97 R, diameter 0.05 R.
-        {Family::shaded, 2, "A cap and dots",
-         [=] (double d, double)
+        {Family::shaded, 2, "A cap and dots", [=] (double d, double)
          { return d <= 0.86 * 0.74 * R + 2.0 || std::abs (d - 0.97 * R) <= 0.025 * R + 1.5; }},
-        {Family::flat, 2, "A cap and dots",
-         [=] (double d, double)
+        {Family::flat, 2, "A cap and dots", [=] (double d, double)
          { return d <= 0.86 * 0.74 * R + 2.0 || std::abs (d - 0.97 * R) <= 0.025 * R + 1.5; }},
         // Mtl: only the pointer line (half its width plus its shadow's offset).
         {Family::shaded, 4, "Mtl pointer",

@@ -20,10 +20,8 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 
 juce::Image vu (float needle, meters::VuFace face = meters::VuFace::Cream)
 {
-    return drawtest::render (207, 107, juce::Colour (0xff000000),
-                             [&] (juce::Graphics& g) {
-                                 meters::drawVuMeter (g, {0, 0, 207, 107}, needle, face);
-                             });
+    return drawtest::render (207, 107, juce::Colour (0xff000000), [&] (juce::Graphics& g)
+                             { meters::drawVuMeter (g, {0, 0, 207, 107}, needle, face); });
 }
 
 // Geometry of the meter in (0, 0, 207, 107): face (3.5, 3.5, 200, 100), pivot 1.85 fh below the
@@ -119,10 +117,8 @@ constexpr juce::uint32 segColour = 0xff39ff7a, plate = 0xff0b0f0c, paper = 0xff0
 juce::Image sevenSegment (const juce::String& text, bool ghost)
 {
     return drawtest::render (
-        160, 40, juce::Colour (paper),
-        [&] (juce::Graphics& g) {
-            meters::drawSevenSegment (g, {0, 0, 160, 40}, text, juce::Colour (segColour), ghost);
-        });
+        160, 40, juce::Colour (paper), [&] (juce::Graphics& g)
+        { meters::drawSevenSegment (g, {0, 0, 160, 40}, text, juce::Colour (segColour), ghost); });
 }
 
 // Cell layout in (0, 0, 160, 40): margin 0.14 h, inner 148.8 x 28.8, cell width 148.8 / n,
@@ -234,10 +230,8 @@ constexpr juce::uint32 ladderBg = 0xff101010;
 
 juce::Image ladder (float level, float peak)
 {
-    return drawtest::render (10, 107, juce::Colour (ladderBg),
-                             [&] (juce::Graphics& g) {
-                                 meters::drawLedLadder (g, {0.0f, 0.0f, 10.0f, 106.5f}, level, peak);
-                             });
+    return drawtest::render (10, 107, juce::Colour (ladderBg), [&] (juce::Graphics& g)
+                             { meters::drawLedLadder (g, {0.0f, 0.0f, 10.0f, 106.5f}, level, peak); });
 }
 
 // LED i of the ladder in a 106.5-px area: height (106.5 - 23 x 1.5) / 24 = 3, bottom LED at the

@@ -20,8 +20,7 @@ using mirrak::juce_adapter::drawPanel;
 juce::Image panel (juce::Rectangle<float> area, int w, int h, juce::uint32 top, juce::uint32 bottom,
                    int finish, juce::uint32 background = 0xff202830)
 {
-    return drawtest::render (w, h, juce::Colour (background),
-                             [&] (juce::Graphics& g)
+    return drawtest::render (w, h, juce::Colour (background), [&] (juce::Graphics& g)
                              { drawPanel (g, area, juce::Colour (top), juce::Colour (bottom), finish); });
 }
 

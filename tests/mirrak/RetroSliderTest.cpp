@@ -28,8 +28,7 @@ protected:
                              juce::Rectangle<float> bounds = {10, 10, 300, 40}, float phase = 0.0f,
                              juce::Colour background = transparent)
     {
-        return drawtest::render (320, 60, background,
-                                 [&] (juce::Graphics& g)
+        return drawtest::render (320, 60, background, [&] (juce::Graphics& g)
                                  { drawSliderH (g, bounds, value, style, accent, phase); });
     }
 
@@ -197,10 +196,8 @@ TEST_F (RetroSlider, ChamferAndWedgeRestoreTheClip)
 {
     for (auto style : allStyles)
         EXPECT_TRUE (
-            drawtest::leavesStateRestored (120, 40,
-                                           [&] (juce::Graphics& g) {
-                                               drawSliderH (g, {10, 5, 100, 30}, 0.5f, style, accent, 0.0f);
-                                           }))
+            drawtest::leavesStateRestored (120, 40, [&] (juce::Graphics& g)
+                                           { drawSliderH (g, {10, 5, 100, 30}, 0.5f, style, accent, 0.0f); }))
             << "style " << (int)style;
 }
 

@@ -42,6 +42,6 @@ TEST (Screw, RingHeadAndSlot)
 
 TEST (Screw, LeavesClipAndTransformAlone)
 {
-    EXPECT_TRUE (drawtest::leavesStateRestored (
-        20, 20, [] (juce::Graphics& g) { mirrak::juce_adapter::drawScrew (g, 10, 10); }));
+    EXPECT_TRUE (drawtest::leavesStateRestored (20, 20, [] (juce::Graphics& g)
+                                                { mirrak::juce_adapter::drawScrew (g, 10, 10); }));
 }

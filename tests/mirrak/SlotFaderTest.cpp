@@ -148,10 +148,8 @@ TEST (SlotFader, ZeroHeightAndStateRestored)
         // Nothing reaches above the slot line but the zero-size shapes' strokes.
         EXPECT_LE (drawtest::inkBounds (image, transparent).getY(), 20);
         EXPECT_TRUE (drawtest::leavesStateRestored (
-            220, 44,
-            [&] (juce::Graphics& g) {
-                drawSlotFader (g, {10, 10, 182, 15}, 0.5f, cap, juce::Colours::white);
-            }));
+            220, 44, [&] (juce::Graphics& g)
+            { drawSlotFader (g, {10, 10, 182, 15}, 0.5f, cap, juce::Colours::white); }));
     }
     EXPECT_EQ (assertions.count(), 0) << assertions.first();
 }

@@ -71,17 +71,9 @@ TEST (SpectrumAllocation, OnlyConfigureAndSizeChangesAllocate)
 
     juce::Image image (juce::Image::ARGB, 900, 400, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    EXPECT_GT (allocationsDuring (
-                   [&] {
-                       renderer.paint (g, {0.0f, 0.0f, 900.0f, 300.0f});
-                   }),
-               0)
+    EXPECT_GT (allocationsDuring ([&] { renderer.paint (g, {0.0f, 0.0f, 900.0f, 300.0f}); }), 0)
         << "a new column count";
-    EXPECT_GT (allocationsDuring (
-                   [&] {
-                       renderer.paint (g, {0.0f, 0.0f, 900.0f, 301.0f});
-                   }),
-               0)
+    EXPECT_GT (allocationsDuring ([&] { renderer.paint (g, {0.0f, 0.0f, 900.0f, 301.0f}); }), 0)
         << "a new spectrogram height";
     s.fftSizeIndex = 5;
     renderer.settings = s;

@@ -51,10 +51,8 @@ struct RendererFixture : ::testing::Test
 
     juce::Image paint (int w, int h, juce::Colour background = black)
     {
-        return drawtest::render (w, h, background,
-                                 [&] (juce::Graphics& g) {
-                                     renderer.paint (g, {0.0f, 0.0f, (float)w, (float)h});
-                                 });
+        return drawtest::render (w, h, background, [&] (juce::Graphics& g)
+                                 { renderer.paint (g, {0.0f, 0.0f, (float)w, (float)h}); });
     }
 
     void pushSine (double hz, int count)
@@ -134,8 +132,8 @@ TEST (SpectrumFftOracle, MatchesTheFrameworkTransform)
 
     for (int k = 0; k <= n / 2; ++k)
     {
-        ASSERT_NEAR (re[(std::size_t)k], oracle[(std::size_t) (2 * k)], 2e-3f) << k;
-        ASSERT_NEAR (im[(std::size_t)k], oracle[(std::size_t) (2 * k + 1)], 2e-3f) << k;
+        ASSERT_NEAR (re[(std::size_t)k], oracle[(std::size_t)(2 * k)], 2e-3f) << k;
+        ASSERT_NEAR (im[(std::size_t)k], oracle[(std::size_t)(2 * k + 1)], 2e-3f) << k;
     }
 }
 

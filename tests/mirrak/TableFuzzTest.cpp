@@ -76,8 +76,7 @@ void modelMerge (std::vector<Look>& rows, const std::vector<Look>& pending)
 {
     for (const auto& look : pending)
     {
-        auto it = std::find_if (rows.begin(), rows.end(),
-                                [&] (const Look& r)
+        auto it = std::find_if (rows.begin(), rows.end(), [&] (const Look& r)
                                 { return r.parameter == look.parameter && r.choice == look.choice; });
         if (it != rows.end())
             *it = look;
