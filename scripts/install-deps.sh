@@ -4,7 +4,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
-    build-essential ccache cmake ninja-build pkg-config git clang-format \
+    build-essential ccache cmake ninja-build pkg-config git clang-format-19 \
     juce-modules-source libjack-jackd2-dev jackd2 \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxtst-dev \
     libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev libgl-dev \

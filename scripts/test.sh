@@ -21,9 +21,9 @@ run_ctest() {
 # Our C++ sources, every folder.
 cxx_sources() { find app bench circuit editor engine fuzz mirrak numerics tests -name '*.cpp' -o -name '*.h'; }
 
-stage "Format check (clang-format) of all sources"
-if ! cxx_sources | xargs -r clang-format --dry-run -Werror; then
-    echo "clang-format: the files above do not follow .clang-format (clang-format -i <file>)"
+stage "Format check (clang-format-19) of all sources"
+if ! cxx_sources | xargs -r clang-format-19 --dry-run -Werror; then
+    echo "clang-format-19: the files above do not follow .clang-format (clang-format-19 -i <file>)"
     status=1
 fi
 
