@@ -6,6 +6,7 @@
 // into the buffer is not. One benchmark iteration is one block. processBlock sets flush-to-zero
 // itself (juce::ScopedNoDenormals).
 
+#include "bench/GaussianNoise.h"
 #include "circuit/CircuitSolver.h"
 #include "engine/CorvaneProcessor.h"
 
@@ -71,6 +72,42 @@ public:
                     amp * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / kRate)
                     + noise (rng);
         }
+    }
+
+    /** Pink noise at the given RMS in dBFS, independent per channel: Gaussian white noise from a
+        fixed seed through a sum of seven one-pole low-passes whose slopes add up to -3 dB per octave
+        within 0.05 dB from 10 Hz to the Nyquist frequency at 48 kHz; each channel is scaled to the
+        RMS exactly over the loop. */
+    static TestSignal pinkNoise (double rmsDbfs)
+    {
+        TestSignal signal (0.0f, 0.0f);
+        GaussianNoise source (0x2545f4914f6cdd1dull);
+        std::vector<float> white ((size_t)length);
+        for (auto& channel : signal.samples)
+        {
+            source.fill (white, 1.0);
+            // The pole radii and weights of the filter (a widely published pink-noise design).
+            std::array<double, 7> b{};
+            double sumSquares = 0.0;
+            for (size_t i = 0; i < white.size(); ++i)
+            {
+                const double w = white[i];
+                b[0] = 0.99886 * b[0] + w * 0.0555179;
+                b[1] = 0.99332 * b[1] + w * 0.0750759;
+                b[2] = 0.96900 * b[2] + w * 0.1538520;
+                b[3] = 0.86650 * b[3] + w * 0.3104856;
+                b[4] = 0.55000 * b[4] + w * 0.5329522;
+                b[5] = -0.7616 * b[5] - w * 0.0168980;
+                const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+                b[6] = w * 0.115926;
+                channel[i] = (float)pink;
+                sumSquares += pink * pink;
+            }
+            const double scale = std::pow (10.0, rmsDbfs / 20.0) / std::sqrt (sumSquares / (double)length);
+            for (auto& x : channel)
+                x = (float)(scale * x);
+        }
+        return signal;
     }
 
     /** Copies the next block into the buffer, continuing where the previous block ended. */
@@ -313,6 +350,93 @@ BENCHMARK (BM_CircuitDriven)
     ->ArgNames ({"preamp", "gainDb", "sine"})
     ->ArgsProduct ({{9, 10, 11, 12}, {34}, {0, 1}})
     ->Iterations (kTimedBlocks / 40)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// The component-level circuits on program-like material: pink noise (independent per channel) at
+// 48 kHz, 1x chosen (run at 2x, the circuits at 96 kHz), IIR, in 512-sample blocks. Arguments:
+// preamp (9..12 as above), drive 34 (pad +10 dB, preampGain +24 dB: the maximum) or 12 (pad
+// unity, +12 dB), and the program's RMS in dBFS. 937 timed blocks, 10 s of audio.
+// Counters: "mean_load" and "p99_load", the mean and 99th-percentile block cost as a fraction of
+// the block's duration (10.67 ms), "late" the blocks that cost more than their duration; and per
+// circuit channel-sample of the timed blocks, as BM_CircuitDriven: "newton", "chord", "retried",
+// "paired" the share of Newton iterations solved together with the other channel's, and "held".
+void BM_CircuitProgram (benchmark::State& state)
+{
+    const int preampKind = (int)state.range (0);
+    const int driveDb = (int)state.range (1);
+    const int rmsDb = (int)state.range (2);
+
+    Rig rig;
+    rig.configure (0, 0, preampKind);
+    const bool maximum = driveDb > 24;
+    rig.set ("preampPad", maximum ? 2.0f : 1.0f);
+    rig.set ("preampGain", maximum ? (float)driveDb - 10.0f : (float)driveDb);
+    rig.input = TestSignal::pinkNoise (rmsDb);
+
+    auto total = [&rig] (std::uint64_t CircuitSolver::Counters::* counter)
+    {
+        std::uint64_t sum = 0;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().*counter;
+            sum += rig.proc->preamp.britCircuits[ch].solver.counters().*counter;
+            sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().*counter;
+            sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().*counter;
+        }
+        return sum;
+    };
+    using Counters = CircuitSolver::Counters;
+    const std::uint64_t heldBefore = total (&Counters::stepFailures);
+    rig.warmUp();
+    const std::uint64_t newtonBefore = total (&Counters::newtonIterations);
+    const std::uint64_t pairedBefore = total (&Counters::pairedIterations);
+    const std::uint64_t retriesBefore = total (&Counters::stepRetries);
+    const std::uint64_t chordBefore = total (&Counters::chordSteps);
+
+    std::vector<double> loads;
+    loads.reserve ((size_t)state.max_iterations);
+    for (auto _ : state)
+    {
+        const double seconds = rig.timed();
+        loads.push_back (seconds / (kBlock / kRate));
+        state.SetIterationTime (seconds);
+    }
+    const double blocks = (double)loads.size();
+    double sum = 0.0;
+    for (double load : loads)
+        sum += load;
+    const auto late = std::count_if (loads.begin(), loads.end(), [] (double load) { return load > 1.0; });
+    std::sort (loads.begin(), loads.end());
+
+    const double circuitSamples = blocks * kBlock * rig.proc->effectiveFactor.load() * kChannels;
+    const auto newton = total (&Counters::newtonIterations) - newtonBefore;
+    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.counters["mean_load"] = sum / blocks;
+    state.counters["p99_load"] = loads[(size_t)(0.99 * (blocks - 1.0))];
+    state.counters["late"] = (double)late;
+    state.counters["factor"] = rig.proc->effectiveFactor.load();
+    state.counters["newton"] = (double)newton / circuitSamples;
+    state.counters["chord"] = (double)(total (&Counters::chordSteps) - chordBefore) / circuitSamples;
+    state.counters["retried"] = (double)(total (&Counters::stepRetries) - retriesBefore) / circuitSamples;
+    state.counters["paired"] =
+        newton > 0 ? (double)(total (&Counters::pairedIterations) - pairedBefore) / (double)newton : 0.0;
+    state.counters["held"] = (double)(total (&Counters::stepFailures) - heldBefore);
+    state.SetLabel (std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4]
+                    + (maximum ? " maximum drive" : " +12 dB") + ", pink " + std::to_string (rmsDb)
+                    + " dBFS");
+}
+BENCHMARK (BM_CircuitProgram)
+    ->ArgNames ({"preamp", "drive", "rms"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {34}, {-14, -20}})
+    ->Iterations (937)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CircuitProgram)
+    ->ArgNames ({"preamp", "drive", "rms"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {12}, {-14}})
+    ->Iterations (937)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
