@@ -77,10 +77,32 @@ enum : std::size_t
 static_assert (count == 45);
 } // namespace paramIndex
 
-/** The editor preferences kept as root properties of the parameter tree. */
+// The editor's preferences, kept as root properties of the parameter tree: the only root
+// properties the program knows. The editor reads and writes them; the save keeps them longest.
+#define CORVANE_PREFERENCES(X)                                                                               \
+    X (consoleEditorWidth)                                                                                   \
+    X (consoleEditorHeight)                                                                                  \
+    X (lookTrigger)                                                                                          \
+    X (lookFaceplate)                                                                                        \
+    X (lookPlate)                                                                                            \
+    X (knobStyle)                                                                                            \
+    X (meterFace)                                                                                            \
+    X (faderStyle)                                                                                           \
+    X (glow)                                                                                                 \
+    X (flatKnobs)                                                                                            \
+    X (spectrum)                                                                                             \
+    X (lookTable)
+
+/** The names of the editor's preferences, shared by the engine, the editor and the saved state. */
 namespace prefIds
 {
-inline constexpr std::array<const char*, 12> all{
-    "consoleEditorWidth", "consoleEditorHeight", "lookTrigger", "lookFaceplate", "lookPlate", "knobStyle",
-    "meterFace",          "faderStyle",          "glow",        "flatKnobs",     "spectrum",  "lookTable"};
+#define CORVANE_ID(name) inline constexpr const char* name = #name;
+CORVANE_PREFERENCES (CORVANE_ID)
+#undef CORVANE_ID
+
+/** Every preference name. */
+#define CORVANE_ENTRY(name) name,
+inline constexpr std::array all{CORVANE_PREFERENCES (CORVANE_ENTRY)};
+#undef CORVANE_ENTRY
+static_assert (all.size() == 12);
 } // namespace prefIds

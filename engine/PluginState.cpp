@@ -1,5 +1,8 @@
 #include "engine/PluginState.h"
 
+#include "engine/ParameterIds.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,6 +21,61 @@ std::size_t savedTextBytes (const juce::ValueTree& tree)
     return out.getDataSize();
 }
 
+namespace
+{
+/** The bytes a root property adds to the saved text: ` name="value"`, the value escaped as the
+    framework writes it (a quote as &quot;, a line feed as &#10;, a character outside ASCII as a
+    numeric reference). */
+std::size_t savedBytes (const juce::Identifier& name, const juce::var& value)
+{
+    juce::XmlElement element ("a");
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    const auto bare = element.toString (format).getNumBytesAsUTF8();
+    element.setAttribute (name, value.toString());
+    return element.toString (format).getNumBytesAsUTF8() - bare;
+}
+
+bool isPreference (const juce::Identifier& name)
+{
+    return std::find_if (prefIds::all.begin(), prefIds::all.end(),
+                         [&] (const char* key) { return name == juce::StringRef (key); })
+           != prefIds::all.end();
+}
+
+/** The order in which write() leaves out root properties: those the program does not know
+    before its preferences, and within each kind the costliest in the saved text first (the
+    last added first among equals). */
+std::vector<juce::Identifier> trimOrder (const juce::ValueTree& tree)
+{
+    struct Entry
+    {
+        juce::Identifier name;
+        bool known;
+        std::size_t bytes;
+        int index;
+    };
+    std::vector<Entry> entries;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        entries.push_back ({name, isPreference (name), savedBytes (name, tree[name]), i});
+    }
+    std::sort (entries.begin(), entries.end(),
+               [] (const Entry& a, const Entry& b)
+               {
+                   if (a.known != b.known)
+                       return b.known;
+                   if (a.bytes != b.bytes)
+                       return a.bytes > b.bytes;
+                   return a.index > b.index;
+               });
+    std::vector<juce::Identifier> order;
+    for (const auto& e : entries)
+        order.push_back (e.name);
+    return order;
+}
+} // namespace
+
 void write (const juce::ValueTree& tree, juce::MemoryBlock& dest)
 {
     auto xml = tree.createXml();
@@ -34,24 +92,34 @@ void write (const juce::ValueTree& tree, juce::MemoryBlock& dest)
 
     // Preferences written after the state was loaded can take its text past the size limit or its
     // root past the attribute limit. Rather than write a state that will not load, leave out root
-    // properties until it loads: the longest while the text is too long, otherwise the last added.
+    // properties in trimOrder() until it is within both limits, then until it loads.
+    const auto order = trimOrder (tree);
     juce::ValueTree trimmed = tree.createCopy();
-    while (trimmed.getNumProperties() > 0 && !read (dest.getData(), (int)dest.getSize()).has_value())
+    std::size_t textBytes = dest.getSize() - 9, next = 0;
+    while (next < order.size()
+           && ((std::size_t)trimmed.getNumProperties() > stateXml::maxAttributes
+               || textBytes > stateXml::maxTextBytes))
     {
-        int drop = trimmed.getNumProperties() - 1;
-        if (dest.getSize() - 9 > stateXml::maxTextBytes)
-        {
-            auto bytes = [&] (int i)
-            { return trimmed[trimmed.getPropertyName (i)].toString().getNumBytesAsUTF8(); };
-            drop = 0;
-            for (int i = 1; i < trimmed.getNumProperties(); ++i)
-                if (bytes (i) > bytes (drop))
-                    drop = i;
-        }
-        trimmed.removeProperty (trimmed.getPropertyName (drop), nullptr);
+        textBytes -= std::min (textBytes, savedBytes (order[next], trimmed[order[next]]));
+        trimmed.removeProperty (order[next++], nullptr);
+    }
+    for (;;)
+    {
         xml = trimmed.createXml();
         juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+        if (next == order.size() || read (dest.getData(), (int)dest.getSize()).has_value())
+            break;
+        trimmed.removeProperty (order[next++], nullptr);
     }
+
+    juce::StringArray left;
+    for (std::size_t i = 0; i < next; ++i)
+        left.add (order[i].toString());
+    juce::Logger::writeToLog ("Saved state: left out " + juce::String ((int)next)
+                              + " root properties to stay within what a state may hold ("
+                              + juce::String ((int)stateXml::maxAttributes) + " attributes, "
+                              + juce::String ((int)stateXml::maxTextBytes)
+                              + " bytes of text): " + left.joinIntoString (", "));
 }
 
 std::optional<stateXml::Document> read (const void* data, int sizeInBytes)

@@ -17,9 +17,12 @@ namespace pluginState
 inline constexpr juce::uint32 magic = 0x21324356;
 
 /**
-    Replaces the contents of dest with the tree written as a state block. A tree whose text would
-    be longer than stateXml::maxTextBytes, which read() rejects, is written without its longest
-    root properties, longest first, until it fits: its parameters always load again.
+    Replaces the contents of dest with the tree written as a state block. A tree that read() would
+    reject (its text longer than stateXml::maxTextBytes, or more than stateXml::maxAttributes root
+    properties) is written without some of its root properties, and says so through juce::Logger:
+    first those that are not editor preferences (prefIds::all), then preferences, in each kind the
+    one that adds most bytes to the saved text (name and escaped value) first, until it loads. Its
+    parameters always load again.
 */
 void write (const juce::ValueTree& tree, juce::MemoryBlock& dest);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace
@@ -519,6 +520,116 @@ TEST_F (StateTest, SavesThatWouldNotLoadLeaveOutRootPropertiesUntilTheyLoad)
     EXPECT_TRUE (other->apvts.state.hasProperty ("p0"));
     EXPECT_FALSE (other->apvts.state.hasProperty ("p299"));
     EXPECT_EQ (plain (*other, "outputGain"), -4.5f);
+}
+
+namespace
+{
+/** Collects what is written to the framework's logger while it lives. */
+struct LogCapture : juce::Logger
+{
+    juce::StringArray lines;
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+};
+} // namespace
+
+// A save past the limits leaves out the root properties the program does not know before its
+// preferences, within each kind the one that adds most to the saved text (name plus escaped
+// value) first, keeps every parameter and says so through the logger.
+TEST_F (StateTest, SavesPastTheLimitsLeaveOutForeignPropertiesFirstCostliestFirst)
+{
+    struct Property
+    {
+        std::string name;
+        juce::String value;
+    };
+    auto foreign = [] (int count)
+    {
+        std::vector<Property> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back ({("x" + juce::String (i).paddedLeft ('0', 3)).toStdString(), "1"});
+        return list;
+    };
+    // What a first editor construction writes into a loaded state, and its size.
+    const std::vector<Property> editorWrites{{"lookTrigger", "control"},    {"knobStyle", ""},
+                                             {"faderStyle", "bar"},         {"glow", "on"},
+                                             {"spectrum", "on,4096"},       {"consoleEditorWidth", "1062"},
+                                             {"consoleEditorHeight", "792"}};
+    auto join = [] (std::vector<Property> a, const std::vector<Property>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto quotes = juce::String::repeatedString ("\"", 100); // 100 bytes, saves 600
+    const auto accents =
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 120); // 240, saves 720
+    const auto plainText = juce::String::repeatedString ("a", 300);              // 300, saves 300
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Property> properties; // set in this order
+        std::set<std::string> leftOut;
+    };
+    const Case cases[] = {
+        {"the editor's writes after a load of 256 foreign attributes: the last foreign ones go",
+         join (foreign (256), editorWrites),
+         {"x249", "x250", "x251", "x252", "x253", "x254", "x255"}},
+        {"escaped values cost their escaped length",
+         join (join (foreign (252), {{"plain", plainText}, {"quoted", quotes}, {"accented", accents}}),
+               {{"lookTable", juce::String::repeatedString ("\n", 100)},
+                {"glow", "off"},
+                {"meterFace", "scope"}}),
+         {"accented", "quoted"}},
+        {"a name counts with its value",
+         join (foreign (255),
+               {{std::string (200, 'n'), "1"}, {"short", juce::String::repeatedString ("b", 150)}}),
+         {std::string (200, 'n')}},
+        {"text past the limit: a foreign attribute goes before a longer preference",
+         {{"spectrum", juce::String::repeatedString ("x", 600000)},
+          {"extra", juce::String::repeatedString ("y", 500000)}},
+         {"extra"}},
+        {"text past the limit with preferences only: the costliest once escaped goes",
+         {{"lookTable", juce::String::repeatedString ("a\n", 100000)}, // 200 000 bytes, saves 600 000
+          {"spectrum", juce::String::repeatedString ("x", 500000)}},
+         {"lookTable"}},
+        {"within both limits nothing goes",
+         join (join (foreign (244), editorWrites), {{"lookTable", quotes},
+                                                    {"lookFaceplate", accents},
+                                                    {"lookPlate", ""},
+                                                    {"flatKnobs", "on"},
+                                                    {"meterFace", "ppm"}}),
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        proc = std::make_unique<CorvaneProcessor>();
+        setPlain (*proc, "outputGain", -4.5f);
+        for (const auto& p : c.properties)
+            proc->apvts.state.setProperty (juce::Identifier (p.name), p.value, nullptr);
+        juce::MemoryBlock block;
+        LogCapture log;
+        proc->getStateInformation (block);
+
+        auto other = std::make_unique<CorvaneProcessor>();
+        ASSERT_TRUE (other->restoreState (block.getData(), (int)block.getSize()));
+        EXPECT_EQ (plain (*other, "outputGain"), -4.5f);
+        std::set<std::string> missing;
+        for (const auto& p : c.properties)
+        {
+            const juce::Identifier id (p.name);
+            if (!other->apvts.state.hasProperty (id))
+                missing.insert (p.name);
+            else
+                EXPECT_EQ (other->apvts.state[id].toString(), p.value) << p.name;
+        }
+        EXPECT_EQ (missing, c.leftOut);
+        EXPECT_EQ (log.lines.size(), c.leftOut.empty() ? 0 : 1);
+        for (const auto& name : c.leftOut)
+            EXPECT_TRUE (log.lines.joinIntoString ("\n").contains (name)) << name;
+    }
 }
 
 TEST_F (StateTest, UnknownChildrenAndAttributesAreNotSaved)
