@@ -7,6 +7,8 @@
 #include "editor/SectionPanel.h"
 #include "editor/Theme.h"
 
+#include "engine/ParameterIds.h"
+
 #include "mirrak/DesignTable.h"
 #include "mirrak/EmbeddedTables.h"
 #include "mirrak/SettingsTable.h"
@@ -23,17 +25,17 @@ namespace
 {
 constexpr double aspectRatio = 1180.0 / 880.0;
 
-const juce::Identifier widthKey{"consoleEditorWidth"};
-const juce::Identifier heightKey{"consoleEditorHeight"};
-const juce::Identifier knobStyleKey{"knobStyle"};
-const juce::Identifier glowKey{"glow"};
-const juce::Identifier flatKnobsKey{"flatKnobs"};
-const juce::Identifier meterFaceKey{"meterFace"};
-const juce::Identifier lookTriggerKey{"lookTrigger"};
-const juce::Identifier lookFaceplateKey{"lookFaceplate"};
-const juce::Identifier lookPlateKey{"lookPlate"};
-const juce::Identifier lookTableKey{"lookTable"};
-const juce::Identifier spectrumKey{"spectrum"};
+const juce::Identifier widthKey{prefIds::consoleEditorWidth};
+const juce::Identifier heightKey{prefIds::consoleEditorHeight};
+const juce::Identifier knobStyleKey{prefIds::knobStyle};
+const juce::Identifier glowKey{prefIds::glow};
+const juce::Identifier flatKnobsKey{prefIds::flatKnobs};
+const juce::Identifier meterFaceKey{prefIds::meterFace};
+const juce::Identifier lookTriggerKey{prefIds::lookTrigger};
+const juce::Identifier lookFaceplateKey{prefIds::lookFaceplate};
+const juce::Identifier lookPlateKey{prefIds::lookPlate};
+const juce::Identifier lookTableKey{prefIds::lookTable};
+const juce::Identifier spectrumKey{prefIds::spectrum};
 
 const char* const filterTooltip =
     "Anti-aliasing filter type: IIR (Minimum Phase, zero latency) or FIR (Linear "
@@ -81,8 +83,9 @@ const std::array<const char*, 14>& CorvaneEditor::lookParameterIds()
 
 const juce::StringArray& CorvaneEditor::settingKeys()
 {
-    static const juce::StringArray keys{"lookTrigger", "lookFaceplate", "lookPlate", "knobStyle", "meterFace",
-                                        "faderStyle",  "glow",          "flatKnobs", "spectrum"};
+    static const juce::StringArray keys{prefIds::lookTrigger, prefIds::lookFaceplate, prefIds::lookPlate,
+                                        prefIds::knobStyle,   prefIds::meterFace,     prefIds::faderStyle,
+                                        prefIds::glow,        prefIds::flatKnobs,     prefIds::spectrum};
     return keys;
 }
 
@@ -125,8 +128,8 @@ CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
         setResizable (true, true);
         setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
         getConstrainer()->setFixedAspectRatio (aspectRatio);
-        const auto size = storedSize();
-        setSize (size.x, size.y);
+        chosenSize = storedSize();
+        setSize (chosenSize.x, chosenSize.y);
         sizeApplied = true;
 
         canvas.addAndMakeVisible (*eqDisplay);
@@ -475,11 +478,28 @@ void CorvaneEditor::componentMovedOrResized (juce::Component& component, bool, b
         fitToDisplay();
 }
 
+CorvaneEditor::WindowFit CorvaneEditor::fitWindow (juce::Rectangle<int> window, juce::Point<int> editorSize,
+                                                   juce::Point<int> chosenSize,
+                                                   juce::Rectangle<int> area) noexcept
+{
+    // Everything the window adds around the editor (title bar, borders, a native frame) stays;
+    // the editor takes the rest.
+    const juce::Point<int> extra{window.getWidth() - editorSize.x, window.getHeight() - editorSize.y};
+    const auto size = sizeFitting (chosenSize, {area.getWidth() - extra.x, area.getHeight() - extra.y});
+    const auto outer = size + extra;
+    if (outer.x > area.getWidth() || outer.y > area.getHeight())
+        return {size, area.getPosition()};
+    return {size,
+            {juce::jlimit (area.getX(), area.getRight() - outer.x, window.getX()),
+             juce::jlimit (area.getY(), area.getBottom() - outer.y, window.getY())}};
+}
+
 void CorvaneEditor::fitToDisplay()
 {
     auto* window = watchedWindow.getComponent();
-    if (window == nullptr || !sizeApplied)
+    if (window == nullptr || !window->isOnDesktop() || !sizeApplied || fitting)
         return;
+    const juce::ScopedValueSetter<bool> scope (fitting, true);
 
     // The window's bounds are its screen bounds (a top-level component), without a native frame.
     juce::BorderSize<int> frame;
@@ -488,31 +508,28 @@ void CorvaneEditor::fitToDisplay()
             frame = *frameSize;
     const auto outer = frame.addedTo (window->getBounds());
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
-    if (display == nullptr)
+    // A window that has not yet taken its content's size has nothing to fit.
+    if (display == nullptr || outer.getWidth() < getWidth() || outer.getHeight() < getHeight())
         return;
     const auto area = display->userArea;
-    if (outer.getWidth() <= area.getWidth() && outer.getHeight() <= area.getHeight())
-        return;
+    const auto fit = fitWindow (outer, {getWidth(), getHeight()}, chosenSize, area);
 
-    // Everything the window adds around the editor stays; the editor takes the rest.
-    const juce::Point<int> extra{outer.getWidth() - getWidth(), outer.getHeight() - getHeight()};
-    const auto size =
-        sizeFitting ({getWidth(), getHeight()}, {area.getWidth() - extra.x, area.getHeight() - extra.y});
-    if (size == juce::Point<int>{getWidth(), getHeight()})
+    // The window follows the editor's size, keeping its top-left corner.
+    const bool sizeChanged = fit.editorSize != juce::Point<int>{getWidth(), getHeight()};
+    if (sizeChanged)
+        setSize (fit.editorSize.x, fit.editorSize.y);
+    if (window->isVisible() && !sizeChanged && placedOn == area)
         return;
-    setSize (size.x, size.y);
-
-    // The window follows the editor's size; keep it, frame included, inside the user area.
-    const auto resized = frame.addedTo (window->getBounds());
-    const auto placed = resized.constrainedWithin (area);
-    window->setTopLeftPosition (window->getX() + placed.getX() - resized.getX(),
-                                window->getY() + placed.getY() - resized.getY());
+    placedOn = area;
+    const auto placed = frame.addedTo (window->getBounds());
+    window->setTopLeftPosition (window->getX() + fit.windowPosition.x - placed.getX(),
+                                window->getY() + fit.windowPosition.y - placed.getY());
 }
 
 void CorvaneEditor::writeSize()
 {
-    state().setProperty (widthKey, getWidth(), nullptr);
-    state().setProperty (heightKey, getHeight(), nullptr);
+    state().setProperty (widthKey, chosenSize.x, nullptr);
+    state().setProperty (heightKey, chosenSize.y, nullptr);
 }
 
 //==============================================================================
@@ -532,9 +549,13 @@ void CorvaneEditor::resized()
     canvas.setTransform (canvasTransform (static_cast<float> (getWidth()), static_cast<float> (getHeight())));
 
     // The standalone wrapper saves the state before it destroys the editor, so the size is also
-    // kept up to date here, once the stored size has been applied.
-    if (sizeApplied)
+    // kept up to date here, once the stored size has been applied. A size that fitting to a
+    // display forced is not the user's choice and is not kept.
+    if (sizeApplied && !fitting)
+    {
+        chosenSize = {getWidth(), getHeight()};
         writeSize();
+    }
 
     // The canvas children are placed once, on the first resize that finds the main display
     // without a width; later resizes only change the canvas transform.

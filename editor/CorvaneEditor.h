@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,24 @@ public:
         even that does not fit).
     */
     static juce::Point<int> sizeFitting (juce::Point<int> size, juce::Point<int> room) noexcept;
+
+    /** Where a window and its editor go on a display. */
+    struct WindowFit
+    {
+        juce::Point<int> editorSize;
+        juce::Point<int> windowPosition; ///< the window's top-left corner, frame included
+    };
+
+    /**
+        Fits a window (its screen bounds, frame included, around an editor of editorSize) to the
+        user area of a display: the editor takes sizeFitting (chosenSize, the area less what the
+        window adds around the editor). A window of that size that fits the area lies wholly
+        inside it, moved as little as it can; one that does not (not even the smallest editor
+        fits) sits at the area's top-left corner, so that its title bar is on the display and
+        what does not fit is cut at the bottom and right.
+    */
+    static WindowFit fitWindow (juce::Rectangle<int> window, juce::Point<int> editorSize,
+                                juce::Point<int> chosenSize, juce::Rectangle<int> userArea) noexcept;
 
     /** The RATE key's text: the effective oversampling factor followed by "x", with "*" when it
         differs from the factor chosen by "oversampleMode". */
@@ -259,8 +278,10 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
     /** The window holding the editor moved or changed size: fitToDisplay(). */
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
-    /** Shrinks the editor (and so its window) when the window is larger than the user area of the
-        display it is on, and then moves the window into that area. */
+    /** Gives the editor (and so its window) the size fitWindow() finds for the user area of the
+        display the window is on, and places the window there: while the window is being set up
+        (not yet visible), when it reaches a display it was not placed on, and when the fitting
+        changed its size. A window the user moves otherwise stays where it is put. */
     void fitToDisplay();
 
     /** Writes the defaults of the embedded settings table for every preference the state lacks. */
@@ -270,6 +291,7 @@ private:
     void readDisplaySwitches();
     /** The stored size, clamped into the resize limits. */
     juce::Point<int> storedSize() const;
+    /** Writes chosenSize into the state. */
     void writeSize();
     /** The look set-up after the design rows are bound: knob and key lists, the seven rules with
         their default colours, the palette snapshots, the embedded looks text and the "lookTable"
@@ -333,6 +355,13 @@ private:
 
     /** The top-level window the editor watches for moves to another display. */
     juce::Component::SafePointer<juce::Component> watchedWindow;
+    /** The size the user chose, by resizing or in the state: the size written to the state and
+        shown wherever the display has room for it. */
+    juce::Point<int> chosenSize;
+    /** The user area of the display the window was last placed on. */
+    std::optional<juce::Rectangle<int>> placedOn;
+    /** fitToDisplay() is running: the resizes it makes are not the user's choice. */
+    bool fitting = false;
 
     /** The frame without its texts at the two ends of a running look fade, each drawn once, and
         the fade's eased position: a step whose palette is the blend of the two ends at t shows

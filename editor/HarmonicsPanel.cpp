@@ -2,6 +2,8 @@
 
 #include "editor/Theme.h"
 
+#include "engine/ParameterIds.h"
+
 #include "mirrak/juce_adapter/JuceCompat.h"
 #include "mirrak/juce_adapter/Panels.h"
 
@@ -93,7 +95,7 @@ void HarmonicsPanel::resized()
 
 void HarmonicsPanel::applyFaderStyle (const juce::ValueTree& state)
 {
-    look.select (state.getProperty ("faderStyle", "oval").toString());
+    look.select (state.getProperty (prefIds::faderStyle, "oval").toString());
     for (auto& row : rows)
         row.slider.repaint();
 }

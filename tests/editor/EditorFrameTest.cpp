@@ -84,6 +84,47 @@ TEST (EditorSizeFitting, FitsTheRoomAtTheCanvasRatioWithinTheLimits)
     EXPECT_EQ (CorvaneEditor::sizeFitting ({1770, 1320}, {1272, 964}), juce::Point<int> (1272, 949));
 }
 
+// A window on a display's user area: the editor shows the chosen size where it fits, else the
+// largest at the canvas ratio; a window that fits lies wholly on the area, moved as little as it
+// can; one that does not sits at the area's top-left corner, its title bar on the display.
+TEST (EditorSizeFitting, PlacesTheWindowOnTheUserArea)
+{
+    struct Case
+    {
+        juce::Rectangle<int> window; // frame, border and title bar included
+        juce::Point<int> editor, chosen;
+        juce::Rectangle<int> area;
+        juce::Point<int> expectedEditor, expectedPosition;
+    };
+    const Case cases[] = {
+        // 1024 x 600, the window centred 22 px above the top
+        {{95, -22, 834, 650}, {826, 616}, {1062, 792}, {0, 0, 1024, 600}, {826, 616}, {0, 0}},
+        // 800 x 600: cut at the right and bottom
+        {{-17, -25, 834, 650}, {826, 616}, {1062, 792}, {0, 0, 800, 600}, {826, 616}, {0, 0}},
+        // a second display with a panel at its top
+        {{2000, 0, 1070, 826}, {1062, 792}, {1062, 792}, {1920, 28, 1093, 586}, {826, 616}, {1920, 28}},
+        // a saved position past the bottom-right edge
+        {{536, 180, 1070, 826}, {1062, 792}, {1062, 792}, {0, 0, 1600, 1000}, {1062, 792}, {530, 174}},
+        // partly above and left of the area
+        {{-40, -30, 1070, 826}, {1062, 792}, {1062, 792}, {0, 0, 1600, 1000}, {1062, 792}, {0, 0}},
+        // on the area: stays
+        {{100, 50, 1070, 826}, {1062, 792}, {1062, 792}, {0, 0, 1600, 1000}, {1062, 792}, {100, 50}},
+        // the largest size on 1280 x 1024: shrunk, moved up only as far as needed
+        {{-245, 100, 1778, 1354}, {1770, 1320}, {1770, 1320}, {0, 0, 1280, 1024}, {1272, 949}, {0, 41}},
+        // room for the chosen size again after a small display
+        {{300, 200, 834, 650}, {826, 616}, {1400, 1044}, {0, 0, 1600, 1200}, {1400, 1044}, {192, 122}},
+        // a notification bar above the editor takes room too
+        {{0, 0, 834, 680}, {826, 616}, {1062, 792}, {0, 0, 1366, 768}, {944, 704}, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.window.toString() + " chosen " + c.chosen.toString() + " on " + c.area.toString());
+        const auto fit = CorvaneEditor::fitWindow (c.window, c.editor, c.chosen, c.area);
+        EXPECT_EQ (fit.editorSize, c.expectedEditor);
+        EXPECT_EQ (fit.windowPosition, c.expectedPosition);
+    }
+}
+
 TEST_F (EditorFrame, CanvasIsScaledUniformlyAndCentred)
 {
     struct Case
