@@ -492,8 +492,8 @@ TEST_F (StateTest, HostileBlocksAreRejectedOrLoadedSoundly)
 }
 
 // Preferences written after a load (the editor fills in its defaults and its size) can take a
-// state past the loader's limits: the save leaves out root properties until it loads, the longest
-// while the text is too long, and keeps every parameter.
+// state past the loader's limits: the save leaves out root properties until it loads, the costliest
+// in the saved text first, and keeps every parameter.
 TEST_F (StateTest, SavesThatWouldNotLoadLeaveOutRootPropertiesUntilTheyLoad)
 {
     setPlain (*proc, "outputGain", -4.5f);
@@ -509,7 +509,7 @@ TEST_F (StateTest, SavesThatWouldNotLoadLeaveOutRootPropertiesUntilTheyLoad)
     EXPECT_EQ (other->apvts.state.getProperty ("lookTable").toString().length(), 400000);
     EXPECT_EQ (other->apvts.state.getProperty ("glow").toString(), "off");
 
-    // More root properties than an element may carry: the last added go.
+    // More root properties than an element may carry, the costliest equally so: the last added go.
     root.removeAllProperties (nullptr);
     for (int i = 0; i < 300; ++i)
         root.setProperty ("p" + juce::String (i), i, nullptr);
