@@ -1,6 +1,8 @@
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64)
+// The SSE2 form wherever the compiler targets SSE2 (every x86-64 build) unless the build turns the
+// x86 SIMD paths off (CORVANE_NO_X86_SIMD); elsewhere the portable form, with the same bits.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(CORVANE_NO_X86_SIMD)
 #include <emmintrin.h>
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -8,28 +10,167 @@
 #define CORVANE_DOUBLE2_SSE2 1
 #else
 #define CORVANE_DOUBLE2_SSE2 0
-#include <bit>
-#include <cmath>
 #endif
 
+#include <bit>
 #include <cmath>
+#include <concepts>
+#include <cstdint>
 #include <limits>
 
 namespace dsp
 {
 
 /**
-    Two doubles side by side in one SSE2 register (two plain doubles where SSE2 is missing): the
-    left and right channel of a stereo pair, or two independent lanes of one computation.
+    The portable form of Double2: two plain doubles, each operation the scalar one on each lane.
+    Double2 is this type where the build has no SSE2 (another processor, or the x86 SIMD paths
+    turned off); beside the SSE2 form it gives the same bits, signed zeros included.
+*/
+struct PortableDouble2
+{
+    double l0, l1;
+
+    static PortableDouble2 broadcast (double x) noexcept { return {x, x}; }
+    static PortableDouble2 make (double lane0, double lane1) noexcept { return {lane0, lane1}; }
+    static PortableDouble2 fromFloatPair (const float* p) noexcept { return {(double)p[0], (double)p[1]}; }
+    void toFloatPair (float* p) const noexcept
+    {
+        p[0] = (float)l0;
+        p[1] = (float)l1;
+    }
+    double lane0() const noexcept { return l0; }
+    double lane1() const noexcept { return l1; }
+    static PortableDouble2 load (const double* p) noexcept { return {p[0], p[1]}; }
+    void store (double* p) const noexcept
+    {
+        p[0] = l0;
+        p[1] = l1;
+    }
+    static PortableDouble2 mask (bool lane0, bool lane1) noexcept
+    {
+        return {std::bit_cast<double> (lane0 ? ~0ull : 0ull), std::bit_cast<double> (lane1 ? ~0ull : 0ull)};
+    }
+    PortableDouble2 roundedToFloat() const noexcept { return {roundedToFloat (l0), roundedToFloat (l1)}; }
+
+    friend PortableDouble2 operator+ (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l0 + b.l0, a.l1 + b.l1};
+    }
+    friend PortableDouble2 operator- (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l0 - b.l0, a.l1 - b.l1};
+    }
+    friend PortableDouble2 operator* (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l0 * b.l0, a.l1 * b.l1};
+    }
+    friend PortableDouble2 operator/ (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l0 / b.l0, a.l1 / b.l1};
+    }
+    friend PortableDouble2 operator- (PortableDouble2 a) noexcept { return {-a.l0, -a.l1}; }
+    friend PortableDouble2 interleaveLow (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l0, b.l0};
+    }
+    friend PortableDouble2 interleaveHigh (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l1, b.l1};
+    }
+
+    friend PortableDouble2 sqrt (PortableDouble2 a) noexcept { return {std::sqrt (a.l0), std::sqrt (a.l1)}; }
+    friend PortableDouble2 lessThan (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return mask (a.l0 < b.l0, a.l1 < b.l1);
+    }
+    friend PortableDouble2 lessOrEqual (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return mask (a.l0 <= b.l0, a.l1 <= b.l1);
+    }
+    friend PortableDouble2 equalTo (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return mask (a.l0 == b.l0, a.l1 == b.l1);
+    }
+    friend PortableDouble2 select (PortableDouble2 mask, PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return bitOr (bitAnd (mask, a), andNot (mask, b));
+    }
+    friend bool allLanes (PortableDouble2 mask) noexcept
+    {
+        return (bits (mask.l0) >> 63) != 0 && (bits (mask.l1) >> 63) != 0;
+    }
+    friend bool anyLane (PortableDouble2 mask) noexcept
+    {
+        return (bits (mask.l0) >> 63) != 0 || (bits (mask.l1) >> 63) != 0;
+    }
+    friend PortableDouble2 bitAnd (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {bits (bits (a.l0) & bits (b.l0)), bits (bits (a.l1) & bits (b.l1))};
+    }
+    friend PortableDouble2 bitOr (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {bits (bits (a.l0) | bits (b.l0)), bits (bits (a.l1) | bits (b.l1))};
+    }
+    friend PortableDouble2 exponentField (PortableDouble2 a) noexcept
+    {
+        return {(double)((bits (a.l0) >> 52) & 0x7ff), (double)((bits (a.l1) >> 52) & 0x7ff)};
+    }
+    static PortableDouble2 fromBits (long long b) noexcept
+    {
+        return {bits ((unsigned long long)b), bits ((unsigned long long)b)};
+    }
+    friend PortableDouble2 min (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {b.l0 < a.l0 ? b.l0 : a.l0, b.l1 < a.l1 ? b.l1 : a.l1};
+    }
+    friend PortableDouble2 abs (PortableDouble2 a) noexcept { return {std::abs (a.l0), std::abs (a.l1)}; }
+    friend PortableDouble2 copySign (PortableDouble2 magnitude, PortableDouble2 sign) noexcept
+    {
+        return {std::copysign (magnitude.l0, sign.l0), std::copysign (magnitude.l1, sign.l1)};
+    }
+    friend PortableDouble2 max (PortableDouble2 a, PortableDouble2 b) noexcept
+    {
+        return {a.l0 < b.l0 ? b.l0 : a.l0, a.l1 < b.l1 ? b.l1 : a.l1};
+    }
+    template <typename F>
+    friend PortableDouble2 eachLane (PortableDouble2 a, F f) noexcept
+    {
+        return {f (a.l0), f (a.l1)};
+    }
+
+private:
+    /** x rounded to single precision and widened again. GCC 12 at -O2 and above turns the two
+        lanes' conversions into one vector conversion each way and then drops the pair as if
+        double -> float -> double were exact; the empty asm statement hides the float from it. */
+    static double roundedToFloat (double x) noexcept
+    {
+        float f = (float)x;
+#if defined(__GNUC__) && !defined(__clang__)
+        asm ("" : "+g"(f));
+#endif
+        return (double)f;
+    }
+    static unsigned long long bits (double x) noexcept { return std::bit_cast<unsigned long long> (x); }
+    static double bits (unsigned long long x) noexcept { return std::bit_cast<double> (x); }
+    static PortableDouble2 andNot (PortableDouble2 m, PortableDouble2 b) noexcept
+    {
+        return {bits (~bits (m.l0) & bits (b.l0)), bits (~bits (m.l1) & bits (b.l1))};
+    }
+};
+
+#if CORVANE_DOUBLE2_SSE2
+/**
+    Two doubles side by side in one SSE2 register (two plain doubles where SSE2 is missing or the
+    x86 SIMD paths are off): the left and right channel of a stereo pair, or two independent lanes
+    of one computation.
 
     Every operation works lane by lane and rounds exactly as the scalar operation does, so a
     lane computes the same bits as scalar code that performs the same operations in the same
-    order. SSE2 is the x86-64 baseline; the wider Double4 below exists only in code compiled for
-    AVX2 and run after a run-time check.
+    order, and both forms give the same bits, signed zeros included. SSE2 is the x86-64 baseline;
+    the wider Double4 below exists only in code compiled for AVX2 and run after a run-time check.
 */
 struct Double2
 {
-#if CORVANE_DOUBLE2_SSE2
     __m128d v;
 
     static Double2 broadcast (double x) noexcept { return {_mm_set1_pd (x)}; }
@@ -117,99 +258,15 @@ struct Double2
     {
         return make (f (a.lane0()), f (a.lane1()));
     }
-#else
-    double l0, l1;
-
-    static Double2 broadcast (double x) noexcept { return {x, x}; }
-    static Double2 make (double lane0, double lane1) noexcept { return {lane0, lane1}; }
-    static Double2 fromFloatPair (const float* p) noexcept { return {(double)p[0], (double)p[1]}; }
-    void toFloatPair (float* p) const noexcept
-    {
-        p[0] = (float)l0;
-        p[1] = (float)l1;
-    }
-    double lane0() const noexcept { return l0; }
-    double lane1() const noexcept { return l1; }
-    static Double2 load (const double* p) noexcept { return {p[0], p[1]}; }
-    void store (double* p) const noexcept
-    {
-        p[0] = l0;
-        p[1] = l1;
-    }
-    static Double2 mask (bool lane0, bool lane1) noexcept
-    {
-        return {std::bit_cast<double> (lane0 ? ~0ull : 0ull), std::bit_cast<double> (lane1 ? ~0ull : 0ull)};
-    }
-    Double2 roundedToFloat() const noexcept { return {(double)(float)l0, (double)(float)l1}; }
-
-    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return {a.l0 + b.l0, a.l1 + b.l1}; }
-    friend Double2 operator- (Double2 a, Double2 b) noexcept { return {a.l0 - b.l0, a.l1 - b.l1}; }
-    friend Double2 operator* (Double2 a, Double2 b) noexcept { return {a.l0 * b.l0, a.l1 * b.l1}; }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return {a.l0 / b.l0, a.l1 / b.l1}; }
-    friend Double2 operator- (Double2 a) noexcept { return {-a.l0, -a.l1}; }
-    friend Double2 interleaveLow (Double2 a, Double2 b) noexcept { return {a.l0, b.l0}; }
-    friend Double2 interleaveHigh (Double2 a, Double2 b) noexcept { return {a.l1, b.l1}; }
-
-    friend Double2 sqrt (Double2 a) noexcept { return {std::sqrt (a.l0), std::sqrt (a.l1)}; }
-    friend Double2 lessThan (Double2 a, Double2 b) noexcept { return mask (a.l0 < b.l0, a.l1 < b.l1); }
-    friend Double2 lessOrEqual (Double2 a, Double2 b) noexcept { return mask (a.l0 <= b.l0, a.l1 <= b.l1); }
-    friend Double2 equalTo (Double2 a, Double2 b) noexcept { return mask (a.l0 == b.l0, a.l1 == b.l1); }
-    friend Double2 select (Double2 mask, Double2 a, Double2 b) noexcept
-    {
-        return bitOr (bitAnd (mask, a), andNot (mask, b));
-    }
-    friend bool allLanes (Double2 mask) noexcept
-    {
-        return (bits (mask.l0) >> 63) != 0 && (bits (mask.l1) >> 63) != 0;
-    }
-    friend bool anyLane (Double2 mask) noexcept
-    {
-        return (bits (mask.l0) >> 63) != 0 || (bits (mask.l1) >> 63) != 0;
-    }
-    friend Double2 bitAnd (Double2 a, Double2 b) noexcept
-    {
-        return {bits (bits (a.l0) & bits (b.l0)), bits (bits (a.l1) & bits (b.l1))};
-    }
-    friend Double2 bitOr (Double2 a, Double2 b) noexcept
-    {
-        return {bits (bits (a.l0) | bits (b.l0)), bits (bits (a.l1) | bits (b.l1))};
-    }
-    friend Double2 exponentField (Double2 a) noexcept
-    {
-        return {(double)((bits (a.l0) >> 52) & 0x7ff), (double)((bits (a.l1) >> 52) & 0x7ff)};
-    }
-    static Double2 fromBits (long long b) noexcept
-    {
-        return {bits ((unsigned long long)b), bits ((unsigned long long)b)};
-    }
-    friend Double2 min (Double2 a, Double2 b) noexcept
-    {
-        return {b.l0 < a.l0 ? b.l0 : a.l0, b.l1 < a.l1 ? b.l1 : a.l1};
-    }
-    friend Double2 abs (Double2 a) noexcept { return {std::abs (a.l0), std::abs (a.l1)}; }
-    friend Double2 copySign (Double2 magnitude, Double2 sign) noexcept
-    {
-        return {std::copysign (magnitude.l0, sign.l0), std::copysign (magnitude.l1, sign.l1)};
-    }
-    friend Double2 max (Double2 a, Double2 b) noexcept
-    {
-        return {a.l0 < b.l0 ? b.l0 : a.l0, a.l1 < b.l1 ? b.l1 : a.l1};
-    }
-    template <typename F>
-    friend Double2 eachLane (Double2 a, F f) noexcept
-    {
-        return {f (a.l0), f (a.l1)};
-    }
-
-private:
-    static unsigned long long bits (double x) noexcept { return std::bit_cast<unsigned long long> (x); }
-    static double bits (unsigned long long x) noexcept { return std::bit_cast<double> (x); }
-    static Double2 andNot (Double2 m, Double2 b) noexcept
-    {
-        return {bits (~bits (m.l0) & bits (b.l0)), bits (~bits (m.l1) & bits (b.l1))};
-    }
-#endif
 };
+#else
+using Double2 = PortableDouble2;
+#endif
+
+/** The two-lane types: Double2 and its portable form, one type where the build has no SSE2. The
+    functions below that take either run the same operations on both, lane by lane. */
+template <typename V>
+concept TwoLanes = std::same_as<V, Double2> || std::same_as<V, PortableDouble2>;
 
 namespace double2detail
 {
@@ -289,7 +346,8 @@ V logLanes (V x) noexcept
     Subnormal lanes are scaled by 2^54 first. ln 1 = +0, ln +-0 = -inf, ln of a negative lane =
     NaN, ln +inf = +inf, NaN stays NaN.
 */
-inline Double2 log (Double2 x) noexcept
+template <TwoLanes V>
+inline V log (V x) noexcept
 {
     return double2detail::logLanes (x);
 }
@@ -370,6 +428,38 @@ inline int expFastRange (__m128d x, __m128d& xs) noexcept
 } // namespace double2detail
 #endif
 
+namespace double2detail
+{
+/** e^x of one lane with the operations of the SSE2 form in its order (reduceExp, the table, 2^m
+    added to the exponent field), so that both forms give the same bits; |x| > 708 or NaN is handed
+    to std::exp, as there. */
+inline double expLane (double x) noexcept
+{
+    if (!(std::abs (x) <= fastRangeLimit))
+        return std::exp (x);
+    const double shifted = x * sixteenOverLn2 + roundingShift;
+    const double n = shifted - roundingShift;
+    // n as an integer: the low 32 bits of the shifted value.
+    const auto ni =
+        static_cast<std::int32_t> (static_cast<std::uint32_t> (std::bit_cast<std::uint64_t> (shifted)));
+    const double r = (x - n * ln2Over16Hi) - n * ln2Over16Lo;
+
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double q0 = 1.0 / 2.0 + r * (1.0 / 6.0);
+    const double q1 = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const double q2 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+    const double q = (q0 + r2 * q1) + r4 * q2;
+    const double p = r + r2 * q;
+
+    const double hi = expTable[ni & 15][0], lo = expTable[ni & 15][1];
+    const double mantissa = hi + (hi * p + lo);
+    // m = n >> 4 (arithmetic); its low 12 bits added at bit 52, modulo 2^64.
+    const std::uint64_t m64 = static_cast<std::uint64_t> (static_cast<std::uint32_t> (ni >> 4)) << 52;
+    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (mantissa) + m64);
+}
+} // namespace double2detail
+
 /**
     e^x per lane, within one unit in the last place of the exact value (about 0.51 ulp).
 
@@ -379,10 +469,14 @@ inline int expFastRange (__m128d x, __m128d& xs) noexcept
     the exponent field. Lanes with |x| > 708 or NaN (subnormal, zero, infinite or NaN results)
     are handed to std::exp. Each lane depends only on its own input.
 */
+inline PortableDouble2 exp (PortableDouble2 x) noexcept
+{
+    return {double2detail::expLane (x.l0), double2detail::expLane (x.l1)};
+}
+#if CORVANE_DOUBLE2_SSE2
 inline Double2 exp (Double2 x) noexcept
 {
     using namespace double2detail;
-#if CORVANE_DOUBLE2_SSE2
     __m128d xs;
     const int outside = expFastRange (x.v, xs);
     const ExpReduced e = reduceExp (xs);
@@ -399,35 +493,44 @@ inline Double2 exp (Double2 x) noexcept
         result = Double2::make (l0, l1);
     }
     return result;
-#else
-    return {std::exp (x.l0), std::exp (x.l1)}; // without SSE2 every path uses std::exp alike
-#endif
 }
+#endif
 
 namespace double2detail
 {
 /** 2^k per lane for integral k in [-1022, 1023] held as doubles. */
+inline PortableDouble2 powerOfTwo (PortableDouble2 k) noexcept
+{
+    const auto lane = [] (double e)
+    {
+        return std::bit_cast<double> (static_cast<std::uint64_t> (static_cast<std::int32_t> (e) + 1023)
+                                      << 52);
+    };
+    return {lane (k.l0), lane (k.l1)};
+}
+
+/** Each lane truncated towards zero through a 32-bit integer, so a zero result is +0 whatever
+    the sign of the lane (truncated (-0.5) = +0); lanes must lie within +-2^31. */
+inline PortableDouble2 truncated (PortableDouble2 x) noexcept
+{
+    return {static_cast<double> (static_cast<std::int32_t> (x.l0)),
+            static_cast<double> (static_cast<std::int32_t> (x.l1))};
+}
+
+#if CORVANE_DOUBLE2_SSE2
 inline Double2 powerOfTwo (Double2 k) noexcept
 {
-#if CORVANE_DOUBLE2_SSE2
     const __m128i ki = _mm_cvttpd_epi32 (k.v); // k in the two low 32-bit lanes
     const __m128i biased = _mm_add_epi32 (ki, _mm_set1_epi32 (1023));
     const __m128i wide = _mm_unpacklo_epi32 (biased, _mm_setzero_si128());
     return {_mm_castsi128_pd (_mm_slli_epi64 (wide, 52))};
-#else
-    return {std::ldexp (1.0, (int)k.l0), std::ldexp (1.0, (int)k.l1)};
-#endif
 }
 
-/** Each lane truncated towards zero; lanes must lie within +-2^31. */
 inline Double2 truncated (Double2 x) noexcept
 {
-#if CORVANE_DOUBLE2_SSE2
     return {_mm_cvtepi32_pd (_mm_cvttpd_epi32 (x.v))};
-#else
-    return {std::trunc (x.l0), std::trunc (x.l1)};
-#endif
 }
+#endif
 
 inline constexpr double expm1FastLow = -38.816242111356935; ///< 56 ln2: below it e^x - 1 rounds to -1
 inline constexpr double expm1FastHigh = 700.0;              ///< 2^k stays a normal double up to here
@@ -496,7 +599,8 @@ V expm1Lanes (V x) noexcept
     -56 ln2 or above 700, and NaN, are handed to std::expm1. Each lane depends only on its own
     input.
 */
-inline Double2 expm1 (Double2 x) noexcept
+template <TwoLanes V>
+inline V expm1 (V x) noexcept
 {
     return double2detail::expm1Lanes (x);
 }
@@ -522,10 +626,35 @@ V tanhLanes (V x) noexcept
     1 from 22 on; the sign of x put back. tanh +-0 = +-0, tanh +-inf = +-1, NaN stays NaN. Each
     lane depends only on its own input.
 */
-inline Double2 tanh (Double2 x) noexcept
+template <TwoLanes V>
+inline V tanh (V x) noexcept
 {
     return double2detail::tanhLanes (x);
 }
+
+namespace double2detail
+{
+/** tanhRational below on the lanes of Double2 or PortableDouble2, each lane with the same
+    operations. */
+template <typename V>
+V tanhRationalLanes (V x) noexcept
+{
+    const auto c = [] (double v) { return V::broadcast (v); };
+    const V ax = abs (x);
+    const V small = lessThan (ax, c (0.625));
+    const V z = x * x;
+    const V p = (c (-9.64399179425052238628e-1) * z + c (-9.92877231001918586564e1)) * z
+                + c (-1.61468768441708447952e3);
+    const V q = ((z + c (1.12811678491632931402e2)) * z + c (2.23548839060100448583e3)) * z
+                + c (4.84406305325125486048e3);
+    // The sign of x put back also keeps the sign of a zero, which x + x t would lose for -0.
+    if (allLanes (small))
+        return copySign (x + x * (z * p / q), x);
+    const V s = exp (c (2.0) * min (ax, c (22.0)));
+    const V t = select (small, z * p, c (2.0)) / select (small, q, s + c (1.0));
+    return copySign (select (small, x + x * t, c (1.0) - t), x);
+}
+} // namespace double2detail
 
 /**
     tanh x per lane, within 1.4 ulp, for the device laws of the circuit solver: below |x| = 0.625
@@ -535,22 +664,10 @@ inline Double2 tanh (Double2 x) noexcept
     no exponential. tanh +-0 = +-0, tanh +-inf = +-1, NaN stays NaN. Each lane depends only on its
     own input.
 */
-inline Double2 tanhRational (Double2 x) noexcept
+template <TwoLanes V>
+inline V tanhRational (V x) noexcept
 {
-    const auto c = [] (double v) { return Double2::broadcast (v); };
-    const Double2 ax = abs (x);
-    const Double2 small = lessThan (ax, c (0.625));
-    const Double2 z = x * x;
-    const Double2 p = (c (-9.64399179425052238628e-1) * z + c (-9.92877231001918586564e1)) * z
-                      + c (-1.61468768441708447952e3);
-    const Double2 q = ((z + c (1.12811678491632931402e2)) * z + c (2.23548839060100448583e3)) * z
-                      + c (4.84406305325125486048e3);
-    // The sign of x put back also keeps the sign of a zero, which x + x t would lose for -0.
-    if (allLanes (small))
-        return copySign (x + x * (z * p / q), x);
-    const Double2 s = exp (c (2.0) * min (ax, c (22.0)));
-    const Double2 t = select (small, z * p, c (2.0)) / select (small, q, s + c (1.0));
-    return copySign (select (small, x + x * t, c (1.0) - t), x);
+    return double2detail::tanhRationalLanes (x);
 }
 
 namespace double2detail
@@ -586,7 +703,8 @@ V log1pLanes (V x) noexcept
     below |x| = 2^-20. Lanes outside (-1, +inf) or NaN are handed to std::log1p; log1p +-0 = +-0. Each lane
    depends only on its own input.
 */
-inline Double2 log1p (Double2 x) noexcept
+template <TwoLanes V>
+inline V log1p (V x) noexcept
 {
     return double2detail::log1pLanes (x);
 }
@@ -660,7 +778,7 @@ inline Double2x2 log (Double2x2 x) noexcept
     return double2detail::logLanes (x);
 }
 
-#if defined(__AVX2__)
+#if CORVANE_DOUBLE2_SSE2 && defined(__AVX2__)
 /**
     Four doubles in one AVX register, for code compiled with AVX2 and chosen at run time only
     where the processor has it. Lane by lane the same operations, and so the same bits, as
@@ -724,7 +842,8 @@ struct Double4
         const __m256d s = _mm256_set1_pd (-0.0);
         return {_mm256_or_pd (_mm256_andnot_pd (s, magnitude.v), _mm256_and_pd (s, sign.v))};
     }
-    /** Each lane truncated towards zero; lanes must lie within +-2^31. */
+    /** Each lane truncated towards zero through a 32-bit integer (a zero result is +0); lanes
+        must lie within +-2^31. */
     friend Double4 truncated (Double4 x) noexcept { return {_mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (x.v))}; }
     /** 2^k per lane for integral k in [-1022, 1023] held as doubles. */
     friend Double4 powerOfTwo (Double4 k) noexcept
