@@ -1,17 +1,14 @@
 #include "engine/Oversampler.h"
 
-#include <emmintrin.h>
+#include "engine/dsp/PolyphaseAllpass.h"
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace dsp
 {
 namespace
 {
-constexpr int maxPairedSections = 8; ///< sections per path held in registers; longer paths loop
-
 // JUCE's maximum-quality half-band stage n: transition widths 0.10 (up) and 0.12 (down) of the
 // stage's rate, halved for the first stage; stopbands at -90 dB and -75 dB, 10 dB higher per stage.
 struct StageSpec
@@ -24,141 +21,6 @@ StageSpec stageSpec (int n)
     const float first = n == 0 ? 0.5f : 1.0f;
     return {0.10f * first, -90.0f + 10.0f * (float)n, 0.12f * first, -75.0f + 10.0f * (float)n};
 }
-
-// Lanes 0 and 1 hold channel c0's and c1's direct path, lanes 2 and 3 their delayed path. Section
-// pair j runs direct section j and delayed section j; where the delayed path is one section
-// shorter, its lanes pass the last pair unchanged (input and state).
-struct PathLanes
-{
-    __m128 alpha[maxPairedSections];
-    __m128 keepDelayed[maxPairedSections]; ///< all bits in lanes 2 and 3 where they have no section
-};
-
-PathLanes pathLanes (const float* coefficients, int direct, int delayed) noexcept
-{
-    PathLanes p{};
-    for (int j = 0; j < direct; ++j)
-    {
-        const bool hasDelayed = j < delayed;
-        const float a = coefficients[j], b = hasDelayed ? coefficients[direct + j] : 0.0f;
-        p.alpha[j] = _mm_setr_ps (a, a, b, b);
-        const int keep = hasDelayed ? 0 : -1;
-        p.keepDelayed[j] = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, keep, keep));
-    }
-    return p;
-}
-
-inline __m128 blend (__m128 keepMask, __m128 kept, __m128 other) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (keepMask, kept), _mm_andnot_ps (keepMask, other));
-}
-
-// One sample through the section pairs: y = a x + s, s = x - a y per section, as JUCE writes it.
-template <int K>
-inline __m128 runSections (__m128 x, const PathLanes& p, __m128 (&s)[K], int delayed) noexcept
-{
-    for (int j = 0; j < K; ++j)
-    {
-        const __m128 y = _mm_add_ps (_mm_mul_ps (p.alpha[j], x), s[j]);
-        const __m128 next = _mm_sub_ps (x, _mm_mul_ps (p.alpha[j], y));
-        if (j < delayed)
-        {
-            s[j] = next;
-            x = y;
-        }
-        else
-        {
-            s[j] = blend (p.keepDelayed[j], s[j], next);
-            x = blend (p.keepDelayed[j], x, y);
-        }
-    }
-    return x;
-}
-
-// Channel c's sections (direct path, then delayed path) into the lanes of a pair, and back.
-template <int K>
-void loadState (const float* s0, const float* s1, int delayed, __m128 (&s)[K]) noexcept
-{
-    for (int j = 0; j < K; ++j)
-        s[j] = j < delayed ? _mm_setr_ps (s0[j], s1[j], s0[K + j], s1[K + j])
-                           : _mm_setr_ps (s0[j], s1[j], 0.0f, 0.0f);
-}
-
-template <int K>
-void storeState (float* s0, float* s1, int delayed, const __m128 (&s)[K]) noexcept
-{
-    for (int j = 0; j < K; ++j)
-    {
-        alignas (16) float l[4];
-        _mm_store_ps (l, s[j]);
-        s0[j] = l[0];
-        s1[j] = l[1];
-        if (j < delayed)
-        {
-            s0[K + j] = l[2];
-            s1[K + j] = l[3];
-        }
-    }
-}
-
-template <int K>
-void upPair (const float* x0, const float* x1, float* b0, float* b1, int n, const PathLanes& p, float* s0,
-             float* s1, int delayed) noexcept
-{
-    __m128 s[K];
-    loadState (s0, s1, delayed, s);
-    for (int i = 0; i < n; ++i)
-    {
-        alignas (16) float y[4];
-        _mm_store_ps (y, runSections (_mm_setr_ps (x0[i], x1[i], x0[i], x1[i]), p, s, delayed));
-        b0[2 * i] = y[0];
-        b1[2 * i] = y[1];
-        b0[2 * i + 1] = y[2];
-        b1[2 * i + 1] = y[3];
-    }
-    storeState (s0, s1, delayed, s);
-}
-
-template <int K>
-void downPair (const float* b0, const float* b1, float* out0, float* out1, int n, const PathLanes& p,
-               float* s0, float* s1, int delayed, float& delay0, float& delay1) noexcept
-{
-    __m128 s[K];
-    loadState (s0, s1, delayed, s);
-    float d0 = delay0, d1 = delay1;
-    for (int i = 0; i < n; ++i)
-    {
-        alignas (16) float y[4];
-        _mm_store_ps (
-            y, runSections (_mm_setr_ps (b0[2 * i], b1[2 * i], b0[2 * i + 1], b1[2 * i + 1]), p, s, delayed));
-        const float o0 = (d0 + y[0]) * 0.5f, o1 = (d1 + y[1]) * 0.5f;
-        d0 = y[2];
-        d1 = y[3];
-        out0[i] = o0;
-        out1[i] = o1;
-    }
-    delay0 = d0;
-    delay1 = d1;
-    storeState (s0, s1, delayed, s);
-}
-
-using UpKernel = void (*) (const float*, const float*, float*, float*, int, const PathLanes&, float*, float*,
-                           int);
-using DownKernel = void (*) (const float*, const float*, float*, float*, int, const PathLanes&, float*,
-                             float*, int, float&, float&);
-
-template <size_t... K>
-constexpr std::array<UpKernel, sizeof...(K)> upKernels (std::index_sequence<K...>)
-{
-    return {&upPair<(int)K + 1>...};
-}
-template <size_t... K>
-constexpr std::array<DownKernel, sizeof...(K)> downKernels (std::index_sequence<K...>)
-{
-    return {&downPair<(int)K + 1>...};
-}
-constexpr auto upByPairs = upKernels (std::make_index_sequence<maxPairedSections>());
-constexpr auto downByPairs = downKernels (std::make_index_sequence<maxPairedSections>());
 
 // JUCE's snap of the section state on x86: |v| <= 1e-8 (or NaN) becomes 0.
 void snapToZero (std::vector<float>& state) noexcept
@@ -209,13 +71,12 @@ void Oversampler::IirStage::processUp (const float* const* input, int channels, 
 {
     const int sections = (int)upCoefficients.size();
     const int delayed = sections - upDirect;
-    const PathLanes p = pathLanes (upCoefficients.data(), upDirect, delayed);
     for (int c = 0; c < channels; c += 2)
     {
-        const int c1 = std::min (c + 1, channels - 1); // an odd last channel runs in both lanes
-        upByPairs[(size_t)(upDirect - 1)](input[c], input[c1], buffer.getWritePointer (c),
-                                          buffer.getWritePointer (c1), n, p, upState.data() + c * sections,
-                                          upState.data() + c1 * sections, delayed);
+        const int c1 = std::min (c + 1, channels - 1); // an odd last channel pairs with itself
+        polyphase::upsamplePair (upCoefficients.data(), upDirect, delayed, input[c], input[c1],
+                                 buffer.getWritePointer (c), buffer.getWritePointer (c1), n,
+                                 upState.data() + c * sections, upState.data() + c1 * sections);
     }
     snapToZero (upState);
 }
@@ -224,14 +85,13 @@ void Oversampler::IirStage::processDown (float* const* output, int channels, int
 {
     const int sections = (int)downCoefficients.size();
     const int delayed = sections - downDirect;
-    const PathLanes p = pathLanes (downCoefficients.data(), downDirect, delayed);
     for (int c = 0; c < channels; c += 2)
     {
         const int c1 = std::min (c + 1, channels - 1);
-        downByPairs[(size_t)(downDirect - 1)](buffer.getReadPointer (c), buffer.getReadPointer (c1),
-                                              output[c], output[c1], n, p, downState.data() + c * sections,
-                                              downState.data() + c1 * sections, delayed, downDelay[(size_t)c],
-                                              downDelay[(size_t)c1]);
+        polyphase::downsamplePair (downCoefficients.data(), downDirect, delayed, buffer.getReadPointer (c),
+                                   buffer.getReadPointer (c1), output[c], output[c1], n,
+                                   downState.data() + c * sections, downState.data() + c1 * sections,
+                                   downDelay[(size_t)c], downDelay[(size_t)c1]);
     }
     snapToZero (downState);
 }
@@ -253,8 +113,8 @@ Oversampler::Oversampler (int channels, int stageCount, bool useFir)
         {
             const auto spec = stageSpec (n);
             iirStages[(size_t)n].design (spec.widthUp, spec.stopbandUp, spec.widthDown, spec.stopbandDown);
-            jassert (iirStages[(size_t)n].upDirect <= maxPairedSections
-                     && iirStages[(size_t)n].downDirect <= maxPairedSections);
+            jassert (iirStages[(size_t)n].upDirect <= polyphase::maxSections
+                     && iirStages[(size_t)n].downDirect <= polyphase::maxSections);
         }
     }
 }

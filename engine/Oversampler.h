@@ -15,9 +15,9 @@ namespace dsp
     The FIR form is juce::dsp::Oversampling itself. The IIR form runs each stage's two cascades of
     first-order allpass sections, y = a x + s, s' = x - a y (the direct path on even samples, the
     delayed path on odd ones), with the coefficients of the same FilterDesign call, in single
-    precision as JUCE does: the direct and delayed paths of two channels share one SSE register,
-    each lane performing JUCE's operations in JUCE's order, so every sample has JUCE's bits. The
-    section state snaps to zero below 1e-8 after each block, as JUCE's does on x86.
+    precision as JUCE does, two channels at a time (polyphase::upsamplePair), each performing
+    JUCE's operations in JUCE's order, so every sample has JUCE's bits. The section state snaps to
+    zero below 1e-8 after each block, as JUCE's does on x86.
     Processing runs on the audio thread: noexcept, no allocation.
 */
 class Oversampler
