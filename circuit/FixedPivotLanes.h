@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -106,7 +106,7 @@ inline void eliminateRow (double* a, double* rhsEntry, const Index* target, cons
 // of every branch on a lane.
 inline int greaterMask (Pair a, Pair b) noexcept
 {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
     return _mm_movemask_pd (_mm_cmpgt_pd (a, b));
 #else
     return (a[0] > b[0] ? 1 : 0) | (a[1] > b[1] ? 2 : 0);
@@ -115,7 +115,7 @@ inline int greaterMask (Pair a, Pair b) noexcept
 
 inline int unequalMask (Pair a, Pair b) noexcept
 {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
     return _mm_movemask_pd (_mm_cmpneq_pd (a, b));
 #else
     return (a[0] != b[0] ? 1 : 0) | (a[1] != b[1] ? 2 : 0);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -206,7 +206,7 @@ void tweenArgbLine (const juce::uint32* a, const juce::uint32* b, juce::uint32* 
                     juce::uint32 amount)
 {
     int x = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
     // Four pixels at a time in 16-bit lanes, as the packed tween comes out per channel.
     const auto zero = _mm_setzero_si128();
     const auto mix = [amount] (__m128i d, __m128i s)
@@ -323,7 +323,7 @@ bool blendOnto (juce::Graphics& g, const juce::Image& from, const juce::Image& t
             const int sy = y - placed.getY();
             const auto* pa = reinterpret_cast<const juce::uint32*> (a.getPixelPointer (sx, sy));
             const auto* pb = reinterpret_cast<const juce::uint32*> (b.getPixelPointer (sx, sy));
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
             // The rectangle's next row of all three images, asked for while this one is tweened:
             // the rows are short (the clip leaves holes for every opaque child), too short for
             // the caches to see a stream in them.

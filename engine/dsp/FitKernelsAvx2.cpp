@@ -3,7 +3,7 @@
 
 #include "engine/dsp/FitKernels.h"
 
-#if defined(__AVX2__)
+#if defined(CORVANE_HAS_AVX2_KERNELS)
 
 namespace dsp::fit::kernels
 {

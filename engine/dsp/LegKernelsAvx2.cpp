@@ -5,7 +5,7 @@
 
 #include "engine/dsp/LegKernels.h"
 
-#if defined(__AVX2__)
+#if defined(CORVANE_HAS_AVX2_KERNELS)
 
 #include "numerics/Double2.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/dsp/LaneMap.h"
 
-#if defined(__AVX2__)
+#if defined(CORVANE_HAS_AVX2_KERNELS)
 
 namespace dsp::adaa
 {

@@ -2,14 +2,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
 #include <emmintrin.h>
 #endif
 
 namespace mirrak::juce_adapter
 {
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
 /** Premultiplied pixels unpacked to 16-bit lanes (b, g, r, a per pixel, two pixels): s over d
     as juce::PixelARGB::blend does it per channel, s + ((d x (256 - sa)) >> 8), before the clamp
     to 255 that packing the lanes back to bytes applies (every product at most 255 x 256). */
@@ -42,7 +42,7 @@ inline __m128i tweenLanes (__m128i x, __m128i y, int amount) noexcept
 inline void blendArgbRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int n) noexcept
 {
     int x = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
     const auto zero = _mm_setzero_si128();
     const auto alphas = _mm_set1_epi32 (static_cast<int> (0xff000000u));
     for (; x + 4 <= n; x += 4)

@@ -13,7 +13,7 @@
 #include <optional>
 #include <type_traits>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -257,7 +257,7 @@ inline int coverMultiplier (int k) noexcept
     return k >= 255 ? 256 : std::max (k, 0);
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
 /** A colour as 16-bit lanes b, g, r, a, twice (for two pixels). */
 using Lanes = __m128i;
 /** Per-pixel multipliers: m0 in lanes 0..3 (the first pixel), m1 in lanes 4..7 (the second). */
@@ -918,7 +918,7 @@ void SpectrumRenderer::mixRows (const std::uint16_t* upper, const std::uint16_t*
     // Each channel (32768 + (256 - v) upper + v lower) >> 16: the renderer's bilinear sample.
     const juce::uint32 wu = 256 - (juce::uint32)v, wl = (juce::uint32)v;
     int x = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CORVANE_NO_X86_SIMD)
     // Two pixels (eight channels) at a time; the 16 x 16-bit products whole in 32 bits.
     const auto wideU = _mm_set1_epi16 ((short)wu), wideL = _mm_set1_epi16 ((short)wl);
     const auto half = _mm_set1_epi32 (32768);

@@ -84,10 +84,12 @@ void viaTwoLanes (const double (&a)[lanes], const double (&b)[lanes], double (&E
     dsp::shaping::solveLegLanes (a, b, E);
 }
 
+#if defined(CORVANE_HAS_AVX2_KERNELS)
 void viaAvx2 (const double (&a)[lanes], const double (&b)[lanes], double (&E)[lanes])
 {
     dsp::shaping::solveLegsAvx2 (a, b, E);
 }
+#endif
 } // namespace leg_kernels_test
 
 using namespace leg_kernels_test;
@@ -107,7 +109,11 @@ TEST (LegKernels, TwoLaneAndDispatchedFormsGiveTheBitsOfTheSingleLaneSolve)
 
 TEST (LegKernels, FourLaneFormGivesTheBitsOfTheTwoLaneForm)
 {
+#if defined(CORVANE_HAS_AVX2_KERNELS)
     if (!dsp::processorHasAvx2())
         GTEST_SKIP() << "the processor has no AVX2";
     expectSameBitsAsOneLane (legCases(), viaAvx2);
+#else
+    GTEST_SKIP() << "the build has no AVX2 kernels";
+#endif
 }
