@@ -253,7 +253,7 @@ void circuitPrepare (benchmark::State& state)
     {
         Circuit circuit;
         circuit.build();
-        const bool ok = circuit.prepare();
+        const bool ok = prepareWithKernels (circuit);
         if (state.range (0) != 0)
         {
             circuit.calibrate();

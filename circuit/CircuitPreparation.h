@@ -1,15 +1,35 @@
 #pragma once
 
+// The preparation of the preamp circuits with the code generated for them: part of the library of
+// the generated code (corvane_circuit_kernels), which links the solver and circuits' library; no
+// source of that library includes this header, so the dependency runs one way.
+
+#include "circuit/kernels/CircuitKernels.h"
+
 /**
-    Builds and prepares one circuit and, when it found its operating point, calibrates it;
-    returns whether it found one. Off the audio thread; allocates.
+    Finds the circuit's operating point (Circuit::prepare) and gives its solver the straight-line
+    solves, residual and stamps generated for its structure, where they are exactly its own
+    (attachCircuitKernel); returns whether the operating point was found. Off the audio thread;
+    allocates.
+*/
+template <typename Circuit>
+bool prepareWithKernels (Circuit& circuit)
+{
+    const bool found = circuit.prepare();
+    attachCircuitKernel (circuit.solver);
+    return found;
+}
+
+/**
+    Builds and prepares one circuit (prepareWithKernels) and, when it found its operating point,
+    calibrates it; returns whether it found one. Off the audio thread; allocates.
 */
 template <typename Circuit>
 bool prepareCircuit (Circuit& circuit)
 {
     circuit.build();
 
-    if (!circuit.prepare())
+    if (!prepareWithKernels (circuit))
         return false;
 
     circuit.calibrate();
@@ -36,7 +56,7 @@ bool prepareCircuitPair (Circuit& left, Circuit& right)
 
     right.build();
 
-    if (!right.prepare())
+    if (!prepareWithKernels (right))
         return false;
 
     right.calibrateFrom (left);

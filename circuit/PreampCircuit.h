@@ -2,7 +2,6 @@
 
 #include "circuit/CircuitCommon.h"
 #include "circuit/CircuitSolver.h"
-#include "circuit/kernels/CircuitKernels.h"
 
 #include <cmath>
 
@@ -19,24 +18,19 @@
     - optionally restoreControls(): what a restart must write again (the gain elements), and
       calibrateFrom (twin): a twin's calibration without measuring (by default calibrate()).
 
-    Lifecycle: build(), prepare() and calibrate() (or calibrateFrom() of a calibrated twin) off
-    the audio thread; then, on the audio thread, restoreDc() at the circuit rate, setDrive() when
-    the drive moves and processSample() once per circuit sample. restart() recovers from a
-    non-finite output.
+    Lifecycle: build(), prepare() with the generated code (prepareWithKernels) and calibrate()
+    (or calibrateFrom() of a calibrated twin) off the audio thread; then, on the audio thread, restoreDc() at
+   the circuit rate, setDrive() when the drive moves and processSample() once per circuit sample. restart()
+   recovers from a non-finite output.
 */
 template <typename Circuit>
 class PreampCircuit
 {
 public:
     /** Finds the operating point at preampCircuitRate; false when none was found (the circuit
-        must then not be used). The solver then takes the straight-line solves generated for its
-        fixed pivot schedule, when they are exactly its own. Allocates. */
-    bool prepare()
-    {
-        const bool found = solver.prepare (preampCircuitRate);
-        attachCircuitKernel (solver);
-        return found;
-    }
+        must then not be used). The solver runs its interpreted code until it is given the code
+        generated for it (prepareWithKernels, in the library of the generated code). Allocates. */
+    bool prepare() { return solver.prepare (preampCircuitRate); }
 
     /** Calibrates this circuit as the right twin of the calibrated left one. By default it
         measures its own gain with calibrate(). */

@@ -31,9 +31,11 @@ const char* const header =
 template <typename Circuit>
 bool writeCircuit (const std::string& directory, const std::string& suffix, const std::string& name)
 {
+    // The circuit's own preparation, which this program links without the generated code: a
+    // preparation that called into that code again would not link here.
     Circuit circuit;
     circuit.build();
-    circuit.solver.prepare (preampCircuitRate);
+    circuit.prepare();
     const FixedPivotLU& lu = circuit.solver.fixedPivotSchedule();
     std::ofstream out (directory + "/CircuitKernels" + suffix + ".cpp");
     out << header << "#include \"circuit/FixedPivotLanes.h\"\n#include \"circuit/StampKernel.h\"\n\n"

@@ -1,3 +1,4 @@
+#include "circuit/CircuitPreparation.h"
 #include "circuit/CircuitSolver.h"
 #include "circuit/FsfCircuit.h"
 #include "circuit/NTypeCircuit.h"
@@ -93,8 +94,8 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
     FsfCircuit fsf;
     nType.build();
     fsf.build();
-    ASSERT_TRUE (nType.prepare());
-    ASSERT_TRUE (fsf.prepare());
+    ASSERT_TRUE (prepareWithKernels (nType));
+    ASSERT_TRUE (prepareWithKernels (fsf));
     fsf.solver.setOpAmpModelStart (true);
     for (const CircuitSolver* s : {&nType.solver, &fsf.solver})
     {

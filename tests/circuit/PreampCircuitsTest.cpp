@@ -520,6 +520,7 @@ namespace
 /** Stand-in circuit that records the preparation calls and fails prepare() on request. */
 struct ScriptedCircuit
 {
+    CircuitSolver solver; ///< never prepared: takes no generated code
     bool prepareSucceeds = true;
     int builds = 0, prepares = 0, calibrations = 0;
 
@@ -758,7 +759,7 @@ TEST (PreampCircuits, FsfSwitchesFoldedIntoTheLinearPartChangeNoBit)
     plain.build();
     for (auto& r : CircuitSolverProbe::resistors (plain.solver))
         r.switched = false;
-    ASSERT_TRUE (plain.prepare());
+    ASSERT_TRUE (prepareWithKernels (plain));
     plain.calibrateFrom (c.fsf[0]);
     ASSERT_TRUE (CircuitSolverProbe::switchesFolded (folded.solver));
     ASSERT_FALSE (CircuitSolverProbe::switchesFolded (plain.solver));

@@ -1,3 +1,4 @@
+#include "circuit/CircuitSolver.h"
 #include "engine/dsp/PreampEngine.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,23 @@ TEST (CircuitStage, SubRateFilterIsAnEighthOrderButterworth)
     EXPECT_NEAR (y, 1.0, 1e-9);
 }
 
-TEST_F (CircuitStageTest, AllFourCircuitsAreReady)
+// The four types' circuits are ready, and each of the eight runs the straight-line solves,
+// residual and stamps generated for it.
+TEST_F (CircuitStageTest, AllFourCircuitsAreReadyWithTheirGeneratedCode)
 {
     for (int type = 1; type <= 4; ++type)
         EXPECT_TRUE (engine->circuitRuns (type)) << type;
     EXPECT_FALSE (engine->circuitRuns (0));
     EXPECT_FALSE (engine->circuitRuns (5));
+    for (size_t c = 0; c < 2; ++c)
+        for (const CircuitSolver* s : {&engine->nTypeCircuits[c].solver, &engine->britCircuits[c].solver,
+                                       &engine->fsfCircuits[c].solver, &engine->aTypeCircuits[c].solver})
+        {
+            SCOPED_TRACE (testing::Message() << "channel " << c);
+            EXPECT_NE (s->fixedPivotSchedule().kernel(), nullptr);
+            EXPECT_NE (s->residualKernel(), nullptr);
+            EXPECT_NE (s->stampKernel(), nullptr);
+        }
 }
 
 TEST_F (CircuitStageTest, SubRateTable)
