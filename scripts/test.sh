@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a format and include style check of all sources, the Release build
-# with the end-to-end tests, one brief run of the benchmarks, the unit tests once more under
-# AddressSanitizer + UndefinedBehaviorSanitizer (with the state fuzz corpus replayed), the
-# lock-free tests under ThreadSanitizer, and, where clang's libFuzzer is installed, one minute of
-# coverage-guided fuzzing of the state loader. Prints CTest's summary of each run; exits non-zero
-# on any failure.
+# with the end-to-end tests, one brief run of the benchmarks, the JUCE-free unit tests built for
+# x86-64-v3 (fused multiply-add available), the unit tests on the portable code (the x86 SIMD paths
+# off), the unit tests once more under AddressSanitizer + UndefinedBehaviorSanitizer (with the
+# state fuzz corpus replayed), the lock-free tests under ThreadSanitizer, and, where clang's
+# libFuzzer is installed, one minute of coverage-guided fuzzing of the state loader. Prints CTest's
+# summary of each run; exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -60,6 +61,38 @@ run_bench build/bench/circuit_bench
 # The processor's timed rows run 2000 blocks each: one row per grade and the preparation.
 run_bench build/bench/processor_bench \
     --benchmark_filter='BM_ProcessBlock/os:1/fir:0/preamp:(0|1|5)/|BM_ProcessBlock/os:0/fir:0/preamp:9/|BM_PrepareToPlay/rate:48000|BM_EqualiserPath|BM_AutomationSmallBlocks/block:16/hc:0'
+
+stage "JUCE-free unit tests built for x86-64-v3 (AVX2, fused multiply-add)"
+# Results must not depend on the instruction set compiled for: with a multiply-add fused anywhere
+# (every target compiles with -ffp-contract=off) the bit-exact tests fail, among them the generated
+# circuit kernels against the interpreted solves, the SSE2 forms against the AVX2 ones and the
+# stereo equaliser against the per-channel one.
+if [ "$(uname -m)" != x86_64 ]; then
+    echo "x86-64-v3 build skipped: not an x86-64 machine"
+else
+    scripts/build.sh build-x86-64-v3 -DCORVANE_WITH_JUCE=OFF -DCORVANE_BUILD_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS=-march=x86-64-v3 || exit 1
+    if echo 'int main() { __builtin_cpu_init(); return __builtin_cpu_supports ("x86-64-v3") ? 0 : 1; }' \
+        | c++ -x c++ -o build-x86-64-v3/runs-x86-64-v3 - && build-x86-64-v3/runs-x86-64-v3; then
+        run_ctest build-x86-64-v3
+    else
+        echo "x86-64-v3 tests not run: this processor lacks AVX2, FMA or another x86-64-v3 feature (built only)"
+    fi
+fi
+
+stage "Unit tests on the portable code (CORVANE_X86_SIMD=OFF: no SSE2 intrinsics, no AVX2 kernels)"
+# The code every other processor compiles, held by the same tests to the same bits. The libraries
+# that use JUCE are built too where the machine has four cores or more (JUCE's own objects come
+# from the Release build's cache; ours compile again).
+if [ "$jobs" -ge 4 ]; then
+    portable_juce=ON
+else
+    portable_juce=OFF
+    echo "on $jobs cores: the JUCE-free libraries and their tests only"
+fi
+scripts/build.sh build-portable -DCORVANE_X86_SIMD=OFF -DCORVANE_WITH_JUCE=$portable_juce \
+    -DCORVANE_BUILD_BENCH=OFF || exit 1
+run_ctest build-portable -E '^e2e\.'
 
 stage "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DCORVANE_ASAN=ON -DCORVANE_BUILD_BENCH=OFF || exit 1
