@@ -123,8 +123,7 @@ std::optional<Target> target (juce::Graphics& g)
         return std::nullopt;
     if (state->clip == nullptr)
         return result; // nothing shows
-    using Regions = juce::RenderingHelpers::ClipRegions<SoftwareState>;
-    const auto* rectangles = dynamic_cast<const typename Regions::RectangleListRegion*> (state->clip.get());
+    const auto* rectangles = dynamic_cast<const SoftwareState::RectangleListRegionType*> (state->clip.get());
     if (rectangles == nullptr)
         return std::nullopt;
     result.clip = rectangles->clip;

@@ -10,6 +10,7 @@
 #include "engine/CorvaneProcessor.h"
 
 #include "tests/mirrak/DrawingHarness.h"
+#include "tests/support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -25,11 +26,6 @@
 #include <memory>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 /** Runs the message loop (X events included) until done() holds or the time is up. */
@@ -38,9 +34,7 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
     for (;;)
     {
-        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
+        testsupport::dispatchPendingMessages (200);
         if (done())
             return true;
         if (std::chrono::steady_clock::now() > end)

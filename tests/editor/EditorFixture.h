@@ -2,24 +2,16 @@
 
 #include "editor/CorvaneEditor.h"
 #include "engine/CorvaneProcessor.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace juce
-{
-// The message loop's single step (juce_events); lets a test deliver posted calls without a modal
-// loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 /** Delivers every call posted to the message thread so far. */
 inline void deliverPostedCalls()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    testsupport::dispatchPendingMessages (1000);
 }
 
 /** One processor for the whole test program, prepared once (preparation builds the circuits,

@@ -31,6 +31,10 @@ public:
     }
     void setMinimised (bool) override {}
     bool isMinimised() const override { return false; }
+#if JUCE_MAJOR_VERSION >= 8
+    // JUCE 8 asks the peer itself whether its window is on screen; the in-memory one always is.
+    bool isShowing() const override { return true; }
+#endif
     void setFullScreen (bool) override {}
     bool isFullScreen() const override { return false; }
     void setIcon (const juce::Image&) override {}
