@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FloatCompare.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <utility>
@@ -33,7 +35,7 @@ public:
         const int ph = juce::roundToInt (static_cast<float> (h) * scale);
         if (pw <= 0 || ph <= 0)
             return false;
-        if (!valid || image.getWidth() != pw || image.getHeight() != ph || imageScale != scale
+        if (!valid || image.getWidth() != pw || image.getHeight() != ph || !exactlyEqual (imageScale, scale)
             || !(key == newKey))
         {
             image = juce::Image (juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
@@ -52,7 +54,7 @@ public:
     static void drawImage (juce::Graphics& g, const juce::Image& picture)
     {
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (scale == 1.0f)
+        if (exactlyEqual (scale, 1.0f))
             g.drawImageAt (picture, 0, 0);
         else
             g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));

@@ -692,7 +692,7 @@ void EQDisplay::drawNodes (juce::Graphics& g, juce::Rectangle<float> area,
 
         // The pill floats 22 px above the dot, its centre never nearer than 9 px to the top.
         g.setFont (font);
-        const float w = font.getStringWidthFloat (node.label) + 10.0f;
+        const float w = mirrak::juce_adapter::textWidth (font, node.label) + 10.0f;
         const float cy = std::max (pos.y - 22.0f, area.getY() + 9.0f);
         const juce::Rectangle<float> pill (pos.x - w / 2.0f, cy - 7.0f, w, 14.0f);
         g.setColour (node.colour.withAlpha (pillAlpha));

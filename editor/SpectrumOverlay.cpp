@@ -83,8 +83,9 @@ void SpectrumOverlay::tick()
 juce::Rectangle<int> SpectrumOverlay::subtitleBounds()
 {
     // The title's width in the pinned font, measured once.
-    static const int titleEnd =
-        titleLeft + (int)std::ceil (mirrak::juce_adapter::boldFont (titleHeight).getStringWidthFloat (title));
+    static const int titleEnd = titleLeft
+                                + (int)std::ceil (mirrak::juce_adapter::textWidth (
+                                    mirrak::juce_adapter::boldFont (titleHeight), title));
     return {std::max (120, titleEnd + subtitleGap), 14, 420, 16};
 }
 

@@ -15,6 +15,7 @@
 #include "fuzz/StateFuzz.h"
 
 #include "engine/CorvaneProcessor.h"
+#include "engine/FloatCompare.h"
 #include "engine/PluginState.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ public:
                 fail ("the save holds a child other than PARAM id value");
             const auto number = pluginState::parseNumber (*value);
             auto* raw = processor.apvts.getRawParameterValue (juce::String (*id));
-            if (raw == nullptr || !number.has_value() || (float)*number != raw->load())
+            if (raw == nullptr || !number.has_value() || !exactlyEqual ((float)*number, raw->load()))
                 fail ("a saved value differs from the live value of", id->c_str());
             ++params;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FloatCompare.h"
 #include "engine/dsp/BiquadCoeffs.h"
 #include "engine/dsp/CascadedFilter.h"
 #include "engine/dsp/EqSettings.h"
@@ -31,7 +32,7 @@ struct DesignCache
 
     bool matches (const std::array<double, 5>& newKey, double newRate) const noexcept
     {
-        return valid && key == newKey && rate == newRate;
+        return valid && key == newKey && exactlyEqual (rate, newRate);
     }
 
     void store (const std::array<double, 5>& newKey, double newRate) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FloatCompare.h"
 #include "engine/dsp/AdaaStageState.h"
 #include "engine/dsp/LegKernels.h"
 #include "engine/dsp/ProcessorFeatures.h"
@@ -254,7 +255,7 @@ private:
     Gain split{};
     const Gain& gainSplit (float g) noexcept
     {
-        if (!(g == splitFor && std::signbit (g) == std::signbit (splitFor)))
+        if (!(exactlyEqual (g, splitFor) && std::signbit (g) == std::signbit (splitFor)))
         {
             split = Gain (g);
             splitFor = g;

@@ -28,15 +28,40 @@ inline juce::Colour withAlpha (juce::Colour c, float q) noexcept
     return c.withAlpha (static_cast<juce::uint8> (alphaByte (q)));
 }
 
-/** A bold font of the given height (a font-options record with a bold style in later JUCE). */
+/** The default sans-serif font of the given height and style flags (juce::Font::bold, ...) with
+    the platform's own font metrics, which JUCE 7 uses: JUCE 8's font options default to its
+    portable metrics (TypefaceMetricsKind::portable), under which the same height gives other
+    glyph sizes and every text would move. */
+inline juce::Font sansFont (float height, int styleFlags)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), height, styleFlags)
+                           .withMetricsKind (juce::TypefaceMetricsKind::legacy));
+#else
+    return juce::Font (height, styleFlags);
+#endif
+}
+
+/** A bold font of the given height. */
 inline juce::Font boldFont (float height)
 {
-    return juce::Font (height, juce::Font::bold);
+    return sansFont (height, juce::Font::bold);
 }
 
 /** A plain font of the given height. */
 inline juce::Font plainFont (float height)
 {
-    return juce::Font (height, juce::Font::plain);
+    return sansFont (height, juce::Font::plain);
+}
+
+/** The width of text set on one line in font, in the font's units: the sum of its glyphs'
+    advances. */
+inline float textWidth (const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+    return font.getStringWidthFloat (text);
+#endif
 }
 } // namespace mirrak::juce_adapter

@@ -6,6 +6,7 @@
 
 #include "editor/EQDisplay.h"
 #include "editor/Theme.h"
+#include "engine/FloatCompare.h"
 
 #include "tests/mirrak/DrawingHarness.h"
 
@@ -16,6 +17,7 @@
 #include <complex>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 namespace eq_display_test
@@ -237,7 +239,7 @@ TEST_F (EqDisplayTest, GridLinesAndLabelsStandWhereTheAxesPutThem)
         SCOPED_TRACE (db);
         const std::array<int, 7> documentedRows{130, 112, 94, 77, 59, 41, 23};
         EXPECT_EQ (y, documentedRows[static_cast<std::size_t> (k - 1)]);
-        if (db != 0.0) // the flat curve covers the 0 dB row here; see the half-rate test
+        if (k != 4) // the flat curve covers the 0 dB row here; see the half-rate test
         {
             EXPECT_PIXEL (image, 60, y, Theme::gridMinor.getARGB(), 0);
         }
@@ -253,7 +255,8 @@ TEST_F (EqDisplayTest, GridLinesAndLabelsStandWhereTheAxesPutThem)
         const auto box = juce::Rectangle<int> (x - 18, labelTop, 36, 13).getIntersection ({0, 0, W, H});
         const auto ink = drawtest::inkBounds (image.getClippedImage (box), Theme::scopeBg, 40);
         ASSERT_FALSE (ink.isEmpty());
-        const float width = mirrak::juce_adapter::boldFont (10.5f).getStringWidthFloat (labels[k]);
+        const float width =
+            mirrak::juce_adapter::textWidth (mirrak::juce_adapter::boldFont (10.5f), labels[k]);
         if (k > 0 && k < 10) // the end boxes are clipped by the display
         {
             EXPECT_NEAR (box.getX() + ink.getCentreX(), x, 2.0f);
@@ -390,7 +393,8 @@ TEST_F (EqDisplayTest, NothingIsDrawnAboveHalfTheProcessingRate)
     const auto image = paint (*display);
     drawtest::writePng (image, "eq-display-1x.png");
     // The HC pill is the label's width plus 10, centred on the node.
-    const float pillHalf = (mirrak::juce_adapter::boldFont (10.0f).getStringWidthFloat ("HC") + 10.0f) / 2.0f;
+    const float pillHalf =
+        (mirrak::juce_adapter::textWidth (mirrak::juce_adapter::boldFont (10.0f), "HC") + 10.0f) / 2.0f;
     const int from = static_cast<int> (nyquistX) + 2, to = static_cast<int> (xOf (30000.0) - pillHalf) - 1;
     ASSERT_GT (to - from, 10);
     EXPECT_PIXEL (image, from + 2, 77, Theme::gridMajor.getARGB(), 0);
@@ -449,15 +453,15 @@ TEST_F (EqDisplayTest, PickingIsStrictAndTheLowerIndexWinsATie)
     // between them is equally far from both.
     display->overlayMode = false;
     display->setSize (W, H);
-    float shared = 0.0f;
-    for (float f = 201.0f; f < 400.0f && shared == 0.0f; f += 1.0f)
+    std::optional<float> shared;
+    for (float f = 201.0f; f < 400.0f && !shared; f += 1.0f)
     {
         set ("lowFreq", f);
         set ("mid1Freq", f);
-        if (value ("lowFreq") == value ("mid1Freq"))
+        if (exactlyEqual (value ("lowFreq"), value ("mid1Freq")))
             shared = f;
     }
-    ASSERT_NE (shared, 0.0f);
+    ASSERT_TRUE (shared.has_value());
     set ("lowGain", 6.0f);
     set ("mid1Gain", -6.0f);
     const float x = xOf (value ("lowFreq"));
@@ -666,7 +670,8 @@ TEST_F (EqDisplayTest, OverlayDrawsDashedLevelsAndTakesHitsOnlyNearNodes)
         drawtest::inkBounds (image.getClippedImage ({1080, 588, 62, 11}), juce::Colours::black, 30);
     ASSERT_FALSE (label.isEmpty());
     EXPECT_NEAR (label.getRight(), 62, 3);
-    const float labelWidth = mirrak::juce_adapter::boldFont (9.0f).getStringWidthFloat ("-12 dB EQ");
+    const float labelWidth =
+        mirrak::juce_adapter::textWidth (mirrak::juce_adapter::boldFont (9.0f), "-12 dB EQ");
     EXPECT_NEAR (static_cast<float> (label.getWidth()), labelWidth, 3.0f);
     // The flat curve on the 0 dB row, with no fill; no frequency labels at the bottom.
     EXPECT_GT (image.getPixelAt (300, 400).getGreen(), 150);

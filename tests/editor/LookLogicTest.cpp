@@ -216,9 +216,9 @@ TEST (LookFade, PaletteBlendWritesTheTwelveColoursAndSwitchesTheFinishAtHalfWay)
         for (std::size_t i = 0; i < 12; ++i)
         {
             SCOPED_TRACE (i);
-            if (t == 0.0f)
+            if (t <= 0.0f)
                 EXPECT_EQ (shown[i], from.colours[i]);
-            else if (t == 1.0f)
+            else if (t >= 1.0f)
                 EXPECT_EQ (shown[i], to.colours[i]);
             else
                 EXPECT_TRUE (isBlend (shown[i], from.colours[i], to.colours[i], t));

@@ -171,7 +171,7 @@ TEST_F (PreampModeKeyTest, CapColourAndTextFollowModeActiveAndPress)
         // Text: centred, as wide as the string in bold 9.5, in the colour of the rule.
         const auto cols = textColumns (shot, text);
         ASSERT_FALSE (cols.isEmpty());
-        const float width = mirrak::juce_adapter::boldFont (9.5f).getStringWidthFloat (c.text);
+        const float width = mirrak::juce_adapter::textWidth (mirrak::juce_adapter::boldFont (9.5f), c.text);
         EXPECT_NEAR (cols.getLength(), width, 2.5f);
         EXPECT_NEAR (0.5f * static_cast<float> (cols.getStart() + cols.getEnd()), 42.0f, 1.5f);
         int nearest = 255;

@@ -307,8 +307,9 @@ TEST (SectionPanelPaint, LegendTextNamesTheSectionAndIsCentred)
         const auto image = p.render();
         const auto bare = barePanel (w, 430, Theme::panelTop, Theme::panelBottom, Theme::panelFinish);
         const auto ink = inkColumns (image, bare, {12, 285, w - 24, 18});
-        const float textWidth = mirrak::juce_adapter::plainFont (9.0f).getStringWidthFloat (c.legend);
-        EXPECT_NEAR (ink.getLength(), textWidth, 3.0f);
+        const float legendWidth =
+            mirrak::juce_adapter::textWidth (mirrak::juce_adapter::plainFont (9.0f), c.legend);
+        EXPECT_NEAR (ink.getLength(), legendWidth, 3.0f);
         EXPECT_NEAR ((ink.getStart() + ink.getEnd()) / 2.0f, w / 2.0f, 2.0f);
     }
 }

@@ -193,10 +193,10 @@ TEST_F (SpectrumPage, PaintsGridAndTextsOfEachView)
                                     40);
     };
     const auto font = mirrak::juce_adapter::boldFont (9.0f);
-    EXPECT_NEAR (subtitleInk (gram).getWidth(), font.getStringWidthFloat (SpectrumOverlay::gramSubtitle),
-                 3.0f);
+    EXPECT_NEAR (subtitleInk (gram).getWidth(),
+                 mirrak::juce_adapter::textWidth (font, SpectrumOverlay::gramSubtitle), 3.0f);
     EXPECT_NEAR (subtitleInk (spectrum).getWidth(),
-                 font.getStringWidthFloat (SpectrumOverlay::spectrumSubtitle), 3.0f);
+                 mirrak::juce_adapter::textWidth (font, SpectrumOverlay::spectrumSubtitle), 3.0f);
     // The title in the text colour, left in its box.
     const auto title = drawtest::inkBounds (gram.getClippedImage ({18, 8, 100, 30}), Theme::bgFill, 40);
     EXPECT_LE (title.getX(), 2);

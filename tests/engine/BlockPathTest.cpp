@@ -87,15 +87,21 @@ TEST_F (BlockPathTest, MonoBlockRunsMidBandsButNotSideBands)
     set ("mid1Freq", 1000.0f);
     set ("mid1Gain", 12.0f);
     set ("mid1Type", 2.0f);
-    for (float mode : {1.0f, 2.0f})
+    // Mid (choice 1) runs on a mono block and lifts the tone by the band's gain; Side (2) does not.
+    struct Row
+    {
+        int mode;
+        float gainDb;
+    };
+    for (const auto& [mode, gainDb] : {Row{1, 12.0f}, Row{2, 0.0f}})
     {
         prepare (rate, 4800, 1, 1);
-        set ("mid1Mode", mode);
+        set ("mid1Mode", (float)mode);
         juce::AudioBuffer<float> b (1, 4800);
         fillSine (b, 1000.0, rate, 0.1f);
         run (b);
         const float db = 20.0f * std::log10 (rmsOf (b, 0, 2400) / (0.1f / std::sqrt (2.0f)));
-        EXPECT_NEAR (db, mode == 1.0f ? 12.0f : 0.0f, 0.1) << "mode " << mode;
+        EXPECT_NEAR (db, gainDb, 0.1) << "mode " << mode;
         EXPECT_EQ (proc->inputMeter.take (1).count, 0) << "one channel metered";
     }
 }
@@ -179,13 +185,13 @@ TEST_F (BlockPathTest, LatencyFollowsTheOversamplerAtPreparation)
 {
     struct Row
     {
-        float mode, filter;
+        int mode, filter;
     };
     for (const auto& r : {Row{0, 0}, Row{1, 0}, Row{2, 0}, Row{3, 0}, Row{1, 1}, Row{2, 1}, Row{3, 1}})
     {
         SCOPED_TRACE (testing::Message() << "mode " << r.mode << " filter " << r.filter);
-        set ("oversampleMode", r.mode);
-        set ("oversampleFilter", r.filter);
+        set ("oversampleMode", (float)r.mode);
+        set ("oversampleFilter", (float)r.filter);
         prepare (48000.0, 512);
         auto* os = proc->multirate.current();
         if (r.mode == 0)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace layerprobe
@@ -230,11 +231,11 @@ inline void expectPointer (const PointerCase& c, juce::Colour knob)
     const double R = 60.0;
     const juce::Point<float> centre (80.0f, 80.0f);
     const auto expected = c.colour (knob);
-    for (const double v : {0.0, 1.0})
+    // The pointer at the two ends of the sweep, -0.8 pi and +0.8 pi.
+    const double end = 0.8 * juce::MathConstants<double>::pi;
+    for (const auto& [v, a] : {std::pair{0.0, -end}, std::pair{1.0, end}})
     {
         SCOPED_TRACE ("v " + std::to_string (v));
-        const double a =
-            v == 0.0 ? -0.8 * juce::MathConstants<double>::pi : 0.8 * juce::MathConstants<double>::pi;
         const auto image = drawAt (c.family, c.id, static_cast<float> (R), v, knob, centre);
         const auto mid = knobtest::pointOn (centre, 0.5 * (c.d1 + c.d2) * R, a);
         const juce::Point<float> mirror (2.0f * centre.x - mid.x, mid.y);

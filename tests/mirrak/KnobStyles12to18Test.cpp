@@ -178,11 +178,10 @@ TEST (KnobStyles12to18, SegmentsLightUpToThePosition)
     EXPECT_NEAR (p11.y, 30.45, 0.005);
 
     for (const auto family : {Family::shaded, Family::flat})
-        for (const double v : {0.0, 0.5, 1.0})
+        for (const auto& [v, lastLit] : {std::pair{0.0, 0}, std::pair{0.5, 10}, std::pair{1.0, 20}})
         {
             SCOPED_TRACE (std::string (knobtest::familyName (family)) + " v " + std::to_string (v));
             const auto image = layerprobe::drawAt (family, Seg, static_cast<float> (R), v, blue, centre);
-            const int lastLit = v == 0.0 ? 0 : (v == 0.5 ? 10 : 20);
             for (int k = 0; k < 21; ++k)
             {
                 SCOPED_TRACE (k);

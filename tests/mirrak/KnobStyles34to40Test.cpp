@@ -125,11 +125,10 @@ TEST (KnobStyles34to40, LedsLightUpToThePosition)
     const auto unlit = layerprobe::over (juce::Colour (knobtest::background),
                                          blue.withAlpha (static_cast<juce::uint8> (0x29)));
     for (const auto family : {Family::shaded, Family::flat})
-        for (const double v : {0.0, 0.5, 1.0})
+        for (const auto& [v, lastLit] : {std::pair{0.0, 0}, std::pair{0.5, 7}, std::pair{1.0, 14}})
         {
             SCOPED_TRACE (std::string (knobtest::familyName (family)) + " v " + std::to_string (v));
             const auto image = layerprobe::drawAt (family, Led, static_cast<float> (R), v, blue, centre);
-            const int lastLit = v == 0.0 ? 0 : (v == 0.5 ? 7 : 14);
             for (int i = 0; i < 15; ++i)
             {
                 SCOPED_TRACE (i);
