@@ -28,6 +28,20 @@ inline juce::Colour withAlpha (juce::Colour c, float q) noexcept
     return c.withAlpha (static_cast<juce::uint8> (alphaByte (q)));
 }
 
+/** Whether the framework's gradient tables (ColourGradient::createLookupTable) tween the stop
+    colours un-premultiplied and premultiply each entry, as JUCE does from 7.0.6 on; JUCE 7.0.5
+    tweens the premultiplied stops. The two differ wherever a stop is translucent. */
+inline constexpr bool gradientTweensUnpremultiplied =
+    JUCE_MAJOR_VERSION * 10000 + JUCE_MINOR_VERSION * 100 + JUCE_BUILDNUMBER >= 70006;
+
+/** A gradient stop as the framework's gradient table tweens it (see above). */
+inline juce::PixelARGB gradientStopPixel (juce::Colour c) noexcept
+{
+    return gradientTweensUnpremultiplied
+               ? juce::PixelARGB (c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue())
+               : c.getPixelARGB();
+}
+
 /** The default sans-serif font of the given height and style flags (juce::Font::bold, ...) with
     the platform's own font metrics, which JUCE 7 uses: JUCE 8's font options default to its
     portable metrics (TypefaceMetricsKind::portable), under which the same height gives other

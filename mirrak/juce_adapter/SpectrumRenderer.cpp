@@ -230,8 +230,8 @@ SpectrumRenderer::placeGradientRect (const DirectPixels& direct, juce::Rectangle
     rect.scale = juce::roundToInt (static_cast<double> (static_cast<juce::int64> (rect.lastEntry) << 12)
                                    / static_cast<double> (p2.y - p1.y));
     rect.start = juce::roundToInt (p1.y * static_cast<float> (rect.scale));
-    rect.top = top.getPixelARGB();
-    rect.bottom = bottom.getPixelARGB();
+    rect.top = gradientStopPixel (top);
+    rect.bottom = gradientStopPixel (bottom);
     return rect;
 }
 
@@ -243,7 +243,9 @@ namespace
 //   form works on 0x00rr00bb / 0x00aa00gg words with wrapping 32-bit arithmetic; a negative low
 //   channel difference borrows from the high channel's product, and adding the low channel (whose
 //   result lies in 0..255) carries it back, so every channel comes out as alone. a = 256 gives
-//   b, the table's last entry.
+//   b, the table's last entry. Where the framework tweens the stops un-premultiplied
+//   (gradientTweensUnpremultiplied), the tweened colour is then premultiplied as
+//   PixelARGB::premultiply does: (c alpha + 127) >> 8 per colour channel below alpha 255.
 // - a pixel of edge-table coverage k (0..255) is blended as blend (colour, k) below 255: source
 //   s = (k c) >> 8 per channel; and as blend (colour) at 255: s = c = (256 c) >> 8. So s =
 //   (m c) >> 8 with the multiplier m = k below 255 and 256 at 255. m = 0 leaves the pixel as it is
@@ -274,10 +276,21 @@ inline Lanes lanesOf (juce::PixelARGB p) noexcept
     return _mm_unpacklo_epi8 (_mm_set1_epi32 (static_cast<int> (p.getNativeARGB())), _mm_setzero_si128());
 }
 
-/** ((256 - a) t + a b) >> 8 per channel, a in 0..256. */
+/** ((256 - a) t + a b) >> 8 per channel, a in 0..256, premultiplied where the framework's
+    gradient table premultiplies its entries. */
 inline Lanes rowColour (Lanes top, Lanes bottom, int a) noexcept
 {
-    return tweenLanes (top, bottom, a);
+    const auto tweened = tweenLanes (top, bottom, a);
+    if constexpr (!gradientTweensUnpremultiplied)
+        return tweened;
+    // Every product c alpha + 127 is at most 65152: exact in unsigned 16-bit lanes.
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (tweened, 0xff), 0xff);
+    const auto scaled =
+        _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (tweened, alpha), _mm_set1_epi16 (0x7f)), 8);
+    // The alpha lanes, and every lane of an opaque pixel, keep their value.
+    const auto keep = _mm_or_si128 (_mm_cmpeq_epi16 (alpha, _mm_set1_epi16 (255)),
+                                    _mm_set_epi16 (-1, 0, 0, 0, -1, 0, 0, 0));
+    return _mm_or_si128 (_mm_and_si128 (keep, tweened), _mm_andnot_si128 (keep, scaled));
 }
 
 /** The blend of colour at multipliers m into pixels d (16-bit lanes): s = (m c) >> 8, then
@@ -324,8 +337,11 @@ inline Lanes lanesOf (juce::PixelARGB p) noexcept
 inline Lanes rowColour (Lanes top, Lanes bottom, int a) noexcept
 {
     if (a >= 256)
-        return bottom;
-    top.tween (bottom, static_cast<juce::uint32> (a));
+        top = bottom;
+    else
+        top.tween (bottom, static_cast<juce::uint32> (a));
+    if constexpr (gradientTweensUnpremultiplied)
+        top.premultiply();
     return top;
 }
 
