@@ -2,6 +2,8 @@
 
 // Golden-image regression checks of knob drawers. Not an oracle: a stored image is the drawer's
 // own output from when it was checked by eye against its layers, kept to catch unintended changes.
+// The framework's rasteriser makes the pixels (its gradient tables differ from JUCE 7.0.6 on), so
+// each major JUCE version has its own set: knob_golden/juce7 (made with 7.0.5), knob_golden/juce8.
 
 #include "tests/mirrak/KnobTestSupport.h"
 
@@ -33,15 +35,18 @@ inline constexpr Check strict{false, "-", 3, 0, 0};
     "<family>_<code>.png". */
 inline constexpr Check lenient{true, "_", 48, 6, 200};
 
-/** The folder of the stored knob images: $CORVANE_TEST_DATA/knob_golden (set by ctest), else the
-    one beside this source. */
+/** The folder of the stored knob images of the JUCE version built against:
+    $CORVANE_TEST_DATA/knob_golden/juce<major> (set by ctest), else the one beside this source. */
 inline juce::File folder()
 {
     const char* env = std::getenv ("CORVANE_TEST_DATA");
     const std::string source = __FILE__;
     const std::string data =
         env != nullptr ? std::string (env) : source.substr (0, source.rfind ("/mirrak/")) + "/data";
-    return juce::File::getCurrentWorkingDirectory().getChildFile (data).getChildFile ("knob_golden");
+    return juce::File::getCurrentWorkingDirectory()
+        .getChildFile (data)
+        .getChildFile ("knob_golden")
+        .getChildFile ("juce" + juce::String (JUCE_MAJOR_VERSION));
 }
 
 /** Compares the knob of table entry id with its stored image. With CORVANE_REGENERATE_GOLDEN=1 in
