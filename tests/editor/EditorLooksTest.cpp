@@ -134,7 +134,10 @@ TEST_F (EditorLooks, FadeTakesFifteenEasedTicksAt60HzThenReturnsTo10Hz)
 // A fade's step paints the faceplate frame from its two ends' pictures blended (the title bar
 // filled, the texts drawn over): at the canvas size and at the default window size, the header
 // (frame and texts only, the SPECTRUM key aside) stays within 2 of the frame drawn straight in the
-// step's palette.
+// step's palette, and within 3 on the pixels that an edge of the rails or the title bar crosses.
+// Both ways round down at every layer a pixel composes; where a rectangle's edge cuts a pixel, the
+// fill over the background gradient at its partial coverage is one layer more. (At a fractional
+// scale JUCE 8 covers those pixels partly; JUCE 7.0.5 widened the rectangles to whole pixels.)
 TEST_F (EditorLooks, FadeStepFrameStaysWithinTwoOfTheFrameDrawnStraight)
 {
     for (const auto size : {juce::Point<int> (1180, 880), juce::Point<int> (1062, 792)})
@@ -167,17 +170,28 @@ TEST_F (EditorLooks, FadeStepFrameStaysWithinTwoOfTheFrameDrawnStraight)
         const auto key = (juce::Rectangle<float> (690.0f, 22.0f, 90.0f, 24.0f) * scale)
                              .getSmallestIntegerContainer()
                              .expanded (2);
-        int worst = 0;
+        const juce::Rectangle<float> fills[] = {
+            {11.0f, 12.0f, 10.0f, 856.0f}, {1159.0f, 12.0f, 10.0f, 856.0f}, {30.0f, 12.0f, 1120.0f, 50.0f}};
+        const auto onEdge = [&fills, scale] (int x, int y)
+        {
+            const juce::Rectangle<float> pixel ((float)x, (float)y, 1.0f, 1.0f);
+            return std::any_of (std::begin (fills), std::end (fills),
+                                [&pixel, scale] (juce::Rectangle<float> r)
+                                { return (r * scale).intersects (pixel) && !(r * scale).contains (pixel); });
+        };
+        int worst = 0, worstOnEdges = 0;
         for (int y = 0; y < juce::roundToInt (84.0f * scale); ++y)
             for (int x = 0; x < size.x; ++x)
                 if (!key.contains (x, y))
                 {
                     const auto a = blended.getPixelAt (x, y), b = reference.getPixelAt (x, y);
-                    worst = std::max ({worst, std::abs (a.getRed() - b.getRed()),
-                                       std::abs (a.getGreen() - b.getGreen()),
-                                       std::abs (a.getBlue() - b.getBlue())});
+                    auto& w = onEdge (x, y) ? worstOnEdges : worst;
+                    w = std::max ({w, std::abs (a.getRed() - b.getRed()),
+                                   std::abs (a.getGreen() - b.getGreen()),
+                                   std::abs (a.getBlue() - b.getBlue())});
                 }
         EXPECT_LE (worst, 2);
+        EXPECT_LE (worstOnEdges, 3);
         // The step's palette really differs from both ends.
         EXPECT_NE (step[0], juce::Colour (graphite.colours[0]));
         EXPECT_NE (step[0], juce::Colour (steel.colours[0]));
