@@ -14,6 +14,7 @@
 #include "editor/Theme.h"
 #include "editor/VerticalPair.h"
 #include "editor/X11EventWake.h"
+#include "editor/X11WindowSizeSync.h"
 
 #include "engine/CorvaneProcessor.h"
 
@@ -344,6 +345,8 @@ private:
     juce::TooltipWindow tooltipWindow{nullptr, 700};
     /** Keeps clicks from waiting in Xlib's queue while the displays animate. */
     X11EventWake x11EventWake{*this};
+    /** Makes the X window take the size of the window holding the editor after an outside resize. */
+    X11WindowSizeSync x11WindowSizeSync{*this};
 
     /** The frame as last painted, at the window's physical pixel size: redrawn only when the size,
         the pixel scale or the palette changes (the gradient fill is the costly part). */
