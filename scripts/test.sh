@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a format and include style check of all sources, the Release build
-# with the end-to-end tests, one brief run of the benchmarks, the JUCE-free unit tests built for
-# x86-64-v3 (fused multiply-add available), the unit tests on the portable code (the x86 SIMD paths
-# off), the unit tests once more under AddressSanitizer + UndefinedBehaviorSanitizer (with the
-# state fuzz corpus replayed), the lock-free tests under ThreadSanitizer, and, where clang's
-# libFuzzer is installed, one minute of coverage-guided fuzzing of the state loader. Prints CTest's
-# summary of each run; exits non-zero on any failure.
+# with the end-to-end tests, the same build and tests against JUCE 8 (Debian 13's source package,
+# built once by scripts/build-juce8.sh; on four cores or more), one brief run of the benchmarks,
+# the JUCE-free unit tests built for x86-64-v3 (fused multiply-add available), the unit tests on
+# the portable code (the x86 SIMD paths off), the unit tests once more under AddressSanitizer +
+# UndefinedBehaviorSanitizer (with the state fuzz corpus replayed), the lock-free tests under
+# ThreadSanitizer, and, where clang's libFuzzer is installed, one minute of coverage-guided fuzzing
+# of the state loader. Prints CTest's summary of each run; exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -51,6 +52,23 @@ run_ctest build -E '^e2e\.'
 # click or a frame can come late on a busy machine, so a failed one runs again, up to three times
 # in all (every failed run's output stays in the log).
 run_ctest build -R '^e2e\.' --repeat until-pass:3
+
+if [ "$jobs" -lt 4 ]; then
+    # The framework and everything of ours compile once more: on a small machine that alone would
+    # take most of the time budget.
+    stage "JUCE 8 build and tests skipped on $jobs cores"
+else
+    stage "Build and tests against JUCE 8.0.x (Debian 13's source package)"
+    # Fetched, built and installed once into a cache outside the checkout; later runs reuse it.
+    if juce8=$(scripts/build-juce8.sh | tail -n1) && [ -n "$juce8" ] &&
+        scripts/build.sh build-juce8 -DJUCE_DIR="$juce8" -DCORVANE_BUILD_BENCH=OFF; then
+        run_ctest build-juce8 -E '^e2e\.'
+        run_ctest build-juce8 -R '^e2e\.' --repeat until-pass:3
+    else
+        echo "JUCE 8: the framework or the build against it failed"
+        status=1
+    fi
+fi
 
 stage "Benchmarks, one brief run each (they must build and run, figures not checked)"
 run_bench() {
