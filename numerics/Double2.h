@@ -89,7 +89,8 @@ struct PortableDouble2
     }
     friend PortableDouble2 equalTo (PortableDouble2 a, PortableDouble2 b) noexcept
     {
-        return mask (a.l0 == b.l0, a.l1 == b.l1);
+        // IEEE equality per lane, as _mm_cmpeq_pd: false with a NaN, -0 equal to +0.
+        return mask (a.l0 <= b.l0 && b.l0 <= a.l0, a.l1 <= b.l1 && b.l1 <= a.l1);
     }
     friend PortableDouble2 select (PortableDouble2 mask, PortableDouble2 a, PortableDouble2 b) noexcept
     {
