@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the console editor in the real application. A state holding 1180 x 880 shows the
 # faceplate frame at scale 1 (probed in a screenshot); after a resize through X the window takes
-# the editor's size, which reaches the saved state, and the next start opens at it; a stored size
-# far outside the limits opens clamped.
+# the editor's size, the new size reaches the saved state and the next start opens at it; a
+# stored size far outside the limits opens clamped.
 # Arguments: APP X11_CLOSE_TOOL STATE_TOOL SCREEN_PROBE
 app=$1 closer=$2 statetool=$3 probe=$4
 source "$(dirname "$0")/e2e-lib.sh"
@@ -27,9 +27,8 @@ expect_pixel 600 55 ff121b20  # title band
 expect_pixel 40 269 "$("$probe" "$shot" pixel $((ox + 60)) $((oy + 269)))" # marker bar is uniform
 cp "$shot" "${E2E_KEEP:-/tmp}/corvane-editor-frame.png" 2>/dev/null || true
 
-# Resize through X as a window manager does, then close: the saved state holds the new size, and
-# the window has taken the editor's size (what it adds around the editor stays as it was), so
-# the whole faceplate shows.
+# Resize through X as a window manager does: the window takes the editor's size, so the whole
+# faceplate shows; then close: the saved state holds the new size.
 before=$(window_size)
 xdotool search --name '^Corvane$' windowsize 1400 1100 >/dev/null 2>&1 || true
 for _ in $(seq 300); do [ "$(window_size)" != "$before" ] && break; sleep 0.1; done
@@ -42,13 +41,15 @@ for _ in $(seq 30); do
     [ "$(window_size)" = "$now" ] && resized=$now && break
 done
 [ -n "$resized" ] || e2e_fail "the window's size did not settle"
+# Within what the window adds around the editor (as at 1180 x 880), its size is at the canvas's
+# 1180 : 880, rounded; the window manager's 1400 x 1100 is not.
+inner_w=$((${resized%x*} - ${before%x*} + 1180)) inner_h=$((${resized#*x} - ${before#*x} + 880))
+ratio_h=$(((inner_w * 880 + 590) / 1180))
+[ "$inner_h" -ge $((ratio_h - 1)) ] && [ "$inner_h" -le $((ratio_h + 1)) ] ||
+    e2e_fail "the window ($resized) holds ${inner_w}x$inner_h, not an editor at 1180 : 880"
 e2e_close_app "$closer"
 width=$("$statetool" getpref "$settings" consoleEditorWidth)
-height=$("$statetool" getpref "$settings" consoleEditorHeight)
 [ "$width" != 1180 ] || e2e_fail "the resized width did not reach the saved state"
-around="$((${before%x*} - 1180))x$((${before#*x} - 880))"
-[ "$resized" = "$((width + ${around%x*}))x$((height + ${around#*x}))" ] ||
-    e2e_fail "the window is $resized around an editor of ${width}x$height (it adds $around)"
 
 e2e_start_app "$app"
 e2e_wait_ports
