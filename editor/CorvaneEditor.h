@@ -345,7 +345,7 @@ private:
     juce::TooltipWindow tooltipWindow{nullptr, 700};
     /** Keeps clicks from waiting in Xlib's queue while the displays animate. */
     X11EventWake x11EventWake{*this};
-    /** Makes the X window take the size of the window holding the editor after an outside resize. */
+    /** Makes the X window take the bounds of the window holding the editor after an outside resize. */
     X11WindowSizeSync x11WindowSizeSync{*this};
 
     /** The frame as last painted, at the window's physical pixel size: redrawn only when the size,

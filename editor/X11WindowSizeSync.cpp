@@ -50,9 +50,9 @@ void X11WindowSizeSync::componentParentHierarchyChanged (juce::Component&)
     watchWindow();
 }
 
-void X11WindowSizeSync::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+void X11WindowSizeSync::componentMovedOrResized (juce::Component& component, bool, bool)
 {
-    if (&component == window.getComponent() && wasResized)
+    if (&component == window.getComponent())
         triggerAsyncUpdate();
 }
 
@@ -64,12 +64,11 @@ void X11WindowSizeSync::handleAsyncUpdate()
     auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
     if (peer == nullptr || windowing == nullptr || peer->isFullScreen() || peer->isMinimised())
         return;
-    // The size the window has taken (a top-level window's logical bounds, as the peer sends them)
-    // and the X window's.
+    // The bounds the window has taken (a top-level window's logical bounds, converted as the peer
+    // sends them) and the X window's.
     const auto handle = (::Window) (juce::pointer_sized_uint)peer->getNativeHandle();
     const auto wanted = juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds());
-    const auto shown = windowing->getWindowBounds (handle, 0);
-    if (shown.getWidth() != wanted.getWidth() || shown.getHeight() != wanted.getHeight())
-        windowing->setBounds (handle, wanted.withPosition (shown.getPosition()), false);
+    if (windowing->getWindowBounds (handle, 0) != wanted)
+        windowing->setBounds (handle, wanted, false);
 #endif
 }

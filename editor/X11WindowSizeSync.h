@@ -3,17 +3,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    Makes the X window of the owner's top-level window take that window's size after the window
-    manager has resized it.
+    Makes the X window of the owner's top-level window take that window's size and place after the
+    window manager has resized it.
 
     When the window manager resizes the standalone window, the window resizes the editor within
-    it, and the editor may take another size (its fixed ratio, its limits, the display's room); the
-    window then takes the editor's size. JUCE 8's X11 windows do not pass a size they take while
-    they handle the window manager's resize on to the X server: the X window would keep the window
-    manager's size around an editor of another size (the faceplate cut off, or a blank strip). So
-    once such a resize has been handled (on the next turn of the message loop), the window's own
-    size is sent to the X server where the X window has another. Under JUCE 7, which sends every
-    size, and on other systems this does nothing. Message thread only.
+    it, and the editor may take another size (its fixed ratio, its limits, the display's room, which
+    may also move the window); the window then takes the editor's size. JUCE 8's X11 windows do not
+    pass bounds they take while they handle the window manager's resize on to the X server: the X
+    window would keep the window manager's size around an editor of another size (the faceplate cut
+    off, or a blank strip), and its place. So once such a change has been handled (on the next turn
+    of the message loop), the window's own bounds are sent to the X server where the X window has
+    others. Under JUCE 7, which sends them every time, and on other systems this does nothing.
+    Message thread only.
 */
 class X11WindowSizeSync final : private juce::ComponentListener, private juce::AsyncUpdater
 {

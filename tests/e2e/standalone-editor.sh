@@ -47,6 +47,10 @@ inner_w=$((${resized%x*} - ${before%x*} + 1180)) inner_h=$((${resized#*x} - ${be
 ratio_h=$(((inner_w * 880 + 590) / 1180))
 [ "$inner_h" -ge $((ratio_h - 1)) ] && [ "$inner_h" -le $((ratio_h + 1)) ] ||
     e2e_fail "the window ($resized) holds ${inner_w}x$inner_h, not an editor at 1180 : 880"
+# It fits the 1600 x 1000 screen, and lies wholly on it.
+read -r x y < <(xdotool search --name '^Corvane$' getwindowgeometry | awk -F '[ ,]+' '/Position/ { print $3, $4; exit }')
+[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + ${resized%x*})) -le 1600 ] && [ $((y + ${resized#*x})) -le 1000 ] ||
+    e2e_fail "the window ($resized at $x, $y) is not wholly on the 1600 x 1000 screen"
 e2e_close_app "$closer"
 width=$("$statetool" getpref "$settings" consoleEditorWidth)
 [ "$width" != 1180 ] || e2e_fail "the resized width did not reach the saved state"
