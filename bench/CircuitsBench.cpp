@@ -4,8 +4,11 @@
 // Newton iterations, first-solve retries, sub-step retries, sub-steps, held samples, pivot
 // fallbacks and, of those, the iterations solved by the alternate pivot order and the alternate
 // orders built; "rtf" is the real-time factor of two such circuits (48 kHz stereo run at 2x).
-// The pairs also run on white noise with the preamp driven (+12 dB, +34 dB).
+// The pairs also run on white noise with the preamp driven (+12 dB, +34 dB), and one channel alone
+// on pink noise at maximum drive.
 
+#include "bench/GaussianNoise.h"
+#include "bench/PinkNoise.h"
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
 #include "circuit/CircuitCommon.h"
@@ -16,7 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -244,6 +249,92 @@ void circuitNoisePair (benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter (frames / circuitRate, benchmark::Counter::kIsRate);
 }
 
+// One channel of the circuit stage at 48 kHz run at 2x, stepped alone (as a core of its own steps
+// it): pink noise (pinkNoise()) at 48 kHz, upsampled to the 96 kHz circuit rate by zero stuffing
+// and a half-band low-pass (a 63-tap Blackman-windowed sinc, roughly the stage's 2x oversampling),
+// through the stage law at a preamp gain of +34 dB (pad +10 dB and gain +24 dB: maximum drive) or
+// +12 dB. A 4 s loop; 48 blocks of warm-up, then 937 timed blocks (10 s), each of the 1024 circuit
+// samples of one 512-sample block at 48 kHz. Arguments: preamp gain in dB and the program's RMS in
+// dBFS. Counters: "mean_load" and "p99_load", the mean and 99th-percentile block cost as a
+// fraction of the block's duration (10.67 ms), "late" the blocks that cost more than that; per
+// circuit sample "newton" the Newton iterations, "chord" the simplified steps, "retried" the share
+// of samples whose first attempt failed; "held" the samples held (a count).
+template <typename Circuit>
+void circuitProgramSolo (benchmark::State& state)
+{
+    const int gainDb = (int)state.range (0);
+    const double rmsDb = (double)state.range (1);
+    constexpr int blockSamples = 2 * blockSize;
+    constexpr std::size_t loopLength = 375 * blockSize; // 4 s at 48 kHz
+
+    GaussianNoise source (0x2545f4914f6cdd1dull);
+    const std::vector<float> program = pinkNoise (source, loopLength, rmsDb);
+    constexpr int taps = 63, centre = taps / 2;
+    double halfBand[taps];
+    for (int k = 0; k < taps; ++k)
+    {
+        const double t = (double)(k - centre), pi = 3.14159265358979323846;
+        const double sinc = k == centre ? 0.5 : std::sin (0.5 * pi * t) / (pi * t);
+        const double window =
+            0.42 - 0.5 * std::cos (2.0 * pi * k / (taps - 1)) + 0.08 * std::cos (4.0 * pi * k / (taps - 1));
+        halfBand[k] = 2.0 * sinc * window; // the zero stuffing's gain of 1/2 made up
+    }
+    const auto gain = stageDrive<Circuit> (std::pow (10.0, gainDb / 20.0));
+    std::vector<double> input (2 * loopLength);
+    for (std::size_t j = 0; j < input.size(); ++j)
+    {
+        // Only the even taps meet a stuffed sample (j - k even); the loop wraps around.
+        double sum = 0.0;
+        for (int k = (int)(j % 2); k < taps; k += 2)
+            sum += halfBand[k] * program[((j + 2 * loopLength - (std::size_t)k) / 2) % loopLength];
+        input[j] = gain.inputFactor * sum;
+    }
+
+    Circuit circuit = calibrated<Circuit>();
+    circuit.restoreDc (circuitRate);
+    circuit.setDrive (gain.drive);
+    std::size_t j = 0;
+    double sink = 0.0;
+    const auto block = [&]
+    {
+        for (int i = 0; i < blockSamples; ++i, j = (j + 1) % input.size())
+            sink += circuit.processSample (input[j]);
+    };
+    for (int b = 0; b < 48; ++b)
+        block();
+
+    const auto& s = circuit.solver;
+    const auto before = s.counters();
+    std::vector<double> loads;
+    loads.reserve ((std::size_t)state.max_iterations);
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        block();
+        const double seconds =
+            std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        loads.push_back (seconds * 48000.0 / blockSize);
+        state.SetIterationTime (seconds);
+        benchmark::DoNotOptimize (sink);
+    }
+    const auto after = s.counters();
+
+    const double blocks = (double)loads.size(), samples = blocks * blockSamples;
+    double sum = 0.0;
+    for (const double load : loads)
+        sum += load;
+    const auto late = std::count_if (loads.begin(), loads.end(), [] (double load) { return load > 1.0; });
+    std::sort (loads.begin(), loads.end());
+    state.SetItemsProcessed ((int64_t)samples);
+    state.counters["mean_load"] = sum / blocks;
+    state.counters["p99_load"] = loads[(std::size_t)(0.99 * (blocks - 1.0))];
+    state.counters["late"] = (double)late;
+    state.counters["newton"] = (double)(after.newtonIterations - before.newtonIterations) / samples;
+    state.counters["chord"] = (double)(after.chordSteps - before.chordSteps) / samples;
+    state.counters["retried"] = (double)(after.stepRetries - before.stepRetries) / samples;
+    state.counters["held"] = (double)(after.stepFailures - before.stepFailures);
+}
+
 // Preparation cost of one circuit: build, operating point and calibration (for FSF the twelve
 // positions), as the processor's preparation runs it for each left circuit.
 template <typename Circuit>
@@ -271,6 +362,14 @@ void levels (benchmark::internal::Benchmark* b)
         for (int dbfs : {-20, 0})
             b->Args ({dbfs, gainDb});
     b->Unit (benchmark::kMicrosecond);
+}
+
+// Arguments: preamp gain in dB (34 maximum drive, 12) and the pink noise's RMS in dBFS.
+void program (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({"gainDb", "rms"});
+    b->Args ({34, -14})->Args ({34, -20})->Args ({12, -14});
+    b->Iterations (937)->UseManualTime()->Unit (benchmark::kMicrosecond);
 }
 } // namespace
 
@@ -303,6 +402,11 @@ BENCHMARK_TEMPLATE (circuitNoisePair, ATypeCircuit)
     ->Arg (12)
     ->Arg (34)
     ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_TEMPLATE (circuitProgramSolo, NTypeCircuit)->Apply (program);
+BENCHMARK_TEMPLATE (circuitProgramSolo, BritCircuit)->Apply (program);
+BENCHMARK_TEMPLATE (circuitProgramSolo, FsfCircuit)->Apply (program);
+BENCHMARK_TEMPLATE (circuitProgramSolo, ATypeCircuit)->Apply (program);
 
 // Argument: 0 = build and prepare only, 1 = also calibrate.
 BENCHMARK_TEMPLATE (circuitPrepare, NTypeCircuit)

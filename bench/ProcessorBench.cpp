@@ -7,6 +7,7 @@
 // itself (juce::ScopedNoDenormals).
 
 #include "bench/GaussianNoise.h"
+#include "bench/PinkNoise.h"
 #include "circuit/CircuitSolver.h"
 #include "engine/CorvaneProcessor.h"
 
@@ -74,39 +75,13 @@ public:
         }
     }
 
-    /** Pink noise at the given RMS in dBFS, independent per channel: Gaussian white noise from a
-        fixed seed through a sum of seven one-pole low-passes whose slopes add up to -3 dB per octave
-        within 0.05 dB from 10 Hz to the Nyquist frequency at 48 kHz; each channel is scaled to the
-        RMS exactly over the loop. */
+    /** Pink noise at the given RMS in dBFS (pinkNoise()), independent per channel. */
     static TestSignal pinkNoise (double rmsDbfs)
     {
         TestSignal signal (0.0f, 0.0f);
         GaussianNoise source (0x2545f4914f6cdd1dull);
-        std::vector<float> white ((size_t)length);
         for (auto& channel : signal.samples)
-        {
-            source.fill (white, 1.0);
-            // The pole radii and weights of the filter (a widely published pink-noise design).
-            std::array<double, 7> b{};
-            double sumSquares = 0.0;
-            for (size_t i = 0; i < white.size(); ++i)
-            {
-                const double w = white[i];
-                b[0] = 0.99886 * b[0] + w * 0.0555179;
-                b[1] = 0.99332 * b[1] + w * 0.0750759;
-                b[2] = 0.96900 * b[2] + w * 0.1538520;
-                b[3] = 0.86650 * b[3] + w * 0.3104856;
-                b[4] = 0.55000 * b[4] + w * 0.5329522;
-                b[5] = -0.7616 * b[5] - w * 0.0168980;
-                const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-                b[6] = w * 0.115926;
-                channel[i] = (float)pink;
-                sumSquares += pink * pink;
-            }
-            const double scale = std::pow (10.0, rmsDbfs / 20.0) / std::sqrt (sumSquares / (double)length);
-            for (auto& x : channel)
-                x = (float)(scale * x);
-        }
+            channel = ::pinkNoise (source, (size_t)length, rmsDbfs);
         return signal;
     }
 
