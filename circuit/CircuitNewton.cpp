@@ -290,6 +290,8 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
     const double limit = dcMode ? newton_settings::dcStepLimit : maxStep;
     double scale = vmax > limit ? limit / vmax : 1.0;
     double* const xs = x.data();
+    if (steppingSample && scale < 1.0 && transitionModel && takeModelStep())
+        return NewtonStep::going;
     if (!steppingSample)
     {
         for (size_t i = 0; i < n; ++i)
@@ -370,6 +372,32 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
     if (scale == 1.0 && vmax < tol && imax < 0.01 * tol && !limited)
         return NewtonStep::converged;
     return NewtonStep::going;
+}
+
+// A first attempt's Newton iteration whose step the step limit scaled down: an op-amp model step
+// from the present x in its place (see setOpAmpModelAtTransitions()), its evaluation taken as the
+// iteration's. False, with x and dx as they were, when the sample has no model step left or the
+// model's solve fails; the factors of the iteration are then not at hand if the model step
+// overwrote them.
+bool CircuitSolver::takeModelStep() noexcept
+{
+    if (modelStepsLeft <= 0 || opAmpStages.empty())
+        return false;
+    // The model's evaluations at x repeat the iteration's junction limits; its solves overwrite
+    // f, dx and the fixed order's working matrix.
+    std::copy (dx.begin(), dx.end(), stepKept.begin());
+    if (lastFactors == Factors::fixed)
+        lastFactors = Factors::none;
+    if (!stepOpAmpModel())
+    {
+        std::copy (stepKept.begin(), stepKept.end(), dx.begin());
+        return false;
+    }
+    ++counts.modelSteps;
+    std::copy (junctionNow.begin(), junctionNow.end(), junctionLast.begin());
+    lastFactors = Factors::none;
+    lastStepMax = 0.0;
+    return true;
 }
 
 // The residual at the present x (present inputs, histories and junction limits) solved with the
@@ -556,116 +584,137 @@ void CircuitSolver::step() noexcept
     steppingSample = false;
 }
 
-// The first attempt's start: the op-amp model, the prediction, or the previous solution as it is.
+// The first attempt's start: an op-amp model step (always, or at a transition), the prediction,
+// or the previous solution as it is.
 void CircuitSolver::chooseStart (const CircuitSolver* twin) noexcept
 {
+    modelStepsLeft = newton_settings::modelSteps;
     if (opAmpModelStart)
     {
-        startFromOpAmpModel();
+        lastFactors = Factors::none;
+        if (stepOpAmpModel())
+            ++counts.modelStarts;
         return;
     }
-    startFromPrediction (twin);
+    const double vmax = predictStep (twin);
+    if (vmax < 0.0)
+        return;
+    if (transitionModel && vmax >= newton_settings::transitionStep && !opAmpStages.empty())
+    {
+        lastFactors = Factors::none;
+        if (stepOpAmpModel())
+        {
+            ++counts.modelStarts;
+            return;
+        }
+    }
+    const size_t n = (size_t)unknowns;
+    const double limit = newton_settings::firstAttempt.maxStep;
+    const double scale = vmax > limit ? limit / vmax : 1.0;
+    for (size_t i = 0; i < n; ++i)
+        x[i] += scale * stepKept[i];
+    ++counts.predictedStarts;
 }
 
-// x = xSaved + alpha d, where d solves M d = -g with g and M the residual and matrix at xSaved
-// (present inputs and histories) with every op-amp stage stamped as its small-signal self, and
-// alpha in [0, 1] the largest share of d that raises no junction's forward voltage (diode a-b,
-// transistor b-e and b-c in its polarity) above max (previous, 0.55 V) + 0.1 V. The linear stages
-// then carry the new input through the closed loops at once, as Newton from xSaved would take
-// several 5 V-limited iterations to do, and the junctions start below their knees, which Newton
-// climbs in a few iterations where it needs one per thermal voltage to come down. False, with x
-// left at xSaved, when the compact solve is not at hand or rejects a pivot, d is not finite, or
-// the start would put an op-amp's internal node beyond its clamp's knee. Allocates nothing.
-bool CircuitSolver::startFromOpAmpModel() noexcept
+// The value of a node at x + dx (a free node), or its fixed voltage.
+double CircuitSolver::modelValue (int node) const noexcept
 {
-    lastFactors = Factors::none;
-    if (!compactReady())
+    const int u = nodeUnknown[(size_t)node];
+    return u >= 0 ? x[(size_t)u] + dx[(size_t)u] : nodeVoltage[(size_t)node];
+}
+
+// An op-amp model step from the present x (see setOpAmpModelAtTransitions()), counted against the
+// sample's model steps: x moves to the model's solution. False, with x as it was, when the sample
+// has no model step left, the compact solve is not at hand or rejects a pivot, or the solution is
+// not finite. Overwrites f, dx and the fixed order's working matrix. Allocates nothing.
+bool CircuitSolver::stepOpAmpModel() noexcept
+{
+    if (modelStepsLeft <= 0 || opAmpStages.empty() || !compactReady())
         return false;
+    --modelStepsLeft;
     refoldMovedSwitches();
-    linearOpAmps = true;
-    assembleResidual();
-    fixedLU.refresh();
-    stampNonlinearInto (fixedLU.values(), nullptr, nullptr, fixedStampSlots.data());
-    linearOpAmps = false;
-    if (!fixedLU.solve (f.data(), dx.data()))
-        return false;
+    std::fill (modelClamp.begin(), modelClamp.end(), (std::int8_t)0);
+    std::fill (modelLeakClamp.begin(), modelLeakClamp.end(), (std::int8_t)0);
+    std::fill (modelBufferAt.begin(), modelBufferAt.end(), std::numeric_limits<double>::quiet_NaN());
 
     const size_t n = (size_t)unknowns;
-    bool finite = true;
-    for (size_t i = 0; i < n; ++i)
-        finite &= std::isfinite (dx[i]);
-    if (!finite)
-        return false;
-
-    constexpr double kneeFloor = 0.55, rise = 0.1; // volts
-    double alpha = 1.0;
-    auto limit = [&] (int a, int b, double polarity)
+    for (int solve = 0; solve < newton_settings::modelSolves; ++solve)
     {
-        const int ua = nodeUnknown[(size_t)a], ub = nodeUnknown[(size_t)b];
-        const double va = ua >= 0 ? x[(size_t)ua] : nodeVoltage[(size_t)a];
-        const double vb = ub >= 0 ? x[(size_t)ub] : nodeVoltage[(size_t)b];
-        const double da = ua >= 0 ? dx[(size_t)ua] : 0.0, db = ub >= 0 ? dx[(size_t)ub] : 0.0;
-        const double v0 = polarity * (va - vb), dv = polarity * (da - db);
-        const double ceiling = std::max (v0, kneeFloor) + rise;
-        if (dv > 0.0 && v0 + dv > ceiling)
-            alpha = std::min (alpha, (ceiling - v0) / dv);
-    };
-    for (const auto& d : diodes)
-        limit (d.a, d.b, 1.0);
-    for (const auto& q : bjts)
-    {
-        const double p = q.model.pnp ? -1.0 : 1.0;
-        limit (q.b, q.e, p);
-        limit (q.b, q.c, p);
-    }
-
-    // Beyond a clamp's knee the op-amp is saturated and the model does not hold there.
-    for (const auto& c : clampLeaks)
-        if (const int u = nodeUnknown[(size_t)c.node];
-            u >= 0 && std::abs (x[(size_t)u] + alpha * dx[(size_t)u]) > c.vKnee)
+        ++counts.modelSolves;
+        opAmpModel = true;
+        assembleResidual();
+        fixedLU.refresh();
+        stampNonlinearInto (fixedLU.values(), nullptr, nullptr, fixedStampSlots.data());
+        opAmpModel = false;
+        if (!fixedLU.solve (f.data(), dx.data()) || !largestMagnitude (dx.data(), 0, n).finite)
             return false;
 
+        // Clamp the linear stages beyond their knees, release the clamped ones driven back.
+        bool changed = false;
+        for (const auto& stage : opAmpStages)
+        {
+            const Leak& leak = clampLeaks[(size_t)stage.leak];
+            const Gm& g = transconductors[(size_t)stage.transconductor];
+            std::int8_t& clamp = modelClamp[(size_t)stage.transconductor];
+            const double v = modelValue (leak.node);
+            if (clamp == 0 && std::abs (v) > leak.vKnee)
+            {
+                clamp = v > 0.0 ? 1 : -1;
+                changed = true;
+            }
+            else if (clamp != 0 && (double)clamp * (modelValue (g.inP) - modelValue (g.inN)) < 0.0)
+            {
+                clamp = 0;
+                changed = true;
+            }
+            modelLeakClamp[(size_t)stage.leak] = clamp;
+        }
+        if (!changed)
+            break;
+        for (size_t b = 0; b < buffers.size(); ++b)
+            modelBufferAt[b] = modelValue (buffers[b].in) - modelValue (buffers[b].ref);
+        for (const auto& stage : opAmpStages)
+        {
+            const double clamp = (double)modelClamp[(size_t)stage.transconductor];
+            modelBufferAt[(size_t)stage.buffer] = clamp != 0.0 ? clamp * clampLeaks[(size_t)stage.leak].vKnee
+                                                               : std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+
     for (size_t i = 0; i < n; ++i)
-        x[i] += alpha * dx[i];
-    ++counts.modelStarts;
+        x[i] += dx[i];
     return true;
 }
 
-// The first attempt's start: x = xSaved + scale d, where d solves J d = -f (x; present inputs and
-// histories) with J the factors of the previous sample's last Newton iteration, and scale limits
-// the largest node move to the first attempt's maxStep as a Newton step would. Kept as xSaved
-// when those factors are not at hand (a dense solve, a restart, lane 1 of a pair solved without
-// its twin) or d is not finite. Allocates nothing.
-void CircuitSolver::startFromPrediction (const CircuitSolver* twin) noexcept
+// The prediction's step into stepKept: the solve of J d = -f (x; present inputs and histories)
+// with J the factors of the previous sample's last Newton iteration. Returns its largest node move,
+// or -1 when those factors are not at hand (a dense solve, a restart, lane 1 of a pair solved
+// without its twin) or d is not finite. Allocates nothing.
+double CircuitSolver::predictStep (const CircuitSolver* twin) noexcept
 {
     if (!predictStart)
-        return;
+        return -1.0;
     const FixedPivotLU* holder = nullptr;
     int pairLane = -1; // the lane of a paired working matrix, -1 for a solve alone
     if (!lastFactorsAtHand (twin, holder, pairLane))
-        return;
+        return -1.0;
 
     // The residual at the previous solution with the present inputs; the matrix terms of the
     // stamps are not needed.
     assembleResidual();
     stampNonlinearInto (nullptr, nullptr, nullptr, fixedStampSlots.data());
     if (pairLane < 0)
-        holder->resolve (f.data(), rhs.data(), dx.data());
+        holder->resolve (f.data(), rhs.data(), stepKept.data());
     else
-        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), dx.data());
+        holder->resolvePairLane (fixedLU, pairLane, f.data(), rhs.data(), stepKept.data());
 
     const size_t n = (size_t)unknowns;
     const size_t nv = (size_t)voltageUnknowns;
-    const Magnitude voltages = largestMagnitude (dx.data(), 0, nv),
-                    branches = largestMagnitude (dx.data(), nv, n);
+    const Magnitude voltages = largestMagnitude (stepKept.data(), 0, nv),
+                    branches = largestMagnitude (stepKept.data(), nv, n);
     if (!voltages.finite || !branches.finite)
-        return;
-    const double vmax = voltages.largest;
-    const double limit = newton_settings::firstAttempt.maxStep;
-    const double scale = vmax > limit ? limit / vmax : 1.0;
-    for (size_t i = 0; i < n; ++i)
-        x[i] += scale * dx[i];
-    ++counts.predictedStarts;
+        return -1.0;
+    return voltages.largest;
 }
 
 bool CircuitSolver::pairsWith (const CircuitSolver& other) noexcept
@@ -753,6 +802,7 @@ void CircuitSolver::finishStep (bool converged) noexcept
     }
 
     ++counts.stepRetries;
+    modelStepsLeft = 0; // the recovery solves with Newton alone
     std::copy (xSaved.begin(), xSaved.end(), x.begin());
     std::copy (nodeVoltage.begin(), nodeVoltage.end(), targetFixed.begin());
     bool ok = sourceStep (prevFixed, targetFixed);

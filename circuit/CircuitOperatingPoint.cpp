@@ -216,6 +216,7 @@ bool CircuitSolver::prepare (double designRate)
     rhs.assign (n, 0.0);
     sol.assign (n, 0.0);
     correction.assign (n, 0.0);
+    stepKept.assign (n, 0.0);
     xSaved.assign (n, 0.0);
     xDc.assign (n, 0.0);
     xScratch.assign (n, 0.0);
@@ -339,6 +340,28 @@ bool CircuitSolver::prepare (double designRate)
         }
     }
 
+    findOpAmpStages();
     lastFactors = Factors::none;
     return found;
+}
+
+// The op-amp stages: every transconductor into a free node that carries a clamp leak and drives a
+// buffer (the first of each).
+void CircuitSolver::findOpAmpStages()
+{
+    opAmpStages.clear();
+    for (size_t k = 0; k < transconductors.size(); ++k)
+    {
+        const int node = transconductors[k].out;
+        const auto leak = std::find_if (clampLeaks.begin(), clampLeaks.end(),
+                                        [node] (const Leak& c) { return c.node == node; });
+        const auto buffer =
+            std::find_if (buffers.begin(), buffers.end(), [node] (const Buf& b) { return b.in == node; });
+        if (nodeUnknown[(size_t)node] >= 0 && leak != clampLeaks.end() && buffer != buffers.end())
+            opAmpStages.push_back (
+                {(int)k, (int)(leak - clampLeaks.begin()), (int)(buffer - buffers.begin())});
+    }
+    modelClamp.assign (transconductors.size(), 0);
+    modelLeakClamp.assign (clampLeaks.size(), 0);
+    modelBufferAt.assign (buffers.size(), 0.0);
 }

@@ -262,18 +262,38 @@ public:
         solution. */
     void setPredictStart (bool on) noexcept { predictStart = on; }
 
-    /** When on (off by default), a sample's first attempt starts from the op-amp model instead of
-        the prediction: the previous solution moved by one solve of the present residual and
-        matrix with every op-amp stage taken as its small-signal self (transconductors linear at
-        gm, clamp leaks open, buffers linear at their gain), scaled back so that no junction's
-        forward voltage rises by more than 0.1 V above the larger of its previous value and
-        0.55 V. It starts from the previous solution when that start would put an op-amp's
-        internal node beyond its clamp's knee (the model does not hold in saturation) or the
-        model's solve is not at hand; recovery starts from the previous solution as always. For
-        circuits whose op-amp stages swing several volts per sample, where Newton from the
-        previous solution crosses the transconductors' saturation and the junctions' knees
-        within one sample. */
+    /** When on (off by default), every sample's first attempt starts from an op-amp model step
+        (see setOpAmpModelAtTransitions()) from the previous solution instead of the prediction,
+        or from the previous solution when the model's solve fails; recovery starts from the
+        previous solution as always. */
     void setOpAmpModelStart (bool on) noexcept { opAmpModelStart = on; }
+
+    /** When on (the default), the op-amp stages' transitions are solved from the piecewise-linear
+        op-amp model: a sample's first attempt starts from an op-amp model step from the previous
+        solution where the prediction would move some node by transitionStep (5 V) or more, and a
+        Newton iteration of the first attempt whose step the step limit scales down is replaced by
+        an op-amp model step from the present x; modelSteps (3) model steps per sample at most.
+        Where the model's solve fails, the prediction or the Newton step stands. A sample still
+        counts as solved only when its Newton iteration converges on its own equations.
+
+        An op-amp stage is a transconductor into an internal node that carries a clamp leak and
+        drives a buffer. An op-amp model step stamps every other element as a Newton iteration at
+        x does and the stages as a piecewise-linear model, and solves it once from x: a linear
+        stage takes its transconductor as gm (v(inP) - v(inN)), its clamp leak as open and its
+        buffer as gain v(in); a stage clamped towards +1 or -1 takes its transconductor as the
+        constant +-iMax, its clamp leak as holding the internal node at +-vKnee through 1 S and its
+        buffer as its law's tangent at +-vKnee. A buffer outside the stages takes its law's tangent
+        at its input voltage of the model's previous solve (its gain in the first). The model is
+        solved with every stage linear; then every linear stage whose internal node lands beyond
+        its knee is clamped towards it and every clamped stage whose inputs drive the other way is
+        released, and the model is solved again, modelSolves (3) solves in all at most; x moves to
+        the last solution.
+
+        In a driven circuit an op-amp stage swings from rail to rail within one sample. Newton,
+        linearised where the stage was saturated or linear, walks the swing in steps of the step
+        limit, halved where they turn back, and crawls back out of the clamp leak's steep region;
+        the model lands next to the solution. */
+    void setOpAmpModelAtTransitions (bool on) noexcept { transitionModel = on; }
 
     /** The fixed pivot order of the per-sample solves, as prepare() built it (the kernel
         generator writes straight-line solves from it). */
@@ -336,6 +356,8 @@ public:
         std::uint64_t pairedIterations = 0;     ///< Newton iterations solved together with a twin's
         std::uint64_t predictedStarts = 0;      ///< samples whose first attempt started from a prediction
         std::uint64_t modelStarts = 0;          ///< samples whose first attempt started from the op-amp model
+        std::uint64_t modelSteps = 0;           ///< op-amp model steps in place of a Newton step
+        std::uint64_t modelSolves = 0;          ///< solves of the op-amp model (of the starts and steps)
         std::uint64_t alternateSolves = 0;      ///< rejected iterations solved by the alternate order
         std::uint64_t alternateBuilds = 0;      ///< alternate orders taken from partial pivoting
         std::uint64_t monotonicityHalvings = 0; ///< damped steps halved by the monotonicity test
@@ -418,6 +440,8 @@ private:
     bool predictStart = true; ///< see setPredictStart()
 
     bool opAmpModelStart = false; ///< see setOpAmpModelStart()
+
+    bool transitionModel = true; ///< see setOpAmpModelAtTransitions()
 
     std::vector<bool> nodeFixed;
     std::vector<double> nodeVoltage;
@@ -526,10 +550,29 @@ private:
     Factors lastFactors = Factors::none;
     std::uint64_t pairToken = 0; ///< identifies the last paired solve, shared with its twin
 
-    void startFromPrediction (const CircuitSolver* twin) noexcept;
-    bool startFromOpAmpModel() noexcept;
+    double predictStep (const CircuitSolver* twin) noexcept;
     void chooseStart (const CircuitSolver* twin) noexcept;
-    bool linearOpAmps = false; ///< stamps take every op-amp stage as its small-signal self
+
+    // The op-amp model (see setOpAmpModelAtTransitions()): the stages, each with the transconductor,
+    // clamp leak and buffer it consists of, found by prepare();
+    // the present model: per transconductor and per clamp leak 0 (linear) or the clamp +1 or -1, per
+    // buffer the input voltage whose tangent it takes (NaN: its gain); the model steps left to the
+    // present sample's first attempt; and a step kept aside: the prediction's while a model start is tried, a
+    // Newton iteration's while a model step is.
+    struct OpAmpStage
+    {
+        int transconductor = 0, leak = 0, buffer = 0;
+    };
+    std::vector<OpAmpStage> opAmpStages;
+    std::vector<std::int8_t> modelClamp, modelLeakClamp;
+    std::vector<double> modelBufferAt;
+    int modelStepsLeft = 0;
+    std::vector<double> stepKept;
+    bool opAmpModel = false; ///< stamps take the op-amp stages as the op-amp model
+    void findOpAmpStages();
+    bool stepOpAmpModel() noexcept;
+    bool takeModelStep() noexcept;
+    double modelValue (int node) const noexcept;
     /** Stamps write every transconductor's slope as 0 (choosing the pivot order). */
     bool saturatedTransconductors = false;
     bool choosePivotOrder();

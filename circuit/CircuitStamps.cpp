@@ -67,7 +67,7 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
 {
     // The compact path's stamps (each matrix term to its slot from a list) as straight-line code.
     if (stampCode != nullptr && sequence != nullptr && marks == nullptr && record == nullptr && !dcMode
-        && !linearOpAmps && !saturatedTransconductors)
+        && !opAmpModel && !saturatedTransconductors)
     {
         device_stamps::JunctionLimits limits{steppingSample, junctionLast.data(), junctionCrit.data(),
                                              junctionNow.data()};
@@ -122,19 +122,25 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         st.branchCurrent (d.a, d.b, b.current, b.conductance);
     }
 
-    // With linearOpAmps every op-amp stage stamps as its small-signal self: the transconductor as
-    // gm (v(inP) - v(inN)), the clamp leak open (its matrix term written as 0, so that the terms
-    // keep their order), the buffer as gain v(in) behind gOut.
-    for (const auto& g : transconductors)
+    // With opAmpModel the op-amp stages stamp as the piecewise-linear op-amp model (modelClamp,
+    // modelLeakClamp, modelBufferAt; see stepOpAmpModel()): a transconductor as gm (v(inP) - v(inN)),
+    // or as the constant clamp iMax when clamped; a clamp leak open, or holding its node at
+    // clamp vKnee through 1 S; a buffer as gain v(in), or as its law's tangent at an input
+    // voltage. Every matrix term is written, as 0 where it vanishes, so that the terms keep their
+    // order.
+    for (size_t k = 0; k < transconductors.size(); ++k)
     {
+        const Gm& g = transconductors[k];
         const int out = st.unknownOf (g.out);
         if (out < 0)
             continue;
-        if (linearOpAmps)
+        if (opAmpModel)
         {
-            f[(size_t)out] -= g.gm * (st.v (g.inP) - st.v (g.inN));
-            st.addJColNode (out, g.inP, -g.gm);
-            st.addJColNode (out, g.inN, g.gm);
+            const double clamp = (double)modelClamp[k];
+            const double slope = clamp != 0.0 ? 0.0 : g.gm;
+            f[(size_t)out] -= clamp != 0.0 ? clamp * g.iMax : g.gm * (st.v (g.inP) - st.v (g.inN));
+            st.addJColNode (out, g.inP, -slope);
+            st.addJColNode (out, g.inN, slope);
             continue;
         }
         const auto t =
@@ -144,14 +150,18 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         st.addJColNode (out, g.inN, t.slope);
     }
 
-    for (const auto& c : clampLeaks)
+    for (size_t k = 0; k < clampLeaks.size(); ++k)
     {
+        const Leak& c = clampLeaks[k];
         const int u = st.unknownOf (c.node);
         if (u < 0)
             continue;
-        if (linearOpAmps)
+        if (opAmpModel)
         {
-            st.addJU (u, u, 0.0);
+            const double clamp = (double)modelLeakClamp[k];
+            if (clamp != 0.0)
+                f[(size_t)u] += x[(size_t)u] - clamp * c.vKnee;
+            st.addJU (u, u, clamp != 0.0 ? 1.0 : 0.0);
             continue;
         }
         const auto b = device_stamps::clampLeak (c, x[(size_t)u]);
@@ -159,12 +169,25 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         st.addJU (u, u, b.conductance);
     }
 
-    for (const Buf& b : buffers)
+    for (size_t k = 0; k < buffers.size(); ++k)
     {
+        const Buf& b = buffers[k];
         const int out = st.unknownOf (b.out);
         if (out < 0)
             continue;
-        if (linearOpAmps)
+        if (opAmpModel && !std::isnan (modelBufferAt[k]))
+        {
+            // The law's tangent at the input voltage `at`.
+            const double at = modelBufferAt[k];
+            const auto o =
+                device_stamps::bufferOutput (b, device_stamps::bufferDrive (b, at, 0.0), x[(size_t)out]);
+            f[(size_t)out] -= o.current + o.slope * (st.v (b.in) - st.v (b.ref) - at);
+            st.addJU (out, out, b.gOut);
+            st.addJColNode (out, b.in, -o.slope);
+            st.addJColNode (out, b.ref, o.slope);
+            continue;
+        }
+        if (opAmpModel)
         {
             f[(size_t)out] -= (b.gain * (st.v (b.in) - st.v (b.ref)) - x[(size_t)out]) * b.gOut;
             st.addJU (out, out, b.gOut);
@@ -218,7 +241,7 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
 
 bool CircuitSolver::stampResidualKeepingTerms() noexcept
 {
-    if (stampCode == nullptr || dcMode || linearOpAmps || saturatedTransconductors)
+    if (stampCode == nullptr || dcMode || opAmpModel || saturatedTransconductors)
         return false;
     device_stamps::JunctionLimits limits{steppingSample, junctionLast.data(), junctionCrit.data(),
                                          junctionNow.data()};

@@ -43,6 +43,13 @@ inline constexpr int monotonicityHalvings = 4;
     new factorisations. */
 inline constexpr double chordBelow = 1e-3;
 inline constexpr int chordSteps = 3;
+/** A prediction that moves some node by this many volts or more gives way to an op-amp model
+    step, in the per-sample solves with the op-amp model at transitions on. */
+inline constexpr double transitionStep = 5.0;
+/** Op-amp model steps per sample at most (the start's included), and solves of the model per step
+    at most. */
+inline constexpr int modelSteps = 3;
+inline constexpr int modelSolves = 3;
 /** Largest node step per iteration in dcMode, volts. */
 inline constexpr double dcStepLimit = 2.0;
 } // namespace newton_settings

@@ -96,8 +96,12 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
     fsf.build();
     ASSERT_TRUE (prepareWithKernels (nType));
     ASSERT_TRUE (prepareWithKernels (fsf));
-    fsf.solver.setOpAmpModelStart (true);
-    for (const CircuitSolver* s : {&nType.solver, &fsf.solver})
+    // The FSF once with the op-amp model at its transitions (as built) and at every start, once
+    // with Newton alone (its recovery paths).
+    FsfCircuit fsfModelled = fsf;
+    fsfModelled.solver.setOpAmpModelStart (true);
+    fsf.solver.setOpAmpModelAtTransitions (false);
+    for (const CircuitSolver* s : {&nType.solver, &fsf.solver, &fsfModelled.solver})
     {
         // The generated solves, residual and stamps are the paths the audio thread runs.
         ASSERT_NE (s->fixedPivotSchedule().kernel(), nullptr);
@@ -105,16 +109,21 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
         ASSERT_NE (s->stampKernel(), nullptr);
     }
 
-    CircuitSolver::Counters nTypeCounts, fsfCounts;
+    CircuitSolver::Counters nTypeCounts, fsfCounts, modelledCounts;
     EXPECT_EQ (drive (nType, nTypeCounts, gain), 0);
     EXPECT_EQ (drive (fsf, fsfCounts, gain), 0);
-    for (const auto& k : {nTypeCounts, fsfCounts})
+    EXPECT_EQ (drive (fsfModelled, modelledCounts, gain), 0);
+    for (const auto& k : {nTypeCounts, fsfCounts, modelledCounts})
     {
         EXPECT_GT (k.pairedIterations, 0u);
         EXPECT_GT (k.chordSteps, 0u);
+    }
+    for (const auto& k : {nTypeCounts, fsfCounts})
+    {
         EXPECT_GT (k.monotonicityHalvings, 0u);
         EXPECT_GT (k.stepRetries, 0u);
     }
-    EXPECT_GT (fsfCounts.modelStarts, 0u);
+    EXPECT_GT (modelledCounts.modelStarts, 0u);
+    EXPECT_GT (modelledCounts.modelSteps, 0u);
     EXPECT_GT (nTypeCounts.subStepRetries + fsfCounts.subStepRetries, 0u);
 }

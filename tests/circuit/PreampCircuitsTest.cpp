@@ -619,6 +619,9 @@ std::uint64_t expectPairMatchesSingles (const Circuit& leftPrepared, const Circu
         EXPECT_EQ (a.counters().sparseFallbacks, b.counters().sparseFallbacks);
         EXPECT_EQ (a.counters().alternateSolves, b.counters().alternateSolves);
         EXPECT_EQ (a.counters().alternateBuilds, b.counters().alternateBuilds);
+        EXPECT_EQ (a.counters().modelStarts, b.counters().modelStarts);
+        EXPECT_EQ (a.counters().modelSteps, b.counters().modelSteps);
+        EXPECT_EQ (a.counters().modelSolves, b.counters().modelSolves);
         EXPECT_EQ (a.counters().pairedIterations, 0u);
         EXPECT_GT (b.counters().pairedIterations, 0u);
     }
@@ -809,8 +812,8 @@ enum class Start
 };
 
 /** 3000 samples at 96 kHz of 0.3 sin (1 kHz) + 0.2 sin (7.3 kHz) at a drive (4: +12 dB), the
-    first attempts started as the circuit chose, from predictions, from the op-amp model or from
-    the previous solution. */
+    first attempts started as the circuit chose, or else without the op-amp model at transitions
+    from predictions, from the op-amp model or from the previous solution. */
 template <typename Circuit>
 PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start, double drive = 4.0)
 {
@@ -821,6 +824,7 @@ PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start, do
     {
         c.solver.setPredictStart (start == Start::predicted);
         c.solver.setOpAmpModelStart (start == Start::opAmpModel);
+        c.solver.setOpAmpModelAtTransitions (false);
     }
     PredictionRun run;
     const auto before = c.solver.counters();
@@ -851,7 +855,7 @@ template <typename Circuit>
 void expectPredictionWithinTolerance (const Circuit& preparedCircuit)
 {
     const auto plain = runWithPrediction (preparedCircuit, Start::previousSolution);
-    const auto predicted = runWithPrediction (preparedCircuit, Start::asBuilt);
+    const auto predicted = runWithPrediction (preparedCircuit, Start::predicted);
     // Each sample converges to the same solution; only where Newton stops may move, by about its
     // 1e-7 V step tolerance.
     double worst = 0.0, peak = 0.0;
@@ -921,6 +925,7 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionsOf
     plain.setDrive (4.0);
     plain.solver.setOpAmpModelStart (false);
     plain.solver.setPredictStart (false);
+    plain.solver.setOpAmpModelAtTransitions (false);
 
     std::mt19937 rng (5);
     std::uniform_real_distribution<double> noise (-0.39, 0.39); // -13 dBFS RMS
@@ -944,6 +949,84 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionsOf
     EXPECT_GT (compared, 1400);
     EXPECT_GT (modelStarts, 1400);
     EXPECT_LT (worst, 1e-6 * plain.outScale / plain.inScale);
+}
+
+namespace
+{
+struct TransitionRun
+{
+    int compared = 0;
+    double worst = 0.0; ///< largest output difference, volts at the circuit's output
+    std::uint64_t modelled = 0, iterationsWith = 0, iterationsWithout = 0;
+};
+
+/** 3000 samples at 96 kHz of uniform noise drawn at 48 kHz and interpolated, at -14 dBFS RMS and
+    +34 dB of gain (drive clamped to maxDrive, the rest at the input): each sample is stepped from
+    the same state with the op-amp model at transitions and without it, and the two outputs
+    compared unless either sample went to the sub-steps (which solve a finer system). */
+template <typename Circuit>
+TransitionRun runTransitions (const Circuit& prepared)
+{
+    Circuit without = prepared;
+    const double gain = std::pow (10.0, 34.0 / 20.0);
+    const double drive = std::min (Circuit::maxDrive, gain);
+    without.restoreDc (96000.0);
+    without.setDrive (drive);
+    without.solver.setOpAmpModelAtTransitions (false);
+    std::mt19937 rng (37);
+    std::uniform_real_distribution<double> noise (-0.35, 0.35);
+    double previous = 0.0, next = noise (rng);
+    TransitionRun run;
+    for (int j = 0; j < 3000; ++j)
+    {
+        if (j % 2 == 0)
+        {
+            previous = next;
+            next = noise (rng);
+        }
+        const double in = (j % 2 == 0 ? previous : 0.5 * (previous + next)) * gain / drive;
+        Circuit with = without;
+        with.solver.setOpAmpModelAtTransitions (true);
+        const auto w0 = with.solver.counters(), n0 = without.solver.counters();
+        const double yWith = with.processSample (in);
+        const double yWithout = without.processSample (in);
+        const auto w1 = with.solver.counters(), n1 = without.solver.counters();
+        run.modelled += (w1.modelStarts - w0.modelStarts) + (w1.modelSteps - w0.modelSteps);
+        run.iterationsWith += w1.newtonIterations - w0.newtonIterations;
+        run.iterationsWithout += n1.newtonIterations - n0.newtonIterations;
+        if (w1.subStepRetries != w0.subStepRetries || n1.subStepRetries != n0.subStepRetries)
+            continue;
+        ++run.compared;
+        run.worst = std::max (run.worst, std::abs (yWith - yWithout) * without.inScale / without.outScale);
+    }
+    return run;
+}
+} // namespace
+
+// At maximum drive the op-amp stages swing from rail to rail within a sample. Started from the
+// op-amp model, or taking its steps where Newton's steps are cut down, each sample lands on the
+// solution that Newton alone finds, within the Newton tolerance, in far fewer iterations.
+TEST (PreampCircuits, OpAmpTransitionsSolvedFromTheModelLandOnTheSolutionsOfNewtonAlone)
+{
+    const auto& c = prepared();
+    ASSERT_TRUE (c.ready[1] && c.ready[2] && c.ready[3]);
+    const struct
+    {
+        const char* name;
+        TransitionRun run;
+    } cases[] = {
+        {"Brit", runTransitions (c.brit)},
+        {"FSF", runTransitions (c.fsf[0])},
+        {"A-Type", runTransitions (c.aType)},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        EXPECT_GT (k.run.compared, 2950);
+        EXPECT_LT (k.run.worst, 1e-6);
+        EXPECT_GT (k.run.modelled, 150u);
+        EXPECT_LT ((double)k.run.iterationsWith, 0.85 * (double)k.run.iterationsWithout);
+    }
 }
 
 namespace
