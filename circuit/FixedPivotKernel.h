@@ -20,9 +20,10 @@ struct FixedPivotKernel
     std::size_t signatureLength;
 
     /** solve(): elimination of the working values a with right-hand side r (holding -f), the
-        reciprocal pivots into inv, the back substitution into sol in the schedule's solution order;
-        false at the first rejected
-        pivot. fixedFactor and fixedRecip are the multipliers and reciprocals that never change. */
+        reciprocal pivots into inv[0, n) and the multiplier of every eliminated entry e that
+        changes into inv[n + e], the back substitution into sol in the schedule's solution order;
+        false at the first rejected pivot. fixedFactor and fixedRecip are the multipliers and
+        reciprocals that never change. */
     bool (*solve) (double* a, double* r, double* inv, const double* fixedFactor, const double* fixedRecip,
                    double* sol) noexcept;
 
@@ -35,8 +36,9 @@ struct FixedPivotKernel
                       double* s, int& passes) noexcept;
 
     /** resolve() of a solve alone (stride 1) and of one lane of a paired solve (stride 2, a and
-        inv pointing at the lane's first value): r receives -f and is eliminated with the factors;
-        sol the solution in the schedule's solution order. */
+        inv pointing at the lane's first value): r receives -f and is eliminated with the
+        multipliers the solve kept in inv and the fixed ones; sol the solution in the schedule's
+        solution order. */
     void (*resolve) (const double* a, const double* inv, const double* fixedFactor, const double* f,
                      double* r, double* sol) noexcept;
     void (*resolveLane) (const double* a, const double* inv, const double* fixedFactor, const double* f,

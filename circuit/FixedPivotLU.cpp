@@ -56,7 +56,7 @@ void FixedPivotLU::reserve (int unknowns, std::size_t updateCapacity)
     opTarget.assign (updateCapacity, 0);
     opSource.assign (updateCapacity, 0);
     slotCount = upperCount = elimCount = updateUsed = 0;
-    recip.assign (un, 0.0);
+    recip.assign (un + un * un, 0.0);
     rhs.assign (un, 0.0);
     solutionIndex.resize (un);
     for (std::size_t k = 0; k < un; ++k)
@@ -92,7 +92,7 @@ void FixedPivotLU::reservePairs()
     pairLu.assign (2 * lu.size(), 0.0);
     pairStart.assign (2 * lu.size(), 0.0);
     pairRhs.assign (2 * (std::size_t)n, 0.0);
-    pairRecip.assign (2 * (std::size_t)n, 0.0);
+    pairRecip.assign (2 * ((std::size_t)n + (std::size_t)n * (std::size_t)n), 0.0);
     pairSol.assign (2 * (std::size_t)n, 0.0);
     changingSlots.assign ((std::size_t)n * (std::size_t)n + 1, 0);
     changingCount = 0;
@@ -448,6 +448,8 @@ bool FixedPivotLU::eliminateLane (const FixedPivotLU& lane, double* a, double* r
         {
             const ElimRow& row = rows[e];
             const double factor = rowMultiplier<stride> (row, laneRows[e], a, reciprocal);
+            if (row.changes)
+                inv[stride * ((int)un + e)] = factor;
             if (factor == 0.0)
                 continue;
             eliminateRow<stride> (a, r + stride * row.index, target, source, row, factor, pivotRhs);
@@ -480,7 +482,7 @@ void FixedPivotLU::backSubstituteLane (const double* a, const double* r, const d
 }
 
 // The right-hand side of another system through the factors of the last elimination: the
-// multipliers are those eliminateLane() took (a lead entry keeps its value once its step is done,
+// multipliers are those eliminateLane() took (kept after the reciprocal pivots where they change,
 // and a zero one left its row alone), then the back substitution of the same factors.
 template <int stride>
 void FixedPivotLU::resolveLane (const FixedPivotLU& lane, const double* a, const double* inv, const double* f,
@@ -493,17 +495,16 @@ void FixedPivotLU::resolveLane (const FixedPivotLU& lane, const double* a, const
     const Step* const stepData = steps.data();
     const ElimRow* const rows = elimRows.data();
     const ElimRow* const laneRows = lane.elimRows.data();
+    const double* const multiplier = inv + stride * un;
     for (std::size_t j = 0; j < un; ++j)
     {
         const Step& st = stepData[j];
-        const double reciprocal = inv[stride * j];
         const double pivotRhs = r[st.pivotRow];
         for (int e = st.elimBegin; e < st.elimEnd; ++e)
         {
-            const ElimRow& row = rows[e];
-            const double factor = rowMultiplier<stride> (row, laneRows[e], a, reciprocal);
+            const double factor = rows[e].changes ? multiplier[stride * e] : laneRows[e].fixedFactor;
             if (factor != 0.0)
-                r[row.index] += factor * pivotRhs;
+                r[rows[e].index] += factor * pivotRhs;
         }
     }
 
@@ -732,6 +733,7 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             if (row.changes)
             {
                 factor = eliminationMultiplier (loadPair (a + elimSlot[e]), reciprocal);
+                storePair (inv + 2 * (un + (std::size_t)e), factor);
             }
             const int active = unequalMask (factor, zero);
             if (active == 3)

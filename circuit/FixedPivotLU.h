@@ -249,7 +249,10 @@ private:
     std::vector<SlotPair> upperPairs, elimPairs;
     std::vector<ElimRow> elimRows;
     std::vector<int> opTarget, opSource;
-    std::vector<double> recip, rhs;
+    /** The last solve's reciprocal pivots (n), then the multiplier of every eliminated entry that
+        changes, by its index among the eliminated entries (for resolve()). */
+    std::vector<double> recip;
+    std::vector<double> rhs;
     std::vector<int> solutionIndex; ///< see setSolutionOrder()
     /** The interpreted back substitutions' solution by column position, before it is put in the
         solution order. */
@@ -271,7 +274,8 @@ private:
     std::vector<int> changingSlots;  ///< every slot a solve or a stamp writes, the spare one included
     std::size_t changingCount = 0;
 
-    // Paired solves: interleaved working matrix, right-hand sides, reciprocal pivots, solutions.
+    // Paired solves: interleaved working matrix, right-hand sides, reciprocal pivots and
+    // multipliers (as recip), solutions.
     std::vector<double> pairLu, pairStart, pairRhs, pairRecip, pairSol;
     // The schedule's slots and indices doubled, as wide integers (a paired access is then a
     // single scaled load): per update, per eliminated entry, per upper entry.

@@ -70,7 +70,10 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
             o << "        {\n            const double f = "
               << (row.changes ? "fixed_pivot_lanes::eliminationMultiplier (" + at ("a", row.slot) + ", q)"
                               : at ("fm", e))
-              << ";\n            if (f != 0.0)\n            {\n";
+              << ";\n";
+            if (row.changes)
+                o << "            inv[" << n + e << "] = f;\n";
+            o << "            if (f != 0.0)\n            {\n";
             o << "                " << at ("r", row.index) << " += f * pr;\n";
             rowUpdates (row,
                         [&] (int t, int s, bool withFactor)
@@ -138,7 +141,9 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
               << (row.changes ? "fixed_pivot_lanes::eliminationMultiplier (loadPair ("
                                     + pairAt ("a", row.slot) + "), q)"
                               : "Pair{fm0[" + std::to_string (e) + "], fm1[" + std::to_string (e) + "]}")
-              << ";\n            const int active = fixed_pivot_lanes::unequalMask (f, zero);\n"
+              << ";\n"
+              << (row.changes ? "            storePair (" + pairAt ("inv", n + e) + ", f);\n" : std::string())
+              << "            const int active = fixed_pivot_lanes::unequalMask (f, zero);\n"
               << "            if (active == 3)\n            {\n";
             o << "                storePair (" << pairAt ("r", row.index) << ", loadPair ("
               << pairAt ("r", row.index) << ") + f * pr);\n";
@@ -193,7 +198,8 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
     o << "    return " << n << ";\n}\n\n";
 
     //------------------------------------------------------------------------------------------
-    // The re-solves: resolveLane<stride> with the factors of the last elimination.
+    // The re-solves: resolveLane<stride> with the multipliers and reciprocal pivots of the last
+    // elimination.
     for (const int stride : {1, 2})
     {
         o << "static void " << name << (stride == 1 ? "Resolve" : "ResolveLane")
@@ -206,20 +212,13 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
             const Step& st = lu.steps[(std::size_t)j];
             if (st.elimEnd == st.elimBegin)
                 continue;
-            bool anyChanges = false;
-            for (int e = st.elimBegin; e < st.elimEnd; ++e)
-                anyChanges = anyChanges || lu.elimRows[(std::size_t)e].changes;
             o << "    {\n";
-            if (anyChanges)
-                o << "        const double q = " << at ("inv", j, stride) << ";\n";
             o << "        const double pr = r[" << st.pivotRow << "];\n";
             for (int e = st.elimBegin; e < st.elimEnd; ++e)
             {
                 const ElimRow& row = lu.elimRows[(std::size_t)e];
                 o << "        {\n            const double g = "
-                  << (row.changes
-                          ? "fixed_pivot_lanes::eliminationMultiplier (" + at ("a", row.slot, stride) + ", q)"
-                          : at ("fm", e))
+                  << (row.changes ? at ("inv", n + e, stride) : at ("fm", e))
                   << ";\n            if (g != 0.0)\n                r[" << row.index
                   << "] += g * pr;\n        }\n";
             }
