@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "circuit/DeviceStamps.h"
 #include "circuit/NewtonSettings.h"
 #include "numerics/Double2.h"
 
@@ -290,7 +291,7 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
     const double limit = dcMode ? newton_settings::dcStepLimit : maxStep;
     double scale = vmax > limit ? limit / vmax : 1.0;
     double* const xs = x.data();
-    if (steppingSample && scale < 1.0 && transitionModel && takeModelStep())
+    if (steppingSample && scale < 1.0 && opAmpStageSolving && takeModelStep())
         return NewtonStep::going;
     if (!steppingSample)
     {
@@ -375,7 +376,7 @@ CircuitSolver::NewtonStep CircuitSolver::applyNewtonStep (bool solved, double to
 }
 
 // A first attempt's Newton iteration whose step the step limit scaled down: an op-amp model step
-// from the present x in its place (see setOpAmpModelAtTransitions()), its evaluation taken as the
+// from the present x in its place (see setOpAmpStageSolving()), its evaluation taken as the
 // iteration's. False, with x and dx as they were, when the sample has no model step left or the
 // model's solve fails; the factors of the iteration are then not at hand if the model step
 // overwrote them.
@@ -585,7 +586,7 @@ void CircuitSolver::step() noexcept
 }
 
 // The first attempt's start: an op-amp model step (always, or at a transition), the prediction,
-// or the previous solution as it is.
+// or the previous solution as it is; then the stages at their clamps settled.
 void CircuitSolver::chooseStart (const CircuitSolver* twin) noexcept
 {
     modelStepsLeft = newton_settings::modelSteps;
@@ -594,26 +595,105 @@ void CircuitSolver::chooseStart (const CircuitSolver* twin) noexcept
         lastFactors = Factors::none;
         if (stepOpAmpModel())
             ++counts.modelStarts;
-        return;
     }
-    const double vmax = predictStep (twin);
-    if (vmax < 0.0)
-        return;
-    if (transitionModel && vmax >= newton_settings::transitionStep && !opAmpStages.empty())
+    else if (const double vmax = predictStep (twin); vmax >= 0.0)
     {
-        lastFactors = Factors::none;
-        if (stepOpAmpModel())
+        const double limit = newton_settings::firstAttempt.maxStep;
+        const double scale = vmax > limit ? limit / vmax : 1.0;
+        const bool transition = opAmpStageSolving && !opAmpStages.empty()
+                                && (vmax >= newton_settings::transitionStep || predictionLeavesClamp (scale));
+        if (transition)
+            lastFactors = Factors::none; // the model's solves overwrite them
+        if (transition && stepOpAmpModel())
         {
             ++counts.modelStarts;
-            return;
+        }
+        else
+        {
+            const size_t n = (size_t)unknowns;
+            for (size_t i = 0; i < n; ++i)
+                x[i] += scale * stepKept[i];
+            ++counts.predictedStarts;
         }
     }
-    const size_t n = (size_t)unknowns;
-    const double limit = newton_settings::firstAttempt.maxStep;
-    const double scale = vmax > limit ? limit / vmax : 1.0;
-    for (size_t i = 0; i < n; ++i)
-        x[i] += scale * stepKept[i];
-    ++counts.predictedStarts;
+    if (opAmpStageSolving)
+        settleClampedStages();
+}
+
+bool CircuitSolver::atClamp (const OpAmpStage& stage) const noexcept
+{
+    return std::abs (x[(size_t)stage.internal])
+           >= newton_settings::atClamp * clampLeaks[(size_t)stage.leak].vKnee;
+}
+
+// True when x moved by scale times the prediction (stepKept) would drive a stage at its clamp the
+// other way: its inputs' difference of the other sign than its internal node (the prediction, made
+// with the factors where the stage was saturated, does not see it leave the clamp).
+bool CircuitSolver::predictionLeavesClamp (double scale) const noexcept
+{
+    const auto predictedValue = [&] (int node)
+    {
+        const int u = nodeUnknown[(size_t)node];
+        return u >= 0 ? x[(size_t)u] + scale * stepKept[(size_t)u] : nodeVoltage[(size_t)node];
+    };
+    for (const auto& stage : opAmpStages)
+    {
+        const Gm& g = transconductors[(size_t)stage.transconductor];
+        if (atClamp (stage)
+            && x[(size_t)stage.internal] * (predictedValue (g.inP) - predictedValue (g.inN)) < 0.0)
+            return true;
+    }
+    return false;
+}
+
+// Every op-amp stage at its clamp moves its internal node to the root of the node's own equation,
+// every other unknown held (see setOpAmpStageSolving()): a + d v + leak (v) - t = 0 with a + d v
+// the linear terms of the node's row (d its diagonal coefficient), leak the clamp leak's current
+// and t the transconductor's current at its present inputs. The left side grows monotonically with
+// v and is convex above 0 and concave below (the leak's 17th power): a scalar Newton iteration
+// from the node's present value reaches the root, past it at most once. Allocates nothing.
+void CircuitSolver::settleClampedStages() noexcept
+{
+    const auto value = [&] (int node)
+    {
+        const int u = nodeUnknown[(size_t)node];
+        return u >= 0 ? x[(size_t)u] : nodeVoltage[(size_t)node];
+    };
+    for (const auto& stage : opAmpStages)
+    {
+        if (!atClamp (stage))
+            continue;
+        const auto u = (size_t)stage.internal;
+        const Leak& leak = clampLeaks[(size_t)stage.leak];
+        const Gm& g = transconductors[(size_t)stage.transconductor];
+        double a = constVec[u], d = 0.0;
+        for (size_t k = linRowStart[u]; k < linRowStart[u + 1]; ++k)
+        {
+            const LinEntry& e = linEntries[k];
+            if ((size_t)e.col == u)
+                d += e.value;
+            else
+                a += e.value * x[(size_t)e.col];
+        }
+        for (size_t k = stage.sourcesBegin; k < stage.sourcesEnd; ++k)
+        {
+            const LinEntry& e = sourceEntries[stageSources[k]];
+            a += e.value * nodeVoltage[(size_t)e.col];
+        }
+        const double t = device_stamps::transconductor (g, value (g.inP), value (g.inN)).current;
+
+        double v = x[u];
+        for (int k = 0; k < newton_settings::settleIterations; ++k)
+        {
+            const auto b = device_stamps::clampLeak (leak, v);
+            const double step = (a + d * v + b.current - t) / (d + b.conductance);
+            v -= step;
+            if (!(std::abs (step) > newton_settings::settleTolerance))
+                break;
+        }
+        if (std::isfinite (v))
+            x[u] = v;
+    }
 }
 
 // The value of a node at x + dx (a free node), or its fixed voltage.
@@ -623,7 +703,7 @@ double CircuitSolver::modelValue (int node) const noexcept
     return u >= 0 ? x[(size_t)u] + dx[(size_t)u] : nodeVoltage[(size_t)node];
 }
 
-// An op-amp model step from the present x (see setOpAmpModelAtTransitions()), counted against the
+// An op-amp model step from the present x (see setOpAmpStageSolving()), counted against the
 // sample's model steps: x moves to the model's solution. False, with x as it was, when the sample
 // has no model step left, the compact solve is not at hand or rejects a pivot, or the solution is
 // not finite. Overwrites f, dx and the fixed order's working matrix. Allocates nothing.
@@ -669,16 +749,24 @@ bool CircuitSolver::stepOpAmpModel() noexcept
             }
             modelLeakClamp[(size_t)stage.leak] = clamp;
         }
+        // A linear buffer whose input lands beyond its rail also asks for another solve, in which
+        // every buffer takes its law's tangent at its input of this one (a clamped stage's at its
+        // knee).
+        for (size_t b = 0; b < buffers.size(); ++b)
+        {
+            const Buf& buffer = buffers[b];
+            changed = changed
+                      || (std::isnan (modelBufferAt[b])
+                          && std::abs (buffer.gain * (modelValue (buffer.in) - modelValue (buffer.ref)))
+                                 > buffer.rail);
+        }
         if (!changed)
             break;
         for (size_t b = 0; b < buffers.size(); ++b)
             modelBufferAt[b] = modelValue (buffers[b].in) - modelValue (buffers[b].ref);
         for (const auto& stage : opAmpStages)
-        {
-            const double clamp = (double)modelClamp[(size_t)stage.transconductor];
-            modelBufferAt[(size_t)stage.buffer] = clamp != 0.0 ? clamp * clampLeaks[(size_t)stage.leak].vKnee
-                                                               : std::numeric_limits<double>::quiet_NaN();
-        }
+            if (const double clamp = (double)modelClamp[(size_t)stage.transconductor]; clamp != 0.0)
+                modelBufferAt[(size_t)stage.buffer] = clamp * clampLeaks[(size_t)stage.leak].vKnee;
     }
 
     for (size_t i = 0; i < n; ++i)

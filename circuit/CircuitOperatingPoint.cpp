@@ -358,10 +358,29 @@ void CircuitSolver::findOpAmpStages()
         const auto buffer =
             std::find_if (buffers.begin(), buffers.end(), [node] (const Buf& b) { return b.in == node; });
         if (nodeUnknown[(size_t)node] >= 0 && leak != clampLeaks.end() && buffer != buffers.end())
-            opAmpStages.push_back (
-                {(int)k, (int)(leak - clampLeaks.begin()), (int)(buffer - buffers.begin())});
+            opAmpStages.push_back ({(int)k, (int)(leak - clampLeaks.begin()), (int)(buffer - buffers.begin()),
+                                    nodeUnknown[(size_t)node], 0, 0});
     }
     modelClamp.assign (transconductors.size(), 0);
     modelLeakClamp.assign (clampLeaks.size(), 0);
     modelBufferAt.assign (buffers.size(), 0.0);
+    stageSources.clear();
+    stageSources.reserve (sourceEntries.capacity());
+    gatherStageSources();
+}
+
+// The fixed-node couplings of each op-amp stage's internal node, from the present sourceEntries;
+// within the storage findOpAmpStages() reserved.
+void CircuitSolver::gatherStageSources() noexcept
+{
+    stageSources.clear();
+    for (auto& stage : opAmpStages)
+    {
+        stage.sourcesBegin = stageSources.size();
+        for (std::size_t k = 0; k < sourceEntries.size() && stageSources.size() < stageSources.capacity();
+             ++k)
+            if (sourceEntries[k].row == stage.internal)
+                stageSources.push_back (k);
+        stage.sourcesEnd = stageSources.size();
+    }
 }

@@ -263,37 +263,46 @@ public:
     void setPredictStart (bool on) noexcept { predictStart = on; }
 
     /** When on (off by default), every sample's first attempt starts from an op-amp model step
-        (see setOpAmpModelAtTransitions()) from the previous solution instead of the prediction,
+        (see setOpAmpStageSolving()) from the previous solution instead of the prediction,
         or from the previous solution when the model's solve fails; recovery starts from the
         previous solution as always. */
     void setOpAmpModelStart (bool on) noexcept { opAmpModelStart = on; }
 
-    /** When on (the default), the op-amp stages' transitions are solved from the piecewise-linear
-        op-amp model: a sample's first attempt starts from an op-amp model step from the previous
-        solution where the prediction would move some node by transitionStep (5 V) or more, and a
-        Newton iteration of the first attempt whose step the step limit scales down is replaced by
-        an op-amp model step from the present x; modelSteps (3) model steps per sample at most.
-        Where the model's solve fails, the prediction or the Newton step stands. A sample still
-        counts as solved only when its Newton iteration converges on its own equations.
+    /** When on (the default), a sample's first attempt solves the op-amp stages with the help of
+        their structure. An op-amp stage is a transconductor into an internal node that carries a
+        clamp leak and drives a buffer; it sits at its clamp while its internal node is within a
+        tenth of the clamp's knee or beyond it.
 
-        An op-amp stage is a transconductor into an internal node that carries a clamp leak and
-        drives a buffer. An op-amp model step stamps every other element as a Newton iteration at
-        x does and the stages as a piecewise-linear model, and solves it once from x: a linear
-        stage takes its transconductor as gm (v(inP) - v(inN)), its clamp leak as open and its
-        buffer as gain v(in); a stage clamped towards +1 or -1 takes its transconductor as the
-        constant +-iMax, its clamp leak as holding the internal node at +-vKnee through 1 S and its
-        buffer as its law's tangent at +-vKnee. A buffer outside the stages takes its law's tangent
-        at its input voltage of the model's previous solve (its gain in the first). The model is
-        solved with every stage linear; then every linear stage whose internal node lands beyond
-        its knee is clamped towards it and every clamped stage whose inputs drive the other way is
-        released, and the model is solved again, modelSolves (3) solves in all at most; x moves to
-        the last solution.
+        - Transitions start from the op-amp model: where the prediction would move some node by
+          transitionStep (5 V) or more, or would drive a stage at its clamp the other way (its
+          inputs' difference of the other sign than its internal node), the first attempt starts
+          from an op-amp model step from the previous solution instead.
+        - A Newton iteration of the first attempt whose step the step limit scales down is replaced
+          by an op-amp model step from the present x. modelSteps (3) model steps per sample at most,
+          the start's included; where the model's solve fails, the prediction or the Newton step
+          stands.
+        - Every stage at its clamp starts at the root of its internal node's own equation, every
+          other unknown held: the node's current balance (its linear terms, its clamp leak and its
+          transconductor's current at its present inputs) grows monotonically with its voltage
+          and is solved by a scalar Newton iteration.
 
-        In a driven circuit an op-amp stage swings from rail to rail within one sample. Newton,
-        linearised where the stage was saturated or linear, walks the swing in steps of the step
-        limit, halved where they turn back, and crawls back out of the clamp leak's steep region;
-        the model lands next to the solution. */
-    void setOpAmpModelAtTransitions (bool on) noexcept { transitionModel = on; }
+        An op-amp model step stamps every other element as a Newton iteration at x does and the
+        stages as a piecewise-linear model, and solves it from x: a linear stage takes its
+        transconductor as gm (v(inP) - v(inN)) and its clamp leak as open; a stage clamped towards
+        +1 or -1 takes its transconductor as the constant +-iMax and its clamp leak as holding the
+        internal node at +-vKnee through 1 S. A buffer is linear at its gain. After each solve
+        every linear stage whose internal node lands beyond its knee is clamped towards it, every
+        clamped stage whose inputs drive the other way is released, and while that changed a
+        stage, or a linear buffer's input landed beyond its rail, the model is solved again with
+        every buffer at its law's tangent at its input of the solve before (a clamped stage's at
+        +-vKnee), modelSolves (3) solves in all at most; x moves to the last solution.
+
+        A sample still counts as solved only when its Newton iteration converges on its own
+        equations. In a driven circuit an op-amp stage swings from rail to rail within one sample:
+        Newton, linearised where the stage was saturated or linear, walks the swing in steps of the
+        step limit, halved where they turn back, and crawls in and out of the clamp leak's 17th
+        power, which also makes a clamped stage's internal node the slowest of every sample. */
+    void setOpAmpStageSolving (bool on) noexcept { opAmpStageSolving = on; }
 
     /** The fixed pivot order of the per-sample solves, as prepare() built it (the kernel
         generator writes straight-line solves from it). */
@@ -441,7 +450,7 @@ private:
 
     bool opAmpModelStart = false; ///< see setOpAmpModelStart()
 
-    bool transitionModel = true; ///< see setOpAmpModelAtTransitions()
+    bool opAmpStageSolving = true; ///< see setOpAmpStageSolving()
 
     std::vector<bool> nodeFixed;
     std::vector<double> nodeVoltage;
@@ -553,26 +562,35 @@ private:
     double predictStep (const CircuitSolver* twin) noexcept;
     void chooseStart (const CircuitSolver* twin) noexcept;
 
-    // The op-amp model (see setOpAmpModelAtTransitions()): the stages, each with the transconductor,
-    // clamp leak and buffer it consists of, found by prepare();
-    // the present model: per transconductor and per clamp leak 0 (linear) or the clamp +1 or -1, per
-    // buffer the input voltage whose tangent it takes (NaN: its gain); the model steps left to the
-    // present sample's first attempt; and a step kept aside: the prediction's while a model start is tried, a
-    // Newton iteration's while a model step is.
+    // The op-amp stages (see setOpAmpStageSolving()), found by prepare(): each with the
+    // transconductor, clamp leak and buffer it consists of, the unknown of its internal node and the
+    // range in stageSources of the fixed-node couplings of that node's row (sourceEntries
+    // indices, gathered by buildLinear()). The present model: per transconductor and per clamp
+    // leak 0 (linear) or the clamp +1 or -1, per buffer the input voltage whose tangent it takes
+    // (NaN: its gain). The model steps left to the present sample's first attempt, and a step kept
+    // aside: the prediction's while a model start is tried, a Newton iteration's while a model
+    // step is.
     struct OpAmpStage
     {
         int transconductor = 0, leak = 0, buffer = 0;
+        int internal = 0;
+        std::size_t sourcesBegin = 0, sourcesEnd = 0;
     };
     std::vector<OpAmpStage> opAmpStages;
+    std::vector<std::size_t> stageSources;
     std::vector<std::int8_t> modelClamp, modelLeakClamp;
     std::vector<double> modelBufferAt;
     int modelStepsLeft = 0;
     std::vector<double> stepKept;
     bool opAmpModel = false; ///< stamps take the op-amp stages as the op-amp model
     void findOpAmpStages();
+    void gatherStageSources() noexcept;
     bool stepOpAmpModel() noexcept;
     bool takeModelStep() noexcept;
     double modelValue (int node) const noexcept;
+    bool atClamp (const OpAmpStage& stage) const noexcept;
+    bool predictionLeavesClamp (double scale) const noexcept;
+    void settleClampedStages() noexcept;
     /** Stamps write every transconductor's slope as 0 (choosing the pivot order). */
     bool saturatedTransconductors = false;
     bool choosePivotOrder();

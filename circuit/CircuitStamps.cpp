@@ -420,6 +420,7 @@ void CircuitSolver::buildLinear() noexcept
     std::copy (linearInductorsSaved.begin(), linearInductorsSaved.end(), inductors.begin());
     updateConst();
     gatherLinearParts();
+    gatherStageSources();
 }
 
 // The linear part of the compact solves into both pivot orders: jacLinear, or with switches

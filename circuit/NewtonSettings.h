@@ -44,12 +44,19 @@ inline constexpr int monotonicityHalvings = 4;
 inline constexpr double chordBelow = 1e-3;
 inline constexpr int chordSteps = 3;
 /** A prediction that moves some node by this many volts or more gives way to an op-amp model
-    step, in the per-sample solves with the op-amp model at transitions on. */
+    step, in the per-sample solves with the op-amp stage solving on. */
 inline constexpr double transitionStep = 5.0;
+/** An op-amp stage sits at its clamp while its internal node is at least this share of the
+    clamp's knee voltage. */
+inline constexpr double atClamp = 0.9;
 /** Op-amp model steps per sample at most (the start's included), and solves of the model per step
     at most. */
 inline constexpr int modelSteps = 3;
 inline constexpr int modelSolves = 3;
+/** The scalar Newton iteration that settles a clamped op-amp stage's internal node: iterations
+    at most, and the step in volts below which it stops. */
+inline constexpr int settleIterations = 30;
+inline constexpr double settleTolerance = 1e-12;
 /** Largest node step per iteration in dcMode, volts. */
 inline constexpr double dcStepLimit = 2.0;
 } // namespace newton_settings

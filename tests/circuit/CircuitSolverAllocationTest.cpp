@@ -100,7 +100,7 @@ TEST (CircuitSolverAllocation, DrivenPreampTwinsStepWithoutAllocating)
     // with Newton alone (its recovery paths).
     FsfCircuit fsfModelled = fsf;
     fsfModelled.solver.setOpAmpModelStart (true);
-    fsf.solver.setOpAmpModelAtTransitions (false);
+    fsf.solver.setOpAmpStageSolving (false);
     for (const CircuitSolver* s : {&nType.solver, &fsf.solver, &fsfModelled.solver})
     {
         // The generated solves, residual and stamps are the paths the audio thread runs.

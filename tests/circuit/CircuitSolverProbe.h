@@ -65,6 +65,14 @@ public:
         return s.newton (maxIter, tol, maxStep);
     }
 
+    // The op-amp stage solving of a sample's first attempt (setOpAmpStageSolving())
+    static void settleClampedStages (CircuitSolver& s) noexcept { s.settleClampedStages(); }
+    static bool stepOpAmpModel (CircuitSolver& s) noexcept
+    {
+        s.modelStepsLeft = 1;
+        return s.stepOpAmpModel();
+    }
+
     /** The largest node (volts) and branch (amperes) entry of the Newton correction of a sample's
         own equations at its accepted solution, the independent check that the sample was solved.
         checker is a copy of the solver made after prepare(); before the step, holdSampleState()

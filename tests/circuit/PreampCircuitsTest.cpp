@@ -824,7 +824,7 @@ PredictionRun runWithPrediction (const Circuit& preparedCircuit, Start start, do
     {
         c.solver.setPredictStart (start == Start::predicted);
         c.solver.setOpAmpModelStart (start == Start::opAmpModel);
-        c.solver.setOpAmpModelAtTransitions (false);
+        c.solver.setOpAmpStageSolving (false);
     }
     PredictionRun run;
     const auto before = c.solver.counters();
@@ -925,7 +925,7 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionsOf
     plain.setDrive (4.0);
     plain.solver.setOpAmpModelStart (false);
     plain.solver.setPredictStart (false);
-    plain.solver.setOpAmpModelAtTransitions (false);
+    plain.solver.setOpAmpStageSolving (false);
 
     std::mt19937 rng (5);
     std::uniform_real_distribution<double> noise (-0.39, 0.39); // -13 dBFS RMS
@@ -972,7 +972,7 @@ TransitionRun runTransitions (const Circuit& prepared)
     const double drive = std::min (Circuit::maxDrive, gain);
     without.restoreDc (96000.0);
     without.setDrive (drive);
-    without.solver.setOpAmpModelAtTransitions (false);
+    without.solver.setOpAmpStageSolving (false);
     std::mt19937 rng (37);
     std::uniform_real_distribution<double> noise (-0.35, 0.35);
     double previous = 0.0, next = noise (rng);
@@ -986,7 +986,7 @@ TransitionRun runTransitions (const Circuit& prepared)
         }
         const double in = (j % 2 == 0 ? previous : 0.5 * (previous + next)) * gain / drive;
         Circuit with = without;
-        with.solver.setOpAmpModelAtTransitions (true);
+        with.solver.setOpAmpStageSolving (true);
         const auto w0 = with.solver.counters(), n0 = without.solver.counters();
         const double yWith = with.processSample (in);
         const double yWithout = without.processSample (in);
