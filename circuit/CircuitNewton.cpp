@@ -622,7 +622,7 @@ void CircuitSolver::chooseStart (const CircuitSolver* twin) noexcept
 
 bool CircuitSolver::atClamp (const OpAmpStage& stage) const noexcept
 {
-    return std::abs (x[(size_t)stage.internal])
+    return std::abs (x[(size_t)stage.internal.unknown])
            >= newton_settings::atClamp * clampLeaks[(size_t)stage.leak].vKnee;
 }
 
@@ -640,10 +640,33 @@ bool CircuitSolver::predictionLeavesClamp (double scale) const noexcept
     {
         const Gm& g = transconductors[(size_t)stage.transconductor];
         if (atClamp (stage)
-            && x[(size_t)stage.internal] * (predictedValue (g.inP) - predictedValue (g.inN)) < 0.0)
+            && x[(size_t)stage.internal.unknown] * (predictedValue (g.inP) - predictedValue (g.inN)) < 0.0)
             return true;
     }
     return false;
+}
+
+// The linear terms of a stage's row at the present x, but for its own unknown's, whose coefficient
+// goes to diagonal: the constant part, the linear entries and the fixed-node couplings.
+double CircuitSolver::rowTerms (const StageRow& row, double& diagonal) const noexcept
+{
+    const auto u = (size_t)row.unknown;
+    double sum = constVec[u];
+    diagonal = 0.0;
+    for (size_t k = linRowStart[u]; k < linRowStart[u + 1]; ++k)
+    {
+        const LinEntry& e = linEntries[k];
+        if ((size_t)e.col == u)
+            diagonal += e.value;
+        else
+            sum += e.value * x[(size_t)e.col];
+    }
+    for (size_t k = row.sourcesBegin; k < row.sourcesEnd; ++k)
+    {
+        const LinEntry& e = sourceEntries[stageSources[k]];
+        sum += e.value * nodeVoltage[(size_t)e.col];
+    }
+    return sum;
 }
 
 // Every op-amp stage at its clamp moves its internal node to the root of the node's own equation,
@@ -651,7 +674,10 @@ bool CircuitSolver::predictionLeavesClamp (double scale) const noexcept
 // the linear terms of the node's row (d its diagonal coefficient), leak the clamp leak's current
 // and t the transconductor's current at its present inputs. The left side grows monotonically with
 // v and is convex above 0 and concave below (the leak's 17th power): a scalar Newton iteration
-// from the node's present value reaches the root, past it at most once. Allocates nothing.
+// from the node's present value reaches the root, past it at most once. Where only linear
+// elements meet the stage's buffer at its output, the output then follows by its own linear
+// equation, a + d w + (w - s) gOut = 0 with s the buffer's source at the settled v. Allocates
+// nothing.
 void CircuitSolver::settleClampedStages() noexcept
 {
     const auto value = [&] (int node)
@@ -663,26 +689,12 @@ void CircuitSolver::settleClampedStages() noexcept
     {
         if (!atClamp (stage))
             continue;
-        const auto u = (size_t)stage.internal;
         const Leak& leak = clampLeaks[(size_t)stage.leak];
         const Gm& g = transconductors[(size_t)stage.transconductor];
-        double a = constVec[u], d = 0.0;
-        for (size_t k = linRowStart[u]; k < linRowStart[u + 1]; ++k)
-        {
-            const LinEntry& e = linEntries[k];
-            if ((size_t)e.col == u)
-                d += e.value;
-            else
-                a += e.value * x[(size_t)e.col];
-        }
-        for (size_t k = stage.sourcesBegin; k < stage.sourcesEnd; ++k)
-        {
-            const LinEntry& e = sourceEntries[stageSources[k]];
-            a += e.value * nodeVoltage[(size_t)e.col];
-        }
+        double d = 0.0;
+        const double a = rowTerms (stage.internal, d);
         const double t = device_stamps::transconductor (g, value (g.inP), value (g.inN)).current;
-
-        double v = x[u];
+        double v = x[(size_t)stage.internal.unknown];
         for (int k = 0; k < newton_settings::settleIterations; ++k)
         {
             const auto b = device_stamps::clampLeak (leak, v);
@@ -691,8 +703,18 @@ void CircuitSolver::settleClampedStages() noexcept
             if (!(std::abs (step) > newton_settings::settleTolerance))
                 break;
         }
-        if (std::isfinite (v))
-            x[u] = v;
+        if (!std::isfinite (v))
+            continue;
+        x[(size_t)stage.internal.unknown] = v;
+
+        if (stage.output.unknown < 0)
+            continue;
+        const Buf& buffer = buffers[(size_t)stage.buffer];
+        const auto drive = device_stamps::bufferDrive (buffer, v, value (buffer.ref));
+        const double source = buffer.rail * drive.h * drive.s;
+        double dOut = 0.0;
+        const double aOut = rowTerms (stage.output, dOut);
+        x[(size_t)stage.output.unknown] = (buffer.gOut * source - aOut) / (dOut + buffer.gOut);
     }
 }
 

@@ -346,7 +346,8 @@ bool CircuitSolver::prepare (double designRate)
 }
 
 // The op-amp stages: every transconductor into a free node that carries a clamp leak and drives a
-// buffer (the first of each).
+// buffer (the first of each); the stage's output row settles with it when no other element with a
+// stamp of its own (a nonlinear element or a variable resistor) has a terminal at the output.
 void CircuitSolver::findOpAmpStages()
 {
     opAmpStages.clear();
@@ -357,9 +358,40 @@ void CircuitSolver::findOpAmpStages()
                                         [node] (const Leak& c) { return c.node == node; });
         const auto buffer =
             std::find_if (buffers.begin(), buffers.end(), [node] (const Buf& b) { return b.in == node; });
-        if (nodeUnknown[(size_t)node] >= 0 && leak != clampLeaks.end() && buffer != buffers.end())
-            opAmpStages.push_back ({(int)k, (int)(leak - clampLeaks.begin()), (int)(buffer - buffers.begin()),
-                                    nodeUnknown[(size_t)node], 0, 0});
+        if (nodeUnknown[(size_t)node] < 0 || leak == clampLeaks.end() || buffer == buffers.end())
+            continue;
+        OpAmpStage stage;
+        stage.transconductor = (int)k;
+        stage.leak = (int)(leak - clampLeaks.begin());
+        stage.buffer = (int)(buffer - buffers.begin());
+        stage.internal.unknown = nodeUnknown[(size_t)node];
+
+        const int out = buffer->out;
+        bool alone = true;
+        const auto clear = [&] (std::initializer_list<int> terminals)
+        {
+            for (const int t : terminals)
+                alone = alone && t != out;
+        };
+        for (const int r : variableResistors)
+            clear ({resistors[(size_t)r].a, resistors[(size_t)r].b});
+        for (const auto& l : inductors)
+            if (l.iSat > 0.0)
+                clear ({l.a, l.b});
+        for (const auto& d : diodes)
+            clear ({d.a, d.b});
+        for (const auto& g : transconductors)
+            clear ({g.out});
+        for (const auto& c : clampLeaks)
+            clear ({c.node});
+        for (const auto& b : buffers)
+            if (&b != &*buffer)
+                clear ({b.out});
+        for (const auto& q : bjts)
+            clear ({q.c, q.b, q.e});
+        if (alone)
+            stage.output.unknown = nodeUnknown[(size_t)out];
+        opAmpStages.push_back (stage);
     }
     modelClamp.assign (transconductors.size(), 0);
     modelLeakClamp.assign (clampLeaks.size(), 0);
@@ -369,18 +401,19 @@ void CircuitSolver::findOpAmpStages()
     gatherStageSources();
 }
 
-// The fixed-node couplings of each op-amp stage's internal node, from the present sourceEntries;
-// within the storage findOpAmpStages() reserved.
+// The fixed-node couplings of each op-amp stage's rows, from the present sourceEntries; within the
+// storage findOpAmpStages() reserved.
 void CircuitSolver::gatherStageSources() noexcept
 {
     stageSources.clear();
     for (auto& stage : opAmpStages)
-    {
-        stage.sourcesBegin = stageSources.size();
-        for (std::size_t k = 0; k < sourceEntries.size() && stageSources.size() < stageSources.capacity();
-             ++k)
-            if (sourceEntries[k].row == stage.internal)
-                stageSources.push_back (k);
-        stage.sourcesEnd = stageSources.size();
-    }
+        for (StageRow* row : {&stage.internal, &stage.output})
+        {
+            row->sourcesBegin = stageSources.size();
+            for (std::size_t k = 0; k < sourceEntries.size() && stageSources.size() < stageSources.capacity();
+                 ++k)
+                if (row->unknown >= 0 && sourceEntries[k].row == row->unknown)
+                    stageSources.push_back (k);
+            row->sourcesEnd = stageSources.size();
+        }
 }

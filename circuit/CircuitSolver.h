@@ -563,18 +563,22 @@ private:
     void chooseStart (const CircuitSolver* twin) noexcept;
 
     // The op-amp stages (see setOpAmpStageSolving()), found by prepare(): each with the
-    // transconductor, clamp leak and buffer it consists of, the unknown of its internal node and the
-    // range in stageSources of the fixed-node couplings of that node's row (sourceEntries
-    // indices, gathered by buildLinear()). The present model: per transconductor and per clamp
-    // leak 0 (linear) or the clamp +1 or -1, per buffer the input voltage whose tangent it takes
-    // (NaN: its gain). The model steps left to the present sample's first attempt, and a step kept
-    // aside: the prediction's while a model start is tried, a Newton iteration's while a model
-    // step is.
+    // transconductor, clamp leak and buffer it consists of, and the rows of its internal node and
+    // of its output when only linear elements meet the stage's buffer there (else unknown -1), each
+    // with the range in stageSources of its fixed-node couplings (sourceEntries indices, gathered
+    // by buildLinear()). The present model: per transconductor and per clamp leak 0 (linear) or
+    // the clamp +1 or -1, per buffer the input voltage whose tangent it takes (NaN: its gain). The
+    // model steps left to the present sample's first attempt, and a step kept aside: the
+    // prediction's while a model start is tried, a Newton iteration's while a model step is.
+    struct StageRow
+    {
+        int unknown = -1;
+        std::size_t sourcesBegin = 0, sourcesEnd = 0;
+    };
     struct OpAmpStage
     {
         int transconductor = 0, leak = 0, buffer = 0;
-        int internal = 0;
-        std::size_t sourcesBegin = 0, sourcesEnd = 0;
+        StageRow internal, output;
     };
     std::vector<OpAmpStage> opAmpStages;
     std::vector<std::size_t> stageSources;
@@ -591,6 +595,7 @@ private:
     bool atClamp (const OpAmpStage& stage) const noexcept;
     bool predictionLeavesClamp (double scale) const noexcept;
     void settleClampedStages() noexcept;
+    double rowTerms (const StageRow& row, double& diagonal) const noexcept;
     /** Stamps write every transconductor's slope as 0 (choosing the pivot order). */
     bool saturatedTransconductors = false;
     bool choosePivotOrder();

@@ -15,14 +15,15 @@ namespace
 {
 // Macro set 1 from a fixed input (+) against ground (-), its output into 10 Ohm and 2 kOhm in
 // series and into a driver: a buffer of gain 0.995 and rail 7.4 V behind 50 Ohm into 600 Ohm. (The
-// 10 Ohm give the fixed pivot order a linear pivot for the output's column.)
+// 10 Ohm give the fixed pivot order a linear pivot for the output's column.) With clampedOutput,
+// also a diode from the output to a fixed 100 V (reverse biased, it carries nothing).
 struct Comparator
 {
     CircuitSolver s;
     int in = 0, out = 0, internal = 0, driver = 0;
     OpAmpMacro macro = OpAmpMacro::set1();
 
-    Comparator()
+    explicit Comparator (bool clampedOutput = false)
     {
         in = s.addFixedNode (0.0);
         out = s.addNode();
@@ -34,55 +35,70 @@ struct Comparator
         s.addR (divider, 0, 2000.0, false);
         s.addBuffer (out, driver, 0, 0.995, 7.4, 50.0);
         s.addR (driver, 0, 600.0, false);
+        if (clampedOutput)
+            s.addDiode (out, s.addFixedNode (100.0), 1e-14, 1.0);
         s.prepare (96000.0);
     }
 
     int unknown (int node) { return CircuitSolverProbe::nodeUnknown (s)[(size_t)node]; }
     double& x (int node) { return CircuitSolverProbe::x (s)[(size_t)unknown (node)]; }
 
-    /** The residual of the internal node's equation at the present x, fully stamped. */
-    double internalResidual()
+    /** The residual of a node's equation at the present x, fully stamped. */
+    double residual (int node)
     {
         CircuitSolverProbe::assembleCurrent (s);
-        return CircuitSolverProbe::f (s)[(size_t)unknown (internal)];
+        return CircuitSolverProbe::f (s)[(size_t)unknown (node)];
     }
 };
 } // namespace
 
 // A stage within a tenth of its clamp's knee or beyond it moves its internal node to the root of
-// that node's own equation, from either side, every other unknown held; a stage further inside
-// is left alone.
+// that node's own equation, from either side, every other unknown held, and then its output to the
+// root of the output's own equation where nothing but linear elements meet the stage's buffer
+// there; a stage further inside is left alone.
 TEST (CircuitSolverOpAmpStage, ClampedStageSettlesOnItsOwnNodeEquation)
 {
-    Comparator c;
-    CircuitSolverProbe::nodeVoltage (c.s)[(size_t)c.in] = 0.5; // far beyond the stage's linear range
-    for (int j = 0; j < 20; ++j)
-        c.s.step();
-    const double knee = c.macro.knee;
-    ASSERT_GT (c.x (c.internal), 0.9 * knee);
-    const double output = c.x (c.out);
+    for (const bool clampedOutput : {false, true})
+    {
+        SCOPED_TRACE (clampedOutput ? "a diode at the output" : "linear elements at the output");
+        Comparator c (clampedOutput);
+        CircuitSolverProbe::nodeVoltage (c.s)[(size_t)c.in] = 0.5; // far beyond the stage's linear range
+        for (int j = 0; j < 20; ++j)
+            c.s.step();
+        const double knee = c.macro.knee;
+        ASSERT_GT (c.x (c.internal), 0.9 * knee);
+        const double output = c.x (c.out) + 0.2;
 
-    const struct
-    {
-        double start;
-        bool settles;
-    } cases[] = {
-        {0.92 * knee, true}, {1.3 * knee, true}, {knee, true}, {0.85 * knee, false}, {-0.5 * knee, false}};
-    for (const auto& k : cases)
-    {
-        SCOPED_TRACE (k.start);
-        c.x (c.internal) = k.start;
-        c.x (c.out) = output;
-        CircuitSolverProbe::settleClampedStages (c.s);
-        EXPECT_EQ (c.x (c.out), output);
-        if (!k.settles)
+        const struct
         {
-            EXPECT_EQ (c.x (c.internal), k.start);
-            continue;
+            double start;
+            bool settles;
+        } cases[] = {{0.92 * knee, true},
+                     {1.3 * knee, true},
+                     {knee, true},
+                     {0.85 * knee, false},
+                     {-0.5 * knee, false}};
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE (k.start);
+            c.x (c.internal) = k.start;
+            c.x (c.out) = output;
+            CircuitSolverProbe::settleClampedStages (c.s);
+            if (!k.settles)
+            {
+                EXPECT_EQ (c.x (c.internal), k.start);
+                EXPECT_EQ (c.x (c.out), output);
+                continue;
+            }
+            // The transconductor's current, iMax, and the output's, about 6 mA, against residuals
+            // of rounding size.
+            EXPECT_LT (std::abs (c.residual (c.internal)), 1e-9 * c.macro.iMax);
+            EXPECT_NEAR (c.x (c.internal), knee, 0.05 * knee);
+            if (clampedOutput)
+                EXPECT_EQ (c.x (c.out), output);
+            else
+                EXPECT_LT (std::abs (c.residual (c.out)), 1e-15);
         }
-        // The transconductor's current, iMax, against a residual of rounding size.
-        EXPECT_LT (std::abs (c.internalResidual()), 1e-9 * c.macro.iMax);
-        EXPECT_NEAR (c.x (c.internal), knee, 0.05 * knee);
     }
 }
 
