@@ -67,7 +67,7 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
 {
     // The compact path's stamps (each matrix term to its slot from a list) as straight-line code.
     if (stampCode != nullptr && sequence != nullptr && marks == nullptr && record == nullptr && !dcMode
-        && !opAmpModel && !saturatedTransconductors)
+        && !saturatedTransconductors && (!opAmpModel || matrix != nullptr))
     {
         device_stamps::JunctionLimits limits{steppingSample, junctionLast.data(), junctionCrit.data(),
                                              junctionNow.data()};
@@ -85,8 +85,13 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
                        bjts.data(),
                        halfStep,
                        rate,
-                       &limits};
-        if (matrix != nullptr)
+                       &limits,
+                       modelClamp.data(),
+                       modelLeakClamp.data(),
+                       modelBufferAt.data()};
+        if (opAmpModel)
+            stampCode->modelStamp (args);
+        else if (matrix != nullptr)
             stampCode->stamp (args);
         else
             stampCode->residual (args);
@@ -134,17 +139,10 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const int out = st.unknownOf (g.out);
         if (out < 0)
             continue;
-        if (opAmpModel)
-        {
-            const double clamp = (double)modelClamp[k];
-            const double slope = clamp != 0.0 ? 0.0 : g.gm;
-            f[(size_t)out] -= clamp != 0.0 ? clamp * g.iMax : g.gm * (st.v (g.inP) - st.v (g.inN));
-            st.addJColNode (out, g.inP, -slope);
-            st.addJColNode (out, g.inN, slope);
-            continue;
-        }
         const auto t =
-            device_stamps::transconductor (g, st.v (g.inP), st.v (g.inN), saturatedTransconductors);
+            opAmpModel
+                ? device_stamps::modelTransconductor (g, (double)modelClamp[k], st.v (g.inP), st.v (g.inN))
+                : device_stamps::transconductor (g, st.v (g.inP), st.v (g.inN), saturatedTransconductors);
         f[(size_t)out] -= t.current;
         st.addJColNode (out, g.inP, -t.slope);
         st.addJColNode (out, g.inN, t.slope);
@@ -156,15 +154,8 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const int u = st.unknownOf (c.node);
         if (u < 0)
             continue;
-        if (opAmpModel)
-        {
-            const double clamp = (double)modelLeakClamp[k];
-            if (clamp != 0.0)
-                f[(size_t)u] += x[(size_t)u] - clamp * c.vKnee;
-            st.addJU (u, u, clamp != 0.0 ? 1.0 : 0.0);
-            continue;
-        }
-        const auto b = device_stamps::clampLeak (c, x[(size_t)u]);
+        const auto b = opAmpModel ? device_stamps::modelClampLeak (c, (double)modelLeakClamp[k], x[(size_t)u])
+                                  : device_stamps::clampLeak (c, x[(size_t)u]);
         f[(size_t)u] += b.current;
         st.addJU (u, u, b.conductance);
     }
@@ -175,28 +166,11 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
         const int out = st.unknownOf (b.out);
         if (out < 0)
             continue;
-        if (opAmpModel && !std::isnan (modelBufferAt[k]))
-        {
-            // The law's tangent at the input voltage `at`.
-            const double at = modelBufferAt[k];
-            const auto o =
-                device_stamps::bufferOutput (b, device_stamps::bufferDrive (b, at, 0.0), x[(size_t)out]);
-            f[(size_t)out] -= o.current + o.slope * (st.v (b.in) - st.v (b.ref) - at);
-            st.addJU (out, out, b.gOut);
-            st.addJColNode (out, b.in, -o.slope);
-            st.addJColNode (out, b.ref, o.slope);
-            continue;
-        }
-        if (opAmpModel)
-        {
-            f[(size_t)out] -= (b.gain * (st.v (b.in) - st.v (b.ref)) - x[(size_t)out]) * b.gOut;
-            st.addJU (out, out, b.gOut);
-            st.addJColNode (out, b.in, -b.gOut * b.gain);
-            st.addJColNode (out, b.ref, b.gOut * b.gain);
-            continue;
-        }
-        const auto drive = device_stamps::bufferDrive (b, st.v (b.in), st.v (b.ref));
-        const auto o = device_stamps::bufferOutput (b, drive, x[(size_t)out]);
+        const auto o =
+            opAmpModel
+                ? device_stamps::modelBuffer (b, modelBufferAt[k], st.v (b.in), st.v (b.ref), x[(size_t)out])
+                : device_stamps::bufferOutput (b, device_stamps::bufferDrive (b, st.v (b.in), st.v (b.ref)),
+                                               x[(size_t)out]);
         f[(size_t)out] -= o.current;
         st.addJU (out, out, b.gOut);
         st.addJColNode (out, b.in, -o.slope);

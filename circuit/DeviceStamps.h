@@ -216,6 +216,38 @@ inline BufferOutput bufferOutput (const CircuitSolver::Buf& b, const BufferDrive
     return {(b.rail * d.h * d.s - vout) * b.gOut, b.gOut * (b.gain * d.s / d.onePlusH8)};
 }
 
+// The op-amp model's laws (CircuitSolver::setOpAmpStageSolving()).
+
+/** A transconductor in the op-amp model: linear at gm (clamp 0), or the constant clamp iMax
+    (clamp +1 or -1) with slope 0. */
+inline Transconductance modelTransconductor (const CircuitSolver::Gm& g, double clamp, double vp,
+                                             double vn) noexcept
+{
+    if (clamp != 0.0)
+        return {clamp * g.iMax, 0.0};
+    return {g.gm * (vp - vn), g.gm};
+}
+
+/** A clamp leak in the op-amp model at node voltage v: open (clamp 0, its conductance written as
+    0), or holding the node at clamp vKnee through 1 S. */
+inline Branch modelClampLeak (const CircuitSolver::Leak& c, double clamp, double v) noexcept
+{
+    if (clamp != 0.0)
+        return {v - clamp * c.vKnee, 1.0};
+    return {0.0, 0.0};
+}
+
+/** A buffer's output row in the op-amp model: linear at its gain (at NaN), or its law's tangent at
+    the input voltage at; vin - vref is its input, vout its output. */
+inline BufferOutput modelBuffer (const CircuitSolver::Buf& b, double at, double vin, double vref,
+                                 double vout) noexcept
+{
+    if (std::isnan (at))
+        return {(b.gain * (vin - vref) - vout) * b.gOut, b.gOut * b.gain};
+    const BufferOutput o = bufferOutput (b, bufferDrive (b, at, 0.0), vout);
+    return {o.current + o.slope * (vin - vref - at), o.slope};
+}
+
 /** Transport-model transistor with Early effect: q = max (0.2, 1 - Vbc/va),
     Ic = (If - Ir) q - Ir/betaR, Ib = Ir/betaR + If/betaF, with Vbe = p (vb - ve), Vbc = p (vb - vc)
     (p = -1 for pnp) limited as junctions 2 k and 2 k + 1 of the transistors; a limited junction

@@ -3,12 +3,15 @@
 #include "circuit/DeviceStamps.h"
 
 #include <cstddef>
+#include <cstdint>
 
 /**
     What straight-line stamps read and write: the present unknowns and fixed-node voltages, the
     residual f that they add to, the working matrix and the slot of each of the nonlinear stamps'
     matrix terms (matrix[slots[k]] += the k-th term's value, in stamping order), the elements, the
-    companion step and rate, and the junction limits of the evaluation.
+    companion step and rate, the junction limits of the evaluation, and for the stamps of the
+    op-amp model its state: per transconductor and per clamp leak the clamp (0, +1 or -1), per
+    buffer the input voltage of its tangent (NaN: its gain).
 */
 struct StampArgs
 {
@@ -27,6 +30,9 @@ struct StampArgs
     double halfStep;
     double rate;
     device_stamps::JunctionLimits* limits;
+    const std::int8_t* modelClamp = nullptr;
+    const std::int8_t* modelLeakClamp = nullptr;
+    const double* modelBufferAt = nullptr;
 };
 
 /** What straight-line stamps do with each matrix term: nothing (the residual alone), add it to
@@ -58,8 +64,9 @@ inline void stampTerm (double* matrix, const int* slots, int k, double v) noexce
     signature is the structure the code was generated from (CircuitSolver::stampSignature()); a
     solver runs the code only when its own structure is the same. stamp adds the residual and the
     matrix terms, residual the residual alone, and residualAndTerms the residual while storing the
-    matrix terms in order into args.matrix (a term list, to be added to a matrix later).
-    noexcept, allocate nothing.
+    matrix terms in order into args.matrix (a term list, to be added to a matrix later);
+    modelStamp adds the residual and matrix terms of the op-amp model (the op-amp stages' elements
+    by the model's laws in device_stamps). noexcept, allocate nothing.
 */
 struct StampKernel
 {
@@ -70,4 +77,5 @@ struct StampKernel
     void (*stamp) (StampArgs& args) noexcept;
     void (*residual) (StampArgs& args) noexcept;
     void (*residualAndTerms) (StampArgs& args) noexcept;
+    void (*modelStamp) (StampArgs& args) noexcept;
 };

@@ -46,14 +46,17 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         addJ (b, b, g);
     };
 
-    o << "template <StampTerms terms>\nstatic void " << name << "Body (StampArgs& a) noexcept\n{\n"
+    o << "template <StampTerms terms, bool model>\nstatic void " << name
+      << "Body (StampArgs& a) noexcept\n{\n"
       << "    const double* const x = a.x;\n    [[maybe_unused]] const double* const nv = a.nodeVoltage;\n"
       << "    double* const f = a.f;\n    [[maybe_unused]] double* const m = a.matrix;\n"
       << "    [[maybe_unused]] const int* const s = a.slots;\n"
       << "    [[maybe_unused]] device_stamps::JunctionLimits& limits = *a.limits;\n";
 
-    // The tanh of every transconductor and saturating inductor, two at a time, before the stamps.
-    std::vector<std::string> tanhArguments;
+    // The tanh of every saturating inductor and, but for the op-amp model, of every
+    // transconductor, two at a time, before the stamps (tanhRational gives each lane the bits of
+    // tanhOf whatever its partner).
+    std::vector<std::string> inductorArguments, transconductorArguments;
     std::vector<int> transconductorTanh (solver.transconductors.size(), -1),
         inductorTanh (solver.inductors.size(), -1);
     for (std::size_t k = 0; k < solver.transconductors.size(); ++k)
@@ -61,30 +64,37 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         const auto& g = solver.transconductors[k];
         if (unknownOf (g.out) < 0)
             continue;
-        transconductorTanh[k] = (int)tanhArguments.size();
-        tanhArguments.push_back ("device_stamps::transconductorArgument (a.transconductors["
-                                 + std::to_string (k) + "], " + value (g.inP) + ", " + value (g.inN) + ")");
+        transconductorTanh[k] = (int)transconductorArguments.size();
+        transconductorArguments.push_back ("device_stamps::transconductorArgument (a.transconductors["
+                                           + std::to_string (k) + "], " + value (g.inP) + ", " + value (g.inN)
+                                           + ")");
     }
     for (std::size_t k = 0; k < solver.inductors.size(); ++k)
     {
         const auto& l = solver.inductors[k];
         if (!(l.iSat > 0.0))
             continue;
-        inductorTanh[k] = (int)tanhArguments.size();
-        tanhArguments.push_back ("x[" + std::to_string (l.branch) + "] / a.inductors[" + std::to_string (k)
-                                 + "].iSat");
+        inductorTanh[k] = (int)inductorArguments.size();
+        inductorArguments.push_back ("x[" + std::to_string (l.branch) + "] / a.inductors["
+                                     + std::to_string (k) + "].iSat");
     }
-    for (std::size_t j = 0; j < tanhArguments.size(); j += 2)
+    const auto tanhPairs =
+        [&] (const std::vector<std::string>& arguments, const std::string& prefix, bool always)
     {
-        o << "    const dsp::Double2 tanh" << j / 2 << " = dsp::tanhRational (";
-        if (j + 1 < tanhArguments.size())
-            o << "dsp::Double2::make (" << tanhArguments[j] << ",\n        " << tanhArguments[j + 1]
-              << "));\n";
-        else
-            o << "dsp::Double2::broadcast (" << tanhArguments[j] << "));\n";
-    }
-    const auto tanhOf = [] (int j)
-    { return "tanh" + std::to_string (j / 2) + (j % 2 == 0 ? ".lane0()" : ".lane1()"); };
+        for (std::size_t j = 0; j < arguments.size(); j += 2)
+        {
+            o << "    [[maybe_unused]] const dsp::Double2 " << prefix << j / 2 << " = "
+              << (always ? "" : "model ? dsp::Double2::broadcast (0.0) : ") << "dsp::tanhRational (";
+            if (j + 1 < arguments.size())
+                o << "dsp::Double2::make (" << arguments[j] << ",\n        " << arguments[j + 1] << "));\n";
+            else
+                o << "dsp::Double2::broadcast (" << arguments[j] << "));\n";
+        }
+    };
+    tanhPairs (inductorArguments, "tanhL", true);
+    tanhPairs (transconductorArguments, "tanhG", false);
+    const auto tanhOf = [] (const char* prefix, int j)
+    { return prefix + std::to_string (j / 2) + (j % 2 == 0 ? ".lane0()" : ".lane1()"); };
 
     for (const int k : solver.variableResistors)
     {
@@ -115,7 +125,8 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         addTerm (unknownOf (l.a), br, "1.0");
         addTerm (unknownOf (l.b), br, "-1.0");
         o << "        const auto row = device_stamps::saturatedInductorRow (a.inductors[" << k << "], i, "
-          << tanhOf (inductorTanh[k]) << ", " << value (l.a) << " - " << value (l.b) << ", a.halfStep);\n"
+          << tanhOf ("tanhL", inductorTanh[k]) << ", " << value (l.a) << " - " << value (l.b)
+          << ", a.halfStep);\n"
           << "        f[" << br << "] += row.residual;\n";
         addTerm (br, br, "row.slope");
         addTerm (br, unknownOf (l.a), "-a.halfStep");
@@ -154,8 +165,10 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         const int out = unknownOf (g.out);
         if (out < 0)
             continue;
-        o << "    {\n        const auto t = device_stamps::transconductorFromTanh (a.transconductors[" << k
-          << "], " << tanhOf (transconductorTanh[k]) << ");\n"
+        o << "    {\n        const auto t = model ? device_stamps::modelTransconductor (a.transconductors["
+          << k << "], (double)a.modelClamp[" << k << "], " << value (g.inP) << ", " << value (g.inN) << ")\n"
+          << "                             : device_stamps::transconductorFromTanh (a.transconductors[" << k
+          << "], " << tanhOf ("tanhG", transconductorTanh[k]) << ");\n"
           << "        f[" << out << "] -= t.current;\n";
         addJ (g.out, g.inP, "-t.slope");
         addJ (g.out, g.inN, "t.slope");
@@ -167,7 +180,9 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         const int u = unknownOf (solver.clampLeaks[k].node);
         if (u < 0)
             continue;
-        o << "    {\n        const auto b = device_stamps::clampLeak (a.clampLeaks[" << k << "], x[" << u
+        o << "    {\n        const auto b = model ? device_stamps::modelClampLeak (a.clampLeaks[" << k
+          << "], (double)a.modelLeakClamp[" << k << "], x[" << u << "])\n"
+          << "                             : device_stamps::clampLeak (a.clampLeaks[" << k << "], x[" << u
           << "]);\n"
           << "        f[" << u << "] += b.current;\n";
         addTerm (u, u, "b.conductance");
@@ -181,9 +196,11 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         if (out < 0)
             continue;
         o << "    {\n        const auto& buffer = a.buffers[" << k << "];\n"
-          << "        const auto drive = device_stamps::bufferDrive (buffer, " << value (b.in) << ", "
-          << value (b.ref) << ");\n        const auto out = device_stamps::bufferOutput (buffer, drive, x["
-          << out << "]);\n"
+          << "        const auto out = model ? device_stamps::modelBuffer (buffer, a.modelBufferAt[" << k
+          << "], " << value (b.in) << ", " << value (b.ref) << ", x[" << out << "])\n"
+          << "                               : device_stamps::bufferOutput (buffer, "
+             "device_stamps::bufferDrive "
+          << "(buffer, " << value (b.in) << ", " << value (b.ref) << "), x[" << out << "]);\n"
           << "        f[" << out << "] -= out.current;\n";
         addTerm (out, out, "buffer.gOut");
         addJ (b.out, b.in, "-out.slope");
@@ -226,13 +243,15 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
     o << "}\n\n";
 
     o << "static void " << name << "Stamp (StampArgs& a) noexcept\n{\n    " << name
-      << "Body<StampTerms::addToMatrix> (a);\n}\n\n"
+      << "Body<StampTerms::addToMatrix, false> (a);\n}\n\n"
       << "static void " << name << "Residual (StampArgs& a) noexcept\n{\n    " << name
-      << "Body<StampTerms::none> (a);\n}\n\n"
+      << "Body<StampTerms::none, false> (a);\n}\n\n"
       << "static void " << name << "ResidualAndTerms (StampArgs& a) noexcept\n{\n    " << name
-      << "Body<StampTerms::store> (a);\n}\n\n"
+      << "Body<StampTerms::store, false> (a);\n}\n\n"
+      << "static void " << name << "ModelStamp (StampArgs& a) noexcept\n{\n    " << name
+      << "Body<StampTerms::addToMatrix, true> (a);\n}\n\n"
       << "const StampKernel " << name << "{\"" << name << "\", " << name << "Signature, sizeof (" << name
       << "Signature) / sizeof (int), " << name << "Stamp, " << name << "Residual, " << name
-      << "ResidualAndTerms};\n";
+      << "ResidualAndTerms, " << name << "ModelStamp};\n";
     return o.str();
 }

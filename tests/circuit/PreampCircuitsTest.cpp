@@ -674,7 +674,7 @@ std::string expectKernelMatchesInterpretedSolves (const Circuit& prepared)
     static const FixedPivotKernel interpretedOnly{"interpreted", nullptr, 0,      nullptr,
                                                   nullptr,       nullptr, nullptr};
     static const ResidualKernel interpretedResidual{"interpreted", nullptr, 0, nullptr};
-    static const StampKernel interpretedStamps{"interpreted", nullptr, 0, nullptr, nullptr, nullptr};
+    static const StampKernel interpretedStamps{"interpreted", nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     Circuit kernel[2] = {prepared, prepared};
     Circuit interpreted[2] = {prepared, prepared};
     for (Circuit& c : interpreted)
