@@ -216,6 +216,27 @@ inline BufferOutput bufferOutput (const CircuitSolver::Buf& b, const BufferDrive
     return {(b.rail * d.h * d.s - vout) * b.gOut, b.gOut * (b.gain * d.s / d.onePlusH8)};
 }
 
+/** bufferOutput (b, bufferDrive (b, in - ref), out) of two buffers side by side, b0 into o0 and b1
+    into o1: each lane takes the operations of the scalar forms (correctly rounded, so the same
+    bits), the square roots and divisions two at a time. */
+inline void bufferOutputPair (const CircuitSolver::Buf& b0, double in0, double ref0, double out0,
+                              const CircuitSolver::Buf& b1, double in1, double ref1, double out1,
+                              BufferOutput& o0, BufferOutput& o1) noexcept
+{
+    using dsp::Double2;
+    const Double2 gain = Double2::make (b0.gain, b1.gain), rail = Double2::make (b0.rail, b1.rail);
+    const Double2 gOut = Double2::make (b0.gOut, b1.gOut), one = Double2::broadcast (1.0);
+    const Double2 h = gain * (Double2::make (in0, in1) - Double2::make (ref0, ref1)) / rail;
+    const Double2 h2 = h * h;
+    const Double2 h4 = h2 * h2;
+    const Double2 onePlusH8 = one + h4 * h4;
+    const Double2 s = select (equalTo (onePlusH8, one), one, one / sqrt (sqrt (sqrt (onePlusH8))));
+    const Double2 current = (rail * h * s - Double2::make (out0, out1)) * gOut;
+    const Double2 slope = gOut * (gain * s / onePlusH8);
+    o0 = {current.lane0(), slope.lane0()};
+    o1 = {current.lane1(), slope.lane1()};
+}
+
 // The op-amp model's laws (CircuitSolver::setOpAmpStageSolving()).
 
 /** A transconductor in the op-amp model: linear at gm (clamp 0), or the constant clamp iMax

@@ -189,22 +189,53 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
         o << "    }\n";
     }
 
+    // The buffers' laws two at a time (but for the op-amp model's), then their stamps in order.
+    std::vector<std::size_t> stamped;
     for (std::size_t k = 0; k < solver.buffers.size(); ++k)
+        if (unknownOf (solver.buffers[k].out) >= 0)
+            stamped.push_back (k);
+    const auto bufferArguments = [&] (std::size_t k)
     {
         const auto& b = solver.buffers[k];
-        const int out = unknownOf (b.out);
-        if (out < 0)
-            continue;
-        o << "    {\n        const auto& buffer = a.buffers[" << k << "];\n"
-          << "        const auto out = model ? device_stamps::modelBuffer (buffer, a.modelBufferAt[" << k
-          << "], " << value (b.in) << ", " << value (b.ref) << ", x[" << out << "])\n"
-          << "                               : device_stamps::bufferOutput (buffer, "
-             "device_stamps::bufferDrive "
-          << "(buffer, " << value (b.in) << ", " << value (b.ref) << "), x[" << out << "]);\n"
-          << "        f[" << out << "] -= out.current;\n";
-        addTerm (out, out, "buffer.gOut");
-        addJ (b.out, b.in, "-out.slope");
-        addJ (b.out, b.ref, "out.slope");
+        return value (b.in) + ", " + value (b.ref) + ", x[" + std::to_string (unknownOf (b.out)) + "]";
+    };
+    for (std::size_t j = 0; j < stamped.size(); j += 2)
+    {
+        const std::size_t k0 = stamped[j], k1 = j + 1 < stamped.size() ? stamped[j + 1] : k0;
+        const std::string o0 = "out" + std::to_string (k0), o1 = "out" + std::to_string (k1);
+        o << "    {\n        device_stamps::BufferOutput " << o0;
+        if (k1 != k0)
+            o << ", " << o1;
+        o << ";\n        if constexpr (model)\n        {\n";
+        for (const std::size_t k : {k0, k1})
+        {
+            o << "            out" << k << " = device_stamps::modelBuffer (a.buffers[" << k
+              << "], a.modelBufferAt[" << k << "], " << bufferArguments (k) << ");\n";
+            if (k1 == k0)
+                break;
+        }
+        o << "        }\n        else\n        {\n";
+        if (k1 != k0)
+            o << "            device_stamps::bufferOutputPair (a.buffers[" << k0 << "], "
+              << bufferArguments (k0) << ", a.buffers[" << k1 << "], " << bufferArguments (k1) << ", " << o0
+              << ", " << o1 << ");\n";
+        else
+            o << "            " << o0 << " = device_stamps::bufferOutput (a.buffers[" << k0
+              << "], device_stamps::bufferDrive (a.buffers[" << k0 << "], " << value (solver.buffers[k0].in)
+              << ", " << value (solver.buffers[k0].ref) << "), x[" << unknownOf (solver.buffers[k0].out)
+              << "]);\n";
+        o << "        }\n";
+        for (const std::size_t k : {k0, k1})
+        {
+            const auto& b = solver.buffers[k];
+            const int out = unknownOf (b.out);
+            o << "        f[" << out << "] -= out" << k << ".current;\n";
+            addTerm (out, out, "a.buffers[" + std::to_string (k) + "].gOut");
+            addJ (b.out, b.in, "-out" + std::to_string (k) + ".slope");
+            addJ (b.out, b.ref, "out" + std::to_string (k) + ".slope");
+            if (k1 == k0)
+                break;
+        }
         o << "    }\n";
     }
 
