@@ -732,7 +732,7 @@ void FixedPivotLU::solvePair (const FixedPivotLU& other, const double* f0, doubl
             Pair factor = {row.fixedFactor, rows1[e].fixedFactor};
             if (row.changes)
             {
-                factor = eliminationMultiplier (loadPair (a + elimSlot[e]), reciprocal);
+                factor = usableMultiplier (loadPair (a + elimSlot[e]), reciprocal);
                 storePair (inv + 2 * (un + (std::size_t)e), factor);
             }
             const int active = unequalMask (factor, zero);

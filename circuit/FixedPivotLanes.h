@@ -39,16 +39,26 @@ inline T eliminationMultiplier (T lead, T reciprocal) noexcept
     return lead == 0.0 ? T{} : -lead * reciprocal;
 }
 
-// The multiplier of eliminated entry `row` in a system whose values sit `stride` doubles apart:
-// the one fixed when the system's linear part was gathered (laneRow, the same entry of the
-// system's own schedule) when the entry never changes, else from the entry's present value.
+// eliminationMultiplier below a pivot that passed the pivot test, whose reciprocal is finite:
+// -lead * reciprocal, a zero of either sign for a zero entry, which leaves its row alone all the
+// same (the rows go by multiplier != 0, and a zero multiplier's sign reaches nothing else).
+template <typename T>
+inline T usableMultiplier (T lead, T reciprocal) noexcept
+{
+    return -lead * reciprocal;
+}
+
+// The multiplier of eliminated entry `row` in a system whose values sit `stride` doubles apart,
+// below a usable pivot: the one fixed when the system's linear part was gathered (laneRow, the
+// same entry of the system's own schedule) when the entry never changes, else from the entry's
+// present value.
 template <int stride, typename ElimRow>
 inline double rowMultiplier (const ElimRow& row, const ElimRow& laneRow, const double* a,
                              double reciprocal) noexcept
 {
     double factor = laneRow.fixedFactor;
     if (row.changes)
-        factor = eliminationMultiplier (a[stride * row.slot], reciprocal);
+        factor = usableMultiplier (a[stride * row.slot], reciprocal);
     return factor;
 }
 

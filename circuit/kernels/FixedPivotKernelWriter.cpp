@@ -57,7 +57,8 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
             for (int u = st.upperBegin; u < st.upperEnd; ++u)
                 o << "        m = std::max (m, std::abs (" << at ("a", lu.upperPairs[(std::size_t)u].slot)
                   << "));\n";
-            o << "        if (fixed_pivot_lanes::usableMask (m, std::abs (p)) == 0)\n            return "
+            o << "        if (fixed_pivot_lanes::usableMask (m, std::abs (p)) == 0) [[unlikely]]\n           "
+                 " return "
                  "false;\n";
         }
         o << "        const double q = " << (st.pivotChanges ? "1.0 / p" : at ("fr", j)) << ";\n";
@@ -68,12 +69,12 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
         {
             const ElimRow& row = lu.elimRows[(std::size_t)e];
             o << "        {\n            const double f = "
-              << (row.changes ? "fixed_pivot_lanes::eliminationMultiplier (" + at ("a", row.slot) + ", q)"
+              << (row.changes ? "fixed_pivot_lanes::usableMultiplier (" + at ("a", row.slot) + ", q)"
                               : at ("fm", e))
               << ";\n";
             if (row.changes)
                 o << "            inv[" << n + e << "] = f;\n";
-            o << "            if (f != 0.0)\n            {\n";
+            o << "            if (f != 0.0) [[likely]]\n            {\n";
             o << "                " << at ("r", row.index) << " += f * pr;\n";
             rowUpdates (row,
                         [&] (int t, int s, bool withFactor)
@@ -125,7 +126,7 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
                 o << "        m = fixed_pivot_lanes::larger (m, fixed_pivot_lanes::magnitude (loadPair ("
                   << pairAt ("a", lu.upperPairs[(std::size_t)u].slot) << ")));\n";
             o << "        passes = fixed_pivot_lanes::usableMask (m, fixed_pivot_lanes::magnitude (p));\n"
-              << "        if (passes != 3)\n            return " << j << ";\n";
+              << "        if (passes != 3) [[unlikely]]\n            return " << j << ";\n";
         }
         o << "        const Pair q = "
           << (st.pivotChanges ? std::string ("1.0 / p")
@@ -138,13 +139,13 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
         {
             const ElimRow& row = lu.elimRows[(std::size_t)e];
             o << "        {\n            const Pair f = "
-              << (row.changes ? "fixed_pivot_lanes::eliminationMultiplier (loadPair ("
-                                    + pairAt ("a", row.slot) + "), q)"
-                              : "Pair{fm0[" + std::to_string (e) + "], fm1[" + std::to_string (e) + "]}")
+              << (row.changes
+                      ? "fixed_pivot_lanes::usableMultiplier (loadPair (" + pairAt ("a", row.slot) + "), q)"
+                      : "Pair{fm0[" + std::to_string (e) + "], fm1[" + std::to_string (e) + "]}")
               << ";\n"
               << (row.changes ? "            storePair (" + pairAt ("inv", n + e) + ", f);\n" : std::string())
               << "            const int active = fixed_pivot_lanes::unequalMask (f, zero);\n"
-              << "            if (active == 3)\n            {\n";
+              << "            if (active == 3) [[likely]]\n            {\n";
             o << "                storePair (" << pairAt ("r", row.index) << ", loadPair ("
               << pairAt ("r", row.index) << ") + f * pr);\n";
             rowUpdates (row,
@@ -219,7 +220,7 @@ std::string FixedPivotKernelWriter::write (const FixedPivotLU& lu, const std::st
                 const ElimRow& row = lu.elimRows[(std::size_t)e];
                 o << "        {\n            const double g = "
                   << (row.changes ? at ("inv", n + e, stride) : at ("fm", e))
-                  << ";\n            if (g != 0.0)\n                r[" << row.index
+                  << ";\n            if (g != 0.0) [[likely]]\n                r[" << row.index
                   << "] += g * pr;\n        }\n";
             }
             o << "    }\n";
