@@ -257,8 +257,9 @@ void circuitNoisePair (benchmark::State& state)
 // samples of one 512-sample block at 48 kHz. Arguments: preamp gain in dB and the program's RMS in
 // dBFS. Counters: "mean_load" and "p99_load", the mean and 99th-percentile block cost as a
 // fraction of the block's duration (10.67 ms), "late" the blocks that cost more than that; per
-// circuit sample "newton" the Newton iterations, "chord" the simplified steps, "retried" the share
-// of samples whose first attempt failed; "held" the samples held (a count).
+// circuit sample "newton" the Newton iterations, "chord" the simplified steps, "model" the op-amp
+// model's starts and steps and "modelSolves" its solves, "retried" the share of samples whose
+// first attempt failed; "held" the samples held (a count).
 template <typename Circuit>
 void circuitProgramSolo (benchmark::State& state)
 {
@@ -331,6 +332,9 @@ void circuitProgramSolo (benchmark::State& state)
     state.counters["late"] = (double)late;
     state.counters["newton"] = (double)(after.newtonIterations - before.newtonIterations) / samples;
     state.counters["chord"] = (double)(after.chordSteps - before.chordSteps) / samples;
+    state.counters["model"] =
+        (double)(after.modelStarts - before.modelStarts + after.modelSteps - before.modelSteps) / samples;
+    state.counters["modelSolves"] = (double)(after.modelSolves - before.modelSolves) / samples;
     state.counters["retried"] = (double)(after.stepRetries - before.stepRetries) / samples;
     state.counters["held"] = (double)(after.stepFailures - before.stepFailures);
 }
