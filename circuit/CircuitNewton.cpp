@@ -676,8 +676,8 @@ double CircuitSolver::rowTerms (const StageRow& row, double& diagonal) const noe
 // v and is convex above 0 and concave below (the leak's 17th power): a scalar Newton iteration
 // from the node's present value reaches the root, past it at most once. Where only linear
 // elements meet the stage's buffer at its output, the output then follows by its own linear
-// equation, a + d w + (w - s) gOut = 0 with s the buffer's source at the settled v. Allocates
-// nothing.
+// equation, a + d w - s gOut = 0 with s the buffer's source at the settled v (the output
+// conductance gOut is among the row's linear terms). Allocates nothing.
 void CircuitSolver::settleClampedStages() noexcept
 {
     const auto value = [&] (int node)
@@ -714,7 +714,7 @@ void CircuitSolver::settleClampedStages() noexcept
         const double source = buffer.rail * drive.h * drive.s;
         double dOut = 0.0;
         const double aOut = rowTerms (stage.output, dOut);
-        x[(size_t)stage.output.unknown] = (buffer.gOut * source - aOut) / (dOut + buffer.gOut);
+        x[(size_t)stage.output.unknown] = (buffer.gOut * source - aOut) / dOut;
     }
 }
 

@@ -36,6 +36,14 @@ void CircuitSolver::stampLinear() noexcept
         if (l.iSat <= 0.0)
             st.inductor (l);
 
+    // A buffer's output conductance: the linear part of its output row.
+    for (const auto& b : buffers)
+        if (const int out = st.unknownOf (b.out); out >= 0)
+        {
+            f[(size_t)out] += b.gOut * x[(size_t)out];
+            st.addJU (out, out, b.gOut);
+        }
+
     for (const auto& t : idealTransformers)
     {
         const int br = t.branch;
@@ -168,11 +176,9 @@ std::size_t CircuitSolver::stampNonlinearInto (double* matrix, const int* slots,
             continue;
         const auto o =
             opAmpModel
-                ? device_stamps::modelBuffer (b, modelBufferAt[k], st.v (b.in), st.v (b.ref), x[(size_t)out])
-                : device_stamps::bufferOutput (b, device_stamps::bufferDrive (b, st.v (b.in), st.v (b.ref)),
-                                               x[(size_t)out]);
+                ? device_stamps::modelBuffer (b, modelBufferAt[k], st.v (b.in), st.v (b.ref))
+                : device_stamps::bufferOutput (b, device_stamps::bufferDrive (b, st.v (b.in), st.v (b.ref)));
         f[(size_t)out] -= o.current;
-        st.addJU (out, out, b.gOut);
         st.addJColNode (out, b.in, -o.slope);
         st.addJColNode (out, b.ref, o.slope);
     }

@@ -203,25 +203,26 @@ inline BufferDrive bufferDrive (const CircuitSolver::Buf& b, double vin, double 
     return {h, onePlusH8, onePlusH8 == 1.0 ? 1.0 : inverseEighthRoot (onePlusH8)};
 }
 
-/** The buffer's output row: current (rail h s - vout) gOut subtracted, gOut on the diagonal, and
-    the slope gOut gain s / (1 + h^8) subtracted in the in column and added in the ref column
-    (d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8)). */
+/** The buffer's source into its output row: the current rail h s gOut subtracted, and the slope
+    gOut gain s / (1 + h^8) subtracted in the in column and added in the ref column
+    (d/dh [h (1 + h^8)^(-1/8)] = s / (1 + h^8)). The output conductance gOut, the rest of the row's
+    current (vout gOut) and its diagonal entry, is a linear term of its own. */
 struct BufferOutput
 {
     double current, slope;
 };
 
-inline BufferOutput bufferOutput (const CircuitSolver::Buf& b, const BufferDrive& d, double vout) noexcept
+inline BufferOutput bufferOutput (const CircuitSolver::Buf& b, const BufferDrive& d) noexcept
 {
-    return {(b.rail * d.h * d.s - vout) * b.gOut, b.gOut * (b.gain * d.s / d.onePlusH8)};
+    return {b.rail * d.h * d.s * b.gOut, b.gOut * (b.gain * d.s / d.onePlusH8)};
 }
 
-/** bufferOutput (b, bufferDrive (b, in - ref), out) of two buffers side by side, b0 into o0 and b1
-    into o1: each lane takes the operations of the scalar forms (correctly rounded, so the same
-    bits), the square roots and divisions two at a time. */
-inline void bufferOutputPair (const CircuitSolver::Buf& b0, double in0, double ref0, double out0,
-                              const CircuitSolver::Buf& b1, double in1, double ref1, double out1,
-                              BufferOutput& o0, BufferOutput& o1) noexcept
+/** bufferOutput (b, bufferDrive (b, in - ref)) of two buffers side by side, b0 into o0 and b1 into
+    o1: each lane takes the operations of the scalar forms (correctly rounded, so the same bits),
+    the square roots and divisions two at a time. */
+inline void bufferOutputPair (const CircuitSolver::Buf& b0, double in0, double ref0,
+                              const CircuitSolver::Buf& b1, double in1, double ref1, BufferOutput& o0,
+                              BufferOutput& o1) noexcept
 {
     using dsp::Double2;
     const Double2 gain = Double2::make (b0.gain, b1.gain), rail = Double2::make (b0.rail, b1.rail);
@@ -231,7 +232,7 @@ inline void bufferOutputPair (const CircuitSolver::Buf& b0, double in0, double r
     const Double2 h4 = h2 * h2;
     const Double2 onePlusH8 = one + h4 * h4;
     const Double2 s = select (equalTo (onePlusH8, one), one, one / sqrt (sqrt (sqrt (onePlusH8))));
-    const Double2 current = (rail * h * s - Double2::make (out0, out1)) * gOut;
+    const Double2 current = rail * h * s * gOut;
     const Double2 slope = gOut * (gain * s / onePlusH8);
     o0 = {current.lane0(), slope.lane0()};
     o1 = {current.lane1(), slope.lane1()};
@@ -258,14 +259,13 @@ inline Branch modelClampLeak (const CircuitSolver::Leak& c, double clamp, double
     return {0.0, 0.0};
 }
 
-/** A buffer's output row in the op-amp model: linear at its gain (at NaN), or its law's tangent at
-    the input voltage at; vin - vref is its input, vout its output. */
-inline BufferOutput modelBuffer (const CircuitSolver::Buf& b, double at, double vin, double vref,
-                                 double vout) noexcept
+/** A buffer's source in the op-amp model: linear at its gain (at NaN), or its law's tangent at the
+    input voltage at; vin - vref is its input. */
+inline BufferOutput modelBuffer (const CircuitSolver::Buf& b, double at, double vin, double vref) noexcept
 {
     if (std::isnan (at))
-        return {(b.gain * (vin - vref) - vout) * b.gOut, b.gOut * b.gain};
-    const BufferOutput o = bufferOutput (b, bufferDrive (b, at, 0.0), vout);
+        return {b.gain * (vin - vref) * b.gOut, b.gOut * b.gain};
+    const BufferOutput o = bufferOutput (b, bufferDrive (b, at, 0.0));
     return {o.current + o.slope * (vin - vref - at), o.slope};
 }
 

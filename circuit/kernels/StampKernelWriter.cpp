@@ -197,7 +197,7 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
     const auto bufferArguments = [&] (std::size_t k)
     {
         const auto& b = solver.buffers[k];
-        return value (b.in) + ", " + value (b.ref) + ", x[" + std::to_string (unknownOf (b.out)) + "]";
+        return value (b.in) + ", " + value (b.ref);
     };
     for (std::size_t j = 0; j < stamped.size(); j += 2)
     {
@@ -221,16 +221,14 @@ std::string StampKernelWriter::write (const CircuitSolver& solver, const std::st
               << ", " << o1 << ");\n";
         else
             o << "            " << o0 << " = device_stamps::bufferOutput (a.buffers[" << k0
-              << "], device_stamps::bufferDrive (a.buffers[" << k0 << "], " << value (solver.buffers[k0].in)
-              << ", " << value (solver.buffers[k0].ref) << "), x[" << unknownOf (solver.buffers[k0].out)
-              << "]);\n";
+              << "], device_stamps::bufferDrive (a.buffers[" << k0 << "], " << bufferArguments (k0)
+              << "));\n";
         o << "        }\n";
         for (const std::size_t k : {k0, k1})
         {
             const auto& b = solver.buffers[k];
             const int out = unknownOf (b.out);
             o << "        f[" << out << "] -= out" << k << ".current;\n";
-            addTerm (out, out, "a.buffers[" + std::to_string (k) + "].gOut");
             addJ (b.out, b.in, "-out" + std::to_string (k) + ".slope");
             addJ (b.out, b.ref, "out" + std::to_string (k) + ".slope");
             if (k1 == k0)
