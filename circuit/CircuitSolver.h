@@ -284,7 +284,8 @@ public:
         - Every stage at its clamp starts at the root of its internal node's own equation, every
           other unknown held: the node's current balance (its linear terms, its clamp leak and its
           transconductor's current at its present inputs) grows monotonically with its voltage
-          and is solved by a scalar Newton iteration.
+          and is solved by a scalar Newton iteration. Where only linear elements meet the stage's
+          buffer at its output, the output follows by its own linear equation.
 
         An op-amp model step stamps every other element as a Newton iteration at x does and the
         stages as a piecewise-linear model, and solves it from x: a linear stage takes its
