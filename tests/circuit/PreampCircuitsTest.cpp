@@ -912,6 +912,39 @@ TEST (PreampCircuits, FsfStartsFromTheOpAmpModelWithinTheNewtonToleranceAndSaves
     EXPECT_LT ((double)modelled.iterations, 0.85 * (double)plain.iterations);
 }
 
+namespace
+{
+/** One sample stepped twice from the same state: by reference itself and by a copy of it whose
+    solver `change` set up otherwise first; the outputs, the counters before and after, and whether
+    either went to the sub-steps (which solve a finer system than the sample's). */
+struct SameStateSample
+{
+    double reference = 0.0, changed = 0.0;
+    CircuitSolver::Counters referenceBefore, referenceAfter, changedBefore, changedAfter;
+
+    bool subStepped() const noexcept
+    {
+        return referenceAfter.subStepRetries != referenceBefore.subStepRetries
+               || changedAfter.subStepRetries != changedBefore.subStepRetries;
+    }
+};
+
+template <typename Circuit, typename Change>
+SameStateSample stepFromSameState (Circuit& reference, double in, Change&& change)
+{
+    Circuit changed = reference;
+    change (changed.solver);
+    SameStateSample s;
+    s.referenceBefore = reference.solver.counters();
+    s.changedBefore = changed.solver.counters();
+    s.reference = reference.processSample (in);
+    s.changed = changed.processSample (in);
+    s.referenceAfter = reference.solver.counters();
+    s.changedAfter = changed.solver.counters();
+    return s;
+}
+} // namespace
+
 // White noise at drive 4 and 48 kHz moves the FSF's op-amp outputs by several volts per sample.
 // From the same state, a first attempt from the op-amp model (a solver option) and one from the
 // previous solution land on the same solution of every sample (retried or not), within the
@@ -933,18 +966,13 @@ TEST (PreampCircuits, FsfOpAmpModelStartSolvesDrivenNoiseSamplesToTheSolutionsOf
     double worst = 0.0;
     for (int j = 0; j < 1500; ++j)
     {
-        const double in = noise (rng);
-        FsfCircuit modelled = plain;
-        modelled.solver.setOpAmpModelStart (true);
-        const auto p0 = plain.solver.counters(), m0 = modelled.solver.counters();
-        const double yPlain = plain.processSample (in);
-        const double yModel = modelled.processSample (in);
-        const auto p1 = plain.solver.counters(), m1 = modelled.solver.counters();
-        modelStarts += (int)(m1.modelStarts - m0.modelStarts);
-        if (p1.subStepRetries != p0.subStepRetries || m1.subStepRetries != m0.subStepRetries)
+        const auto sample =
+            stepFromSameState (plain, noise (rng), [] (CircuitSolver& s) { s.setOpAmpModelStart (true); });
+        modelStarts += (int)(sample.changedAfter.modelStarts - sample.changedBefore.modelStarts);
+        if (sample.subStepped())
             continue;
         ++compared;
-        worst = std::max (worst, std::abs (yModel - yPlain));
+        worst = std::max (worst, std::abs (sample.changed - sample.reference));
     }
     EXPECT_GT (compared, 1400);
     EXPECT_GT (modelStarts, 1400);
@@ -985,19 +1013,18 @@ TransitionRun runTransitions (const Circuit& prepared)
             next = noise (rng);
         }
         const double in = (j % 2 == 0 ? previous : 0.5 * (previous + next)) * gain / drive;
-        Circuit with = without;
-        with.solver.setOpAmpStageSolving (true);
-        const auto w0 = with.solver.counters(), n0 = without.solver.counters();
-        const double yWith = with.processSample (in);
-        const double yWithout = without.processSample (in);
-        const auto w1 = with.solver.counters(), n1 = without.solver.counters();
+        const auto sample =
+            stepFromSameState (without, in, [] (CircuitSolver& s) { s.setOpAmpStageSolving (true); });
+        const auto &w0 = sample.changedBefore, &w1 = sample.changedAfter;
         run.modelled += (w1.modelStarts - w0.modelStarts) + (w1.modelSteps - w0.modelSteps);
         run.iterationsWith += w1.newtonIterations - w0.newtonIterations;
-        run.iterationsWithout += n1.newtonIterations - n0.newtonIterations;
-        if (w1.subStepRetries != w0.subStepRetries || n1.subStepRetries != n0.subStepRetries)
+        run.iterationsWithout +=
+            sample.referenceAfter.newtonIterations - sample.referenceBefore.newtonIterations;
+        if (sample.subStepped())
             continue;
         ++run.compared;
-        run.worst = std::max (run.worst, std::abs (yWith - yWithout) * without.inScale / without.outScale);
+        run.worst = std::max (run.worst, std::abs (sample.changed - sample.reference) * without.inScale
+                                             / without.outScale);
     }
     return run;
 }
