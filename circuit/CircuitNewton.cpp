@@ -549,11 +549,7 @@ bool CircuitSolver::solveSubSteps (int k) noexcept
         }
         ok = ok && std::isfinite (x[0]);
         if (ok)
-        {
             advanceHistory();
-            if (compact)
-                updateConst();
-        }
     }
 
     setCompanionRate (baseRate);
@@ -907,7 +903,6 @@ void CircuitSolver::finishStep (bool converged) noexcept
     {
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
         advanceHistory();
-        updateConst();
         return;
     }
 
@@ -923,7 +918,6 @@ void CircuitSolver::finishStep (bool converged) noexcept
         counts.failStreak = 0;
         std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
         advanceHistory();
-        updateConst();
         return;
     }
 
@@ -961,5 +955,4 @@ void CircuitSolver::finishStep (bool converged) noexcept
 
     std::copy (nodeVoltage.begin(), nodeVoltage.end(), prevFixed.begin());
     advanceHistory();
-    updateConst();
 }

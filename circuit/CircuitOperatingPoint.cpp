@@ -200,6 +200,9 @@ bool CircuitSolver::prepare (double designRate)
     // 2. Unknowns, working vectors and the scratch storage of step() and restoreDc().
     numberUnknowns();
     const size_t n = (size_t)unknowns;
+    capacitorUnknowns.clear();
+    for (const auto& c : capacitors)
+        capacitorUnknowns.push_back ({nodeUnknown[(size_t)c.a], nodeUnknown[(size_t)c.b]});
     const size_t nodes = nodeVoltage.size();
     x.assign (n, 0.0);
     junctionCrit.clear();

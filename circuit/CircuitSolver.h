@@ -4,6 +4,7 @@
 #include "circuit/NewtonSettings.h"
 #include "circuit/ResidualKernel.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -638,7 +639,9 @@ private:
     bool pairsWith (const CircuitSolver& other) noexcept;
     static void solveIterationPair (CircuitSolver& a, CircuitSolver& b, bool& solvedA,
                                     bool& solvedB) noexcept;
+    /** Advances the companion histories from the accepted x and rebuilds constVec from them. */
     void advanceHistory() noexcept;
+    std::vector<std::array<int, 2>> capacitorUnknowns; ///< each capacitor's a and b unknowns, -1 if fixed
     /** Capacitor and inductor histories from the present x as a steady state: no current
         through a capacitor, no voltage across an inductor. */
     void startReactiveHistories() noexcept;

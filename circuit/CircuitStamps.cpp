@@ -495,19 +495,32 @@ void CircuitSolver::mapStampSlots (const FixedPivotLU& lu, std::vector<int>& sta
 }
 
 //==============================================================================
+// The histories from the accepted x, and constVec from them with updateConst()'s additions in its
+// order (each capacitor's terminals taken from capacitorUnknowns).
 void CircuitSolver::advanceHistory() noexcept
 {
     Stamper st{*this, unknowns};
-    for (auto& c : capacitors)
+    std::fill (constVec.begin(), constVec.end(), 0.0);
+    for (size_t k = 0; k < capacitors.size(); ++k)
     {
-        const double v = st.v (c.a) - st.v (c.b);
+        Cap& c = capacitors[k];
+        const int a = capacitorUnknowns[k][0], b = capacitorUnknowns[k][1];
+        const double v = (a >= 0 ? x[(size_t)a] : nodeVoltage[(size_t)c.a])
+                         - (b >= 0 ? x[(size_t)b] : nodeVoltage[(size_t)c.b]);
         c.iPrev = (v - c.vPrev) * c.geq - c.iPrev;
         c.vPrev = v;
+        const double history = -c.geq * c.vPrev - c.iPrev;
+        if (a >= 0)
+            constVec[(size_t)a] += history;
+        if (b >= 0)
+            constVec[(size_t)b] -= history;
     }
     for (auto& l : inductors)
     {
         l.fluxPrev = inductorFlux (l, x[(size_t)l.branch]);
         l.vPrev = st.v (l.a) - st.v (l.b);
+        if (l.iSat <= 0.0)
+            constVec[(size_t)l.branch] += -halfStep * l.vPrev - l.fluxPrev;
     }
     for (auto& q : bjts)
     {
