@@ -75,7 +75,9 @@ run_bench() {
     "$@" --benchmark_min_time=0.001 >/dev/null || { echo "benchmark failed: $*"; status=1; }
 }
 run_bench build/bench/engine_bench
-run_bench build/bench/circuit_bench
+# The solo channels' program rows run 937 blocks each: the lightest of them stands for all.
+run_bench build/bench/circuit_bench --benchmark_filter=-circuitProgramSolo
+run_bench build/bench/circuit_bench --benchmark_filter='circuitProgramSolo<ATypeCircuit>/gainDb:12/'
 # The processor's timed rows run 2000 blocks each: one row per grade and the preparation.
 run_bench build/bench/processor_bench \
     --benchmark_filter='BM_ProcessBlock/os:1/fir:0/preamp:(0|1|5)/|BM_ProcessBlock/os:0/fir:0/preamp:9/|BM_PrepareToPlay/rate:48000|BM_EqualiserPath|BM_AutomationSmallBlocks/block:16/hc:0'
