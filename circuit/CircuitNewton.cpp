@@ -469,6 +469,17 @@ bool CircuitSolver::lastFactorsAtHand (const CircuitSolver* twin, const FixedPiv
     return holder != nullptr && holder->ready();
 }
 
+void CircuitSolver::takeFactorsFromTwin (const CircuitSolver& twin) noexcept
+{
+    const FixedPivotLU* holder = nullptr;
+    int pairLane = -1;
+    if (lastFactors != Factors::pairLane1 || !lastFactorsAtHand (&twin, holder, pairLane)
+        || !fixedLU.sameSchedule (*holder))
+        return;
+    fixedLU.takePairLane (*holder, pairLane);
+    lastFactors = Factors::fixed;
+}
+
 void CircuitSolver::restartFromOperatingPoint() noexcept
 {
     lastFactors = Factors::none;

@@ -214,6 +214,12 @@ public:
         nothing. */
     static void stepPair (CircuitSolver& a, CircuitSolver& b) noexcept;
 
+    /** After stepPair (twin, *this), makes the factors of this solver's last Newton iteration,
+        which the twin holds, its own, so that a step() alone starts as stepPair() would have:
+        then this solver may step apart from its twin, even on another thread. Does nothing
+        otherwise. Neither solver may be stepping. Allocates nothing. */
+    void takeFactorsFromTwin (const CircuitSolver& twin) noexcept;
+
     /** Retunes the companion models to sampleRate and restarts from the operating point xDc.
         Audio thread; allocates nothing (storage reserved by prepare). */
     void restoreDc (double sampleRate) noexcept;

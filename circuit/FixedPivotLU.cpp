@@ -529,6 +529,18 @@ void FixedPivotLU::resolvePairLane (const FixedPivotLU& laneOwner, int lane, con
         resolveLane<2> (laneOwner, pairLu.data() + lane, pairRecip.data() + lane, f, r, sol);
 }
 
+void FixedPivotLU::takePairLane (const FixedPivotLU& holder, int lane) noexcept
+{
+    const std::size_t count = slotCount + 1 + constUsed;
+    const double* const values = holder.pairLu.data() + lane;
+    for (std::size_t k = 0; k < count; ++k)
+        lu[k] = values[2 * k];
+    // The reciprocal pivots, then the multipliers by eliminated entry.
+    const double* const reciprocals = holder.pairRecip.data() + lane;
+    for (std::size_t j = 0; j < (std::size_t)n + elimCount; ++j)
+        recip[j] = reciprocals[2 * j];
+}
+
 template <typename Visit>
 void FixedPivotLU::visitSignature (Visit&& visit) const
 {

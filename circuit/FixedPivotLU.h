@@ -94,6 +94,11 @@ public:
     void resolvePairLane (const FixedPivotLU& laneOwner, int lane, const double* f, double* rhs,
                           double* sol) const noexcept;
 
+    /** Makes lane `lane` of the last successful paired solve held by holder this one's last
+        solve: resolve() then gives, bit for bit, what holder.resolvePairLane (*this, lane, ...)
+        gives. Needs sameSchedule (holder). Allocates nothing. */
+    void takePairLane (const FixedPivotLU& holder, int lane) noexcept;
+
     /** Identifies the schedule: a copy shares it, every build or rebuild takes a new one. */
     std::uint64_t scheduleId() const noexcept { return idOfSchedule; }
 

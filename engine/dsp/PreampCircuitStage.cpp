@@ -169,6 +169,7 @@ void runCircuitPair (PreampEngine& engine, Circuit& left, Circuit& right, float*
         const double xl = scale * (double)sl[i], xr = scale * (double)sr[i];
         if (phaseL != phaseR || !std::isfinite (xl) || !std::isfinite (xr))
         {
+            PreampEngine::separateTwins (left, right);
             sl[i] = subRateSample (engine, left, 0, xl, gain, phaseL);
             sr[i] = subRateSample (engine, right, 1, xr, gain, phaseR);
             continue;

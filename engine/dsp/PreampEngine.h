@@ -231,6 +231,7 @@ public:
     {
         if (!inputUsable (xLeft, gain) || !inputUsable (xRight, gain))
         {
+            separateTwins (left, right);
             yLeft = stepCircuit (left, 0, xLeft, gain);
             yRight = stepCircuit (right, 1, xRight, gain);
             return;
@@ -240,6 +241,15 @@ public:
         processSamplePair (left, right, excessLeft * xLeft, excessRight * xRight, yLeft, yRight);
         yLeft = checkedOutput (left, 0, yLeft);
         yRight = checkedOutput (right, 1, yRight);
+    }
+
+    /** Before the right circuit steps apart from the left one after paired steps: it takes the
+        factors of its last paired iteration from the left one, so that its next step alone starts
+        as a paired step would have, and it needs nothing more of the left circuit. */
+    template <typename Circuit>
+    static void separateTwins (const Circuit& left, Circuit& right) noexcept
+    {
+        right.solver.takeFactorsFromTwin (left.solver);
     }
 
 private:

@@ -50,6 +50,22 @@ struct CircuitStageTest : ::testing::Test
     static void TearDownTestSuite() { engine.reset(); }
     static inline std::unique_ptr<PreampEngine> engine;
 };
+
+/** The solver counters of the circuit of a type (1 to 4) on a channel. */
+CircuitSolver::Counters solverCounters (const PreampEngine& e, int type, size_t channel)
+{
+    switch (type)
+    {
+        case PreampEngine::typeNType:
+            return e.nTypeCircuits[channel].solver.counters();
+        case PreampEngine::typeBrit:
+            return e.britCircuits[channel].solver.counters();
+        case PreampEngine::typeFsf:
+            return e.fsfCircuits[channel].solver.counters();
+        default:
+            return e.aTypeCircuits[channel].solver.counters();
+    }
+}
 } // namespace
 
 TEST (CircuitStage, StepCircuitGainLaw)
@@ -287,21 +303,50 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
             EXPECT_EQ (r2[301], 0.0f);
             EXPECT_EQ (stereo->subPhase, channelByChannel->subPhase);
 
-            auto pairedIterations = [type] (const PreampEngine& e)
+            EXPECT_GT (solverCounters (*stereo, type, 0).pairedIterations, 0u);
+            EXPECT_EQ (solverCounters (*channelByChannel, type, 0).pairedIterations, 0u);
+        }
+}
+
+TEST_F (CircuitStageTest, StereoPathAfterAnOddMonoBlockMatchesChannelByChannelBitForBit)
+{
+    // Paired steps, then the left channel alone for an odd number of samples, then both again:
+    // behind the sub-rate filters the two channels are then on different grids, so the right
+    // circuit steps alone right after paired steps. It must start those steps as it would after
+    // steps alone: from the same prediction (counted), with the same bits.
+    for (double fs : {96000.0, 192000.0})
+        for (int type = 1; type <= 4; ++type)
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
+            auto channelByChannel = std::make_unique<PreampEngine> (*engine);
+            auto stereo = std::make_unique<PreampEngine> (*engine);
+            for (PreampEngine* e : {channelByChannel.get(), stereo.get()})
             {
-                switch (type)
-                {
-                    case PreampEngine::typeNType:
-                        return e.nTypeCircuits[0].solver.counters().pairedIterations;
-                    case PreampEngine::typeBrit:
-                        return e.britCircuits[0].solver.counters().pairedIterations;
-                    case PreampEngine::typeFsf:
-                        return e.fsfCircuits[0].solver.counters().pairedIterations;
-                    default:
-                        return e.aTypeCircuits[0].solver.counters().pairedIterations;
-                }
-            };
-            EXPECT_GT (pairedIterations (*stereo), 0u);
-            EXPECT_EQ (pairedIterations (*channelByChannel), 0u);
+                e->setProcessingRate (fs);
+                e->type = type;
+                e->prepareCircuitGrade (type);
+            }
+            const int n = 3000, paired = 200, mono = 101;
+            std::vector<float> left (n), right (n), g (n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[(size_t)i] = 0.4f * (float)std::sin (0.03 * i);
+                right[(size_t)i] = 0.7f * (float)std::sin (0.05 * i + 1.0);
+                g[(size_t)i] = 1.0f + 49.0f * std::min (1.0f, (float)i / 300.0f);
+            }
+            std::vector<float> l1 = left, r1 = right, l2 = left, r2 = right;
+            const int rest = n - paired - mono;
+            stereo->processCircuitStereo (l2.data(), r2.data(), g.data(), paired);
+            stereo->processCircuitChannel (0, l2.data() + paired, g.data() + paired, mono);
+            stereo->processCircuitStereo (l2.data() + paired + mono, r2.data() + paired,
+                                          g.data() + paired + mono, rest);
+            channelByChannel->processCircuitChannel (0, l1.data(), g.data(), n);
+            channelByChannel->processCircuitChannel (1, r1.data(), g.data(), paired);
+            channelByChannel->processCircuitChannel (1, r1.data() + paired, g.data() + paired + mono, rest);
+            EXPECT_EQ (std::memcmp (l1.data(), l2.data(), sizeof (float) * (size_t)n), 0);
+            EXPECT_EQ (std::memcmp (r1.data(), r2.data(), sizeof (float) * (size_t)(paired + rest)), 0);
+
+            EXPECT_EQ (solverCounters (*stereo, type, 1).predictedStarts,
+                       solverCounters (*channelByChannel, type, 1).predictedStarts);
         }
 }
