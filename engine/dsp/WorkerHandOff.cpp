@@ -1,0 +1,80 @@
+#include "engine/dsp/WorkerHandOff.h"
+
+#include <chrono>
+
+namespace dsp
+{
+namespace
+{
+/** Tells the processor that this is a spin-wait loop (lets the other hyper-thread run). */
+inline void spinPause() noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile ("yield");
+#endif
+}
+} // namespace
+
+void WorkerHandOff::post (Task newTask, void* newContext) noexcept
+{
+    task = newTask;
+    context = newContext;
+    mode = FloatingPointMode::current();
+    expected = posted.fetch_add (1, std::memory_order_release) + 1;
+    posted.notify_one();
+}
+
+void WorkerHandOff::wait() noexcept
+{
+    if (finished.load (std::memory_order_acquire) == expected)
+        return;
+
+    // The clock is read every 64 pauses: a pause takes 10 to 150 cycles, depending on the processor.
+    using Clock = std::chrono::steady_clock;
+    const auto spinEnd = Clock::now() + std::chrono::nanoseconds (spinNanoseconds);
+    for (int spins = 1;; ++spins)
+    {
+        spinPause();
+        if (finished.load (std::memory_order_acquire) == expected)
+            return;
+        if (spins % 64 == 0 && Clock::now() >= spinEnd)
+            break;
+    }
+
+    for (auto seen = finished.load (std::memory_order_acquire); seen != expected;
+         seen = finished.load (std::memory_order_acquire))
+        finished.wait (seen, std::memory_order_acquire);
+}
+
+void WorkerHandOff::serve() noexcept
+{
+    auto done = finished.load (std::memory_order_relaxed);
+    for (;;)
+    {
+        const auto now = posted.load (std::memory_order_acquire);
+        if (now == done)
+        {
+            posted.wait (now, std::memory_order_acquire);
+            continue;
+        }
+        if (stopping.load (std::memory_order_acquire))
+            return;
+
+        mode.apply();
+        task (context);
+        done = now;
+        finished.store (now, std::memory_order_release);
+        finished.notify_one();
+    }
+}
+
+void WorkerHandOff::stop() noexcept
+{
+    stopping.store (true, std::memory_order_release);
+    // A move of `posted` wakes the worker; it finds `stopping` set and returns.
+    posted.fetch_add (1, std::memory_order_release);
+    posted.notify_all();
+}
+} // namespace dsp
