@@ -56,7 +56,12 @@ CorvaneProcessor::CorvaneProcessor()
     }
 }
 
-CorvaneProcessor::~CorvaneProcessor() = default;
+CorvaneProcessor::~CorvaneProcessor()
+{
+    // No block is being processed: the worker sleeps, and ends once woken.
+    preamp.circuitWorker = nullptr;
+    circuitWorker.stop();
+}
 
 //==============================================================================================
 void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
@@ -72,6 +77,10 @@ void CorvaneProcessor::prepareToPlay (double rate, int maximumBlockSize)
     // Preamp frame: 40 ms gain smoothing, 1.5 Hz coupling, change actions forced; gains for the
     // largest working block (8x); the circuits.
     preamp.prepare (rate, largestBlock * 8);
+    // The circuit grade's second channel runs on a worker thread where a second core can take it.
+    const bool twoCores = juce::SystemStats::getNumCpus() >= 2;
+    preamp.circuitWorker =
+        twoCores && circuitWorker.start (rate, largestBlock) ? &circuitWorker.handOff() : nullptr;
 
     dsp::adaa::railTable();
     reduced.buildTables (rate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CircuitWorker.h"
 #include "engine/MeterAccumulator.h"
 #include "engine/MultirateEngine.h"
 #include "engine/ParameterIds.h"
@@ -18,6 +19,9 @@
     The plug-in's audio processor: one stereo input bus "Input", one stereo output bus "Output",
     no MIDI. Owns the parameter tree and every DSP object by value; parameters are polled once per
     block (no listener). Always created on the heap (the two sample rings alone are 256 KiB).
+    Its one thread, the circuit grade's worker, starts at the first preparation on a machine with
+    two cores or more and ends on destruction; the audio thread waits for it only within a
+    circuit-grade block.
 */
 class CorvaneProcessor : public juce::AudioProcessor
 {
@@ -113,6 +117,10 @@ private:
 
     /** The largest block the scratch storage was sized for at preparation (device samples). */
     int preparedBlockSize = 0;
+
+    /** Runs the second channel of circuit-grade blocks; started at preparation on a machine with
+        two cores or more. Declared after preamp, which posts to it: it ends first. */
+    CircuitWorker circuitWorker;
 
     /** Raw value pointers of every parameter, looked up once, by creation order. */
     std::array<std::atomic<float>*, paramIds::all.size()> raw{};

@@ -125,7 +125,9 @@ stage "Lock-free tests under ThreadSanitizer"
 # Only the two programs holding these tests are built.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TSAN=ON -DCORVANE_WITH_JUCE=OFF \
     -DCORVANE_BUILD_BENCH=OFF >/dev/null && cmake --build build-tsan --target mirrak_core_tests engine_core_tests || exit 1
-TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|AnalyserConcurrency|MeterAccumulator|Publication'
+# WorkerHandOff: the circuit grade's hand-off of a block's second channel to a worker thread, also
+# across preparations at new rates, type and grade changes and the worker's end while it sleeps.
+TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -R 'SampleRing|AnalyserConcurrency|MeterAccumulator|Publication|WorkerHandOff'
 
 if [ "$jobs" -lt 4 ]; then
     # The fuzz build compiles JUCE once more with clang: on a small machine that alone would take

@@ -237,4 +237,38 @@ void PreampEngine::processCircuitStereo (float* left, float* right, const float*
     }
 }
 
+void PreampEngine::processCircuitOnTwoThreads (float* left, float* right, const float* sampleGains,
+                                               int n) noexcept
+{
+    // The worker touches nothing of the left circuit while both run.
+    switch (type)
+    {
+        case typeNType:
+            separateTwins (nTypeCircuits[0], nTypeCircuits[1]);
+            break;
+        case typeBrit:
+            separateTwins (britCircuits[0], britCircuits[1]);
+            break;
+        case typeFsf:
+            separateTwins (fsfCircuits[0], fsfCircuits[1]);
+            break;
+        case typeAType:
+            separateTwins (aTypeCircuits[0], aTypeCircuits[1]);
+            break;
+        default:
+            break;
+    }
+    secondChannel = {right, sampleGains, n};
+    circuitWorker->post (&PreampEngine::runSecondChannel, this);
+    processCircuitChannel (0, left, sampleGains, n);
+    circuitWorker->wait();
+    ++handedOffBlocks;
+}
+
+void PreampEngine::runSecondChannel (void* engine) noexcept
+{
+    auto& e = *static_cast<PreampEngine*> (engine);
+    e.processCircuitChannel (1, e.secondChannel.samples, e.secondChannel.gains, e.secondChannel.n);
+}
+
 } // namespace dsp

@@ -108,7 +108,9 @@ void PreampEngine::process (float* const* channels, int numChannels, int n) noex
     const bool stereo = numChannels >= 2;
     if (hq && circuitRuns (type))
     {
-        if (stereo)
+        if (stereo && handsOff (n))
+            processCircuitOnTwoThreads (channels[0], channels[1], gains.data(), n);
+        else if (stereo)
             processCircuitStereo (channels[0], channels[1], gains.data(), n);
         else
             processCircuitChannel (0, channels[0], gains.data(), n);

@@ -7,6 +7,7 @@
 #include "engine/dsp/NTypeStaticModel.h"
 #include "engine/dsp/PreampType.h"
 #include "engine/dsp/SubRateFilter.h"
+#include "engine/dsp/WorkerHandOff.h"
 
 #include "circuit/ATypeCircuit.h"
 #include "circuit/BritCircuit.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace dsp
@@ -28,7 +30,8 @@ namespace dsp
     circuit grade.
 
     Types: 0 "Off", 1 "Brit", 2 "N-Type", 3 "FSF", 4 "A-Type"; any other value runs the Brit chain.
-    All processing runs on the audio thread, is noexcept and allocates nothing. State is in double
+    All processing runs on the audio thread (the second channel of a circuit-grade block may run
+    on circuitWorker's thread meanwhile), is noexcept and allocates nothing. State is in double
     precision; samples go in and out in single precision.
 
     Lifecycle: prepare() before audio runs (builds the rail table and the circuits, sizes the
@@ -104,8 +107,9 @@ public:
         gainSmoothed towards 10^(gainDb / 20); when `type` or `hq` differ from lastType / lastHq,
         stores them and runs the change actions (runStaticChangeActions, then for types 1 to 4
         prepareCircuitGrade); then runs the circuits when `hq` is set and circuitRuns (type), else
-        the static chains with circuitFallback = hq. Audio thread; allocates only when n exceeds
-        the prepared block size.
+        the static chains with circuitFallback = hq. A stereo circuit block of at least
+        minimumHandOffSteps circuit steps runs its second channel on circuitWorker, when there is
+        one. Audio thread; allocates only when n exceeds the prepared block size.
     */
     void process (float* const* channels, int numChannels, int n) noexcept;
 
@@ -208,6 +212,36 @@ public:
         side by side, their solves paired where they can be. */
     void processCircuitStereo (float* left, float* right, const float* sampleGains, int n) noexcept;
 
+    /** processCircuitChannel() of channels 0 and 1, with the same results: channel 1 on the worker
+        of circuitWorker while the caller runs channel 0, then the caller waits for it. Requires
+        circuitWorker. */
+    void processCircuitOnTwoThreads (float* left, float* right, const float* sampleGains, int n) noexcept;
+
+    /**
+        The hand-off to a worker thread that runs the second channel of circuit-grade blocks, or
+        nullptr: then every block runs on the calling thread. Set by the worker's owner between
+        blocks; the engine neither starts nor stops the worker. Both channels give the same bits
+        either way: each channel's circuit, filters, phase and drive cache are its own, and the
+        worker runs in the caller's floating-point mode.
+    */
+    WorkerHandOff* circuitWorker = nullptr;
+
+    /** Circuit steps per channel below which a block runs both channels on the calling thread:
+        there the paired solve costs about as much as waking the worker or less (at +12 dB,
+        processor_bench BM_CircuitBlockSize). Blocks of 16 host samples, 32 steps at most at any
+        oversampling, stay on the calling thread; from 24 host samples at 2x two threads gain. */
+    static constexpr int handOffSteps = 48;
+    int minimumHandOffSteps = handOffSteps;
+
+    /** Circuit-grade blocks whose second channel ran on the worker (audio thread). */
+    std::uint64_t handedOffBlocks = 0;
+
+    /** Whether a stereo circuit-grade block of n processing samples goes to two threads. */
+    bool handsOff (int n) const noexcept
+    {
+        return circuitWorker != nullptr && n / std::max (subRate, 1) >= minimumHandOffSteps;
+    }
+
     /**
         One sample of one circuit: sets the gain elements for the drive min(maxDrive, max(1, gain))
         when it moved by more than 1e-4 relative, feeds x times the gain beyond maxDrive, steps the
@@ -289,5 +323,15 @@ private:
     }
 
     bool steadyGain (int c, float g) noexcept;
+
+    // What the worker runs: channel 1 of the current block. Written before the hand-off.
+    struct SecondChannel
+    {
+        float* samples = nullptr;
+        const float* gains = nullptr;
+        int n = 0;
+    };
+    SecondChannel secondChannel;
+    static void runSecondChannel (void* engine) noexcept;
 };
 } // namespace dsp

@@ -65,6 +65,7 @@ TEST_F (AllocationTest, ProcessBlockAllocatesNothingOverRandomParameterChanges)
 
 TEST_F (AllocationTest, CircuitGradeAcrossTypeChangesAllocatesNothing)
 {
+    // Counted on every thread: the worker that runs the second channel allocates nothing either.
     prepare (48000.0, 128);
     set ("preampCircuit", 1);
     set ("preampHQ", 1);
@@ -78,11 +79,15 @@ TEST_F (AllocationTest, CircuitGradeAcrossTypeChangesAllocatesNothing)
             set ("oversampleMode", 2);
         fillSine (b, 440.0, 48000.0, 0.5f, t);
         t += 128;
-        EXPECT_EQ (countDuring (b), 0) << "block " << block;
+        EXPECT_EQ (testsupport::allocationsOfEveryThreadDuring ([&] { run (b); }), 0) << "block " << block;
         for (int i = 0; i < 128; ++i)
             ASSERT_TRUE (std::isfinite (b.getSample (0, i)));
     }
     EXPECT_TRUE (proc->preamp.circuitRuns (4));
+    if (proc->preamp.circuitWorker != nullptr)
+    {
+        EXPECT_GT (proc->preamp.handedOffBlocks, 0u);
+    }
 }
 
 // The analogue-matched fits run inside processBlock while a control moves: a four-section high

@@ -420,3 +420,66 @@ TEST_F (BlockPathTest, NonFiniteInputRecoversWithinTheOversamplersLatency)
         }
     }
 }
+
+// The circuit grade's second channel on the worker thread gives the bits of the one-thread path:
+// at maximum drive, at sub-rates 1, 2 and 4 (48 kHz at 2x, 4x, 8x; 96 and 192 kHz at 2x), in
+// full and 16-sample blocks, across type changes, the grade off and on, a mono block, and a new
+// preparation for each case with the worker already running.
+TEST_F (BlockPathTest, CircuitGradeOnTwoThreadsMatchesOneThreadBitForBit)
+{
+    auto oneThread = std::make_unique<CorvaneProcessor>();
+    auto setBoth = [&] (const char* id, float plainValue)
+    {
+        set (id, plainValue);
+        auto* prm = oneThread->apvts.getParameter (id);
+        prm->setValueNotifyingHost (prm->convertTo0to1 (plainValue));
+    };
+    setBoth ("preampCircuit", 1);
+    setBoth ("preampPad", 2);
+    setBoth ("preampGain", 24.0f);
+
+    struct Case
+    {
+        double rate;
+        int oversampleMode;
+    };
+    const Case cases[] = {{48000.0, 0}, {48000.0, 2}, {48000.0, 3}, {96000.0, 0}, {192000.0, 0}};
+    const int sizes[] = {512, 16, 333, 16, 512, 200, 512};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, oversampling mode " << c.oversampleMode);
+        setBoth ("oversampleMode", (float)c.oversampleMode);
+        setBoth ("preampHQ", 1);
+        prepare (c.rate, 512);
+        oneThread->setPlayConfigDetails (2, 2, c.rate, 512);
+        oneThread->prepareToPlay (c.rate, 512);
+        if (proc->preamp.circuitWorker == nullptr)
+            GTEST_SKIP() << "one core: no worker thread";
+        oneThread->preamp.minimumHandOffSteps = std::numeric_limits<int>::max();
+        const auto handedOffBefore = proc->preamp.handedOffBlocks;
+
+        long t = 0;
+        for (size_t block = 0; block < std::size (sizes); ++block)
+        {
+            setBoth ("preampType", (float)(1 + (block + 1) / 2 % 4)); // a new type every other block
+            setBoth ("preampHQ", block == 5 ? 0.0f : 1.0f);
+            const int channels = block == 3 ? 1 : 2;
+            juce::AudioBuffer<float> a (channels, sizes[block]);
+            fillSine (a, 1000.0, c.rate, 0.2f, t);
+            if (channels == 2)
+                for (int i = 0; i < sizes[block]; ++i)
+                    a.setSample (1, i, 0.7f * (float)std::sin (0.05 * (double)(t + i) + 1.0));
+            t += sizes[block];
+            juce::AudioBuffer<float> b (a);
+            run (a);
+            oneThread->processBlock (b, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
+                                        sizeof (float) * (size_t)sizes[block]),
+                           0)
+                    << "block " << block << " channel " << ch;
+        }
+        EXPECT_GT (proc->preamp.handedOffBlocks, handedOffBefore);
+        EXPECT_EQ (oneThread->preamp.handedOffBlocks, 0u);
+    }
+}

@@ -1,5 +1,6 @@
 #include "circuit/CircuitSolver.h"
 #include "engine/dsp/PreampEngine.h"
+#include "tests/engine/dsp/ServedHandOff.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,16 @@ struct CircuitStageTest : ::testing::Test
     }
     static void TearDownTestSuite() { engine.reset(); }
     static inline std::unique_ptr<PreampEngine> engine;
+
+    /** A copy of the engine in the circuit grade of a type (1 to 4) at processing rate fs. */
+    static std::unique_ptr<PreampEngine> copyFor (int type, double fs)
+    {
+        auto e = std::make_unique<PreampEngine> (*engine);
+        e->setProcessingRate (fs);
+        e->type = type;
+        e->prepareCircuitGrade (type);
+        return e;
+    }
 };
 
 /** The solver counters of the circuit of a type (1 to 4) on a channel. */
@@ -268,14 +279,8 @@ TEST_F (CircuitStageTest, StereoPathMatchesChannelByChannelBitForBit)
         for (int type = 1; type <= 4; ++type)
         {
             SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
-            auto channelByChannel = std::make_unique<PreampEngine> (*engine);
-            auto stereo = std::make_unique<PreampEngine> (*engine);
-            for (PreampEngine* e : {channelByChannel.get(), stereo.get()})
-            {
-                e->setProcessingRate (fs);
-                e->type = type;
-                e->prepareCircuitGrade (type);
-            }
+            auto channelByChannel = copyFor (type, fs);
+            auto stereo = copyFor (type, fs);
 
             const int n = 1500;
             std::vector<float> left (n), right (n), g (n);
@@ -318,14 +323,8 @@ TEST_F (CircuitStageTest, StereoPathAfterAnOddMonoBlockMatchesChannelByChannelBi
         for (int type = 1; type <= 4; ++type)
         {
             SCOPED_TRACE (testing::Message() << "type " << type << " at " << fs);
-            auto channelByChannel = std::make_unique<PreampEngine> (*engine);
-            auto stereo = std::make_unique<PreampEngine> (*engine);
-            for (PreampEngine* e : {channelByChannel.get(), stereo.get()})
-            {
-                e->setProcessingRate (fs);
-                e->type = type;
-                e->prepareCircuitGrade (type);
-            }
+            auto channelByChannel = copyFor (type, fs);
+            auto stereo = copyFor (type, fs);
             const int n = 3000, paired = 200, mono = 101;
             std::vector<float> left (n), right (n), g (n);
             for (int i = 0; i < n; ++i)
@@ -349,4 +348,87 @@ TEST_F (CircuitStageTest, StereoPathAfterAnOddMonoBlockMatchesChannelByChannelBi
             EXPECT_EQ (solverCounters (*stereo, type, 1).predictedStarts,
                        solverCounters (*channelByChannel, type, 1).predictedStarts);
         }
+}
+
+TEST_F (CircuitStageTest, WorkerHandOffMatchesOneThreadBitForBit)
+{
+    // Two engines play one stream at maximum drive: one runs every block on the calling thread,
+    // the other hands channel 1 of every block of 40 circuit steps or more to a worker thread.
+    // The stream prepares at three rates (sub-rates 1, 2 and 4), changes the type between
+    // blocks, turns the grade off and on, and has blocks below the threshold, a mono block and a
+    // NaN on channel 1. The caller flushes denormals, as the processor does.
+    auto oneThread = std::make_unique<PreampEngine> (*engine);
+    auto twoThreads = std::make_unique<PreampEngine> (*engine);
+    ServedHandOff worker;
+    twoThreads->circuitWorker = &worker.handOff;
+    twoThreads->minimumHandOffSteps = 40;
+
+    struct Block
+    {
+        int type;
+        bool hq;
+        int channels;
+        int n;
+    };
+    std::vector<Block> blocks;
+    for (int type = 1; type <= 4; ++type)
+        for (int n : {200, 16, 500, 7, 260})
+            blocks.push_back ({type, true, 2, n});
+    blocks.insert (blocks.begin() + 7, {3, false, 2, 300});
+    blocks.insert (blocks.begin() + 12, {3, true, 1, 300});
+
+    const auto callerMode = dsp::FloatingPointMode::current();
+    callerMode.flushingDenormals().apply();
+    std::uint64_t stereoCircuitBlocks = 0;
+    long t = 0;
+    for (double rate : {96000.0, 192000.0, 384000.0})
+    {
+        for (auto* e : {oneThread.get(), twoThreads.get()})
+        {
+            e->prepare (rate, 500);
+            e->gainDb = 34.0f;
+        }
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const auto& block = blocks[b];
+            SCOPED_TRACE (testing::Message() << "block " << b << " at " << rate);
+            std::vector<float> left ((size_t)block.n), right ((size_t)block.n);
+            for (int i = 0; i < block.n; ++i, ++t)
+            {
+                left[(size_t)i] = 0.5f * (float)std::sin (2.0 * M_PI * 1000.0 * (double)t / rate);
+                right[(size_t)i] = 0.3f * (float)std::sin (2.0 * M_PI * 700.0 * (double)t / rate + 1.0);
+            }
+            if (b == 11)
+                right[5] = std::numeric_limits<float>::quiet_NaN();
+            auto l2 = left, r2 = right;
+            float* one[] = {left.data(), right.data()};
+            float* two[] = {l2.data(), r2.data()};
+            for (auto* e : {oneThread.get(), twoThreads.get()})
+            {
+                e->type = block.type;
+                e->hq = block.hq;
+            }
+            oneThread->process (one, block.channels, block.n);
+            twoThreads->process (two, block.channels, block.n);
+            stereoCircuitBlocks += block.hq && block.channels == 2 ? 1 : 0;
+            ASSERT_EQ (std::memcmp (left.data(), l2.data(), left.size() * sizeof (float)), 0);
+            ASSERT_EQ (std::memcmp (right.data(), r2.data(), right.size() * sizeof (float)), 0);
+        }
+    }
+    callerMode.apply();
+    // The same work too: each solver started as many samples from a prediction and iterated as
+    // often on either path.
+    for (int type = 1; type <= 4; ++type)
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " channel " << ch);
+            const auto a = solverCounters (*oneThread, type, ch), b = solverCounters (*twoThreads, type, ch);
+            EXPECT_EQ (a.predictedStarts, b.predictedStarts);
+            EXPECT_EQ (a.newtonIterations, b.newtonIterations);
+            EXPECT_EQ (a.chordSteps, b.chordSteps);
+        }
+    EXPECT_EQ (oneThread->handedOffBlocks, 0u);
+    EXPECT_GT (twoThreads->handedOffBlocks, 0u);
+    EXPECT_LT (twoThreads->handedOffBlocks, stereoCircuitBlocks);
+    EXPECT_EQ (worker.handOff.tasksRun(), twoThreads->handedOffBlocks);
 }

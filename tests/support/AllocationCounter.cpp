@@ -1,6 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -8,11 +9,20 @@ namespace
 {
 thread_local bool counting = false;
 thread_local long allocations = 0;
+std::atomic<bool> countingEveryThread{false};
+std::atomic<long> everyThreadAllocations{0};
 
-void* allocate (std::size_t size)
+void count() noexcept
 {
     if (counting)
         ++allocations;
+    if (countingEveryThread.load (std::memory_order_relaxed))
+        everyThreadAllocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+void* allocate (std::size_t size)
+{
+    count();
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -20,8 +30,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t align)
 {
-    if (counting)
-        ++allocations;
+    count();
     const auto a = std::max ((std::size_t)align, sizeof (void*));
     if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
         return p;
@@ -41,6 +50,18 @@ long stopCountingAllocations() noexcept
 {
     counting = false;
     return allocations;
+}
+
+void startCountingEveryThread() noexcept
+{
+    everyThreadAllocations.store (0);
+    countingEveryThread.store (true);
+}
+
+long stopCountingEveryThread() noexcept
+{
+    countingEveryThread.store (false);
+    return everyThreadAllocations.load();
 }
 } // namespace testsupport
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Counts the heap allocations of the calling thread. Linking AllocationCounter.cpp replaces the
-// global allocation functions (every operator new and delete) of the whole test program, so
-// each program that counts gets its own executable.
+// Counts the heap allocations of the calling thread, or of every thread. Linking
+// AllocationCounter.cpp replaces the global allocation functions (every operator new and delete)
+// of the whole test program, so each program that counts gets its own executable.
 
 namespace testsupport
 {
@@ -20,6 +20,22 @@ long allocationsDuring (Fn&& fn)
     startCountingAllocations();
     fn();
     return stopCountingAllocations();
+}
+
+/** Starts counting the allocations of every thread of the program from zero. */
+void startCountingEveryThread() noexcept;
+
+/** Stops counting and returns the allocations of every thread since the start. */
+long stopCountingEveryThread() noexcept;
+
+/** Runs fn and returns how many allocations every thread of the program made during it: the
+    calling thread and any thread it hands work to. */
+template <typename Fn>
+long allocationsOfEveryThreadDuring (Fn&& fn)
+{
+    startCountingEveryThread();
+    fn();
+    return stopCountingEveryThread();
 }
 
 } // namespace testsupport
