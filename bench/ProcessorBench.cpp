@@ -21,8 +21,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <time.h>
 #include <utility>
 #include <vector>
@@ -85,12 +87,15 @@ public:
         return signal;
     }
 
-    /** Copies the next block into the buffer, continuing where the previous block ended. */
+    /** Copies the next block (as long as the buffer, a divisor of 192000) into the buffer,
+        continuing where the previous block ended. */
     void next (juce::AudioBuffer<float>& buffer) noexcept
     {
+        const int n = buffer.getNumSamples();
+        jassert (length % n == 0);
         for (int ch = 0; ch < kChannels; ++ch)
-            buffer.copyFrom (ch, 0, samples[(size_t)ch].data() + position, kBlock);
-        position = (position + kBlock) % length;
+            buffer.copyFrom (ch, 0, samples[(size_t)ch].data() + position, n);
+        position = (position + n) % length;
     }
 
 private:
@@ -144,8 +149,25 @@ struct Rig
         set ("preampCircuit", preampKind >= 5 ? 1.0f : 0.0f);
         set ("preampHQ", preampKind >= 9 ? 1.0f : 0.0f);
 
-        proc->setPlayConfigDetails (kChannels, kChannels, kRate, kBlock);
-        proc->prepareToPlay (kRate, kBlock);
+        proc->setPlayConfigDetails (kChannels, kChannels, rate, buffer.getNumSamples());
+        proc->prepareToPlay (rate, buffer.getNumSamples());
+    }
+
+    /** configure() at another device rate and block size. */
+    void configure (double deviceRate, int blockSize, int oversampleMode, int fir, int preampKind)
+    {
+        rate = deviceRate;
+        buffer.setSize (kChannels, blockSize);
+        configure (oversampleMode, fir, preampKind);
+    }
+
+    /** The circuit grade at maximum drive (pad +10 dB, preampGain +24 dB) or at +12 dB (pad
+        unity) on pink noise at the given RMS (dBFS). */
+    void driveCircuits (bool maximum, int driveDb, int rmsDb)
+    {
+        set ("preampPad", maximum ? 2.0f : 1.0f);
+        set ("preampGain", maximum ? (float)driveDb - 10.0f : (float)driveDb);
+        input = TestSignal::pinkNoise (rmsDb);
     }
 
     /** Runs one block untimed. */
@@ -165,11 +187,12 @@ struct Rig
         proc->processBlock (buffer, midi);
         const auto end = std::chrono::steady_clock::now();
         lastCpuSeconds = threadCpuSeconds() - cpuStart;
-        benchmark::DoNotOptimize (buffer.getReadPointer (0)[kBlock - 1]);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[buffer.getNumSamples() - 1]);
         return std::chrono::duration<double> (end - start).count();
     }
 
     double lastCpuSeconds = 0.0;
+    double rate = kRate; ///< device rate of configure()
 
     /** Runs kWarmupBlocks blocks untimed. */
     void warmUp()
@@ -256,6 +279,20 @@ BENCHMARK (BM_ProcessBlock)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
+/** The counters of every circuit added up (only the chosen type's move). */
+std::uint64_t circuitTotal (const Rig& rig, std::uint64_t CircuitSolver::Counters::* counter)
+{
+    std::uint64_t sum = 0;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().*counter;
+        sum += rig.proc->preamp.britCircuits[ch].solver.counters().*counter;
+        sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().*counter;
+        sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().*counter;
+    }
+    return sum;
+}
+
 //==============================================================================================
 // The component-level circuits driven hard, at 48 kHz, 1x chosen (run at 2x, the circuits at
 // 96 kHz), IIR. Arguments: preamp (9..12 as above), preamp gain in dB and program: gain 12
@@ -282,19 +319,8 @@ void BM_CircuitDriven (benchmark::State& state)
     else
         rig.input = TestSignal::whiteNoise (hot ? 1.0f : std::sqrt (3.0f) * std::pow (10.0f, -13.0f / 20.0f));
 
-    // The counters of every circuit added up (only the chosen type's move).
     auto total = [&rig] (std::uint64_t CircuitSolver::Counters::* counter)
-    {
-        std::uint64_t sum = 0;
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().*counter;
-            sum += rig.proc->preamp.britCircuits[ch].solver.counters().*counter;
-            sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().*counter;
-            sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().*counter;
-        }
-        return sum;
-    };
+    { return circuitTotal (rig, counter); };
     using Counters = CircuitSolver::Counters;
     const std::uint64_t heldBefore = total (&Counters::stepFailures);
     rig.warmUp();
@@ -328,54 +354,65 @@ BENCHMARK (BM_CircuitDriven)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
-//==============================================================================================
-// The component-level circuits on program-like material: pink noise (independent per channel) at
-// 48 kHz, 1x chosen (run at 2x, the circuits at 96 kHz), IIR, in 512-sample blocks. Arguments:
-// preamp (9..12 as above), drive 34 (pad +10 dB, preampGain +24 dB: the maximum) or 12 (pad
-// unity, +12 dB), and the program's RMS in dBFS. 937 timed blocks, 10 s of audio.
-// Counters: "mean_load" and "p99_load", the mean and 99th-percentile block cost as a fraction of
-// the block's duration (10.67 ms), "late" the blocks that cost more than their duration; and per
-// circuit channel-sample of the timed blocks, as BM_CircuitDriven: "newton", "chord", "retried",
-// "paired" the share of Newton iterations solved together with the other channel's, and "held".
-void BM_CircuitProgram (benchmark::State& state)
+/**
+    How the circuit grade spreads a stereo block over threads: 0 as the processor chooses per
+    block, 1 both channels on the audio thread in every block, 2 the second channel on the worker
+    thread in every block. A build whose processor has no worker thread runs every block on the
+    audio thread whatever the choice.
+*/
+template <typename Engine>
+void chooseCircuitThreads (Engine& preamp, int choice)
 {
-    const int preampKind = (int)state.range (0);
-    const int driveDb = (int)state.range (1);
-    const int rmsDb = (int)state.range (2);
-
-    Rig rig;
-    rig.configure (0, 0, preampKind);
-    const bool maximum = driveDb > 24;
-    rig.set ("preampPad", maximum ? 2.0f : 1.0f);
-    rig.set ("preampGain", maximum ? (float)driveDb - 10.0f : (float)driveDb);
-    rig.input = TestSignal::pinkNoise (rmsDb);
-
-    auto total = [&rig] (std::uint64_t CircuitSolver::Counters::* counter)
+    if constexpr (requires { preamp.minimumHandOffSteps; })
     {
-        std::uint64_t sum = 0;
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().*counter;
-            sum += rig.proc->preamp.britCircuits[ch].solver.counters().*counter;
-            sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().*counter;
-            sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().*counter;
-        }
-        return sum;
-    };
-    using Counters = CircuitSolver::Counters;
-    const std::uint64_t heldBefore = total (&Counters::stepFailures);
-    rig.warmUp();
-    const std::uint64_t newtonBefore = total (&Counters::newtonIterations);
-    const std::uint64_t pairedBefore = total (&Counters::pairedIterations);
-    const std::uint64_t retriesBefore = total (&Counters::stepRetries);
-    const std::uint64_t chordBefore = total (&Counters::chordSteps);
+        if (choice == 1)
+            preamp.minimumHandOffSteps = std::numeric_limits<int>::max();
+        else if (choice == 2)
+            preamp.minimumHandOffSteps = 1;
+    }
+}
 
+/** Blocks whose second channel ran on the worker thread so far (0 without a worker thread). */
+template <typename Engine>
+double handedOffBlocks (const Engine& preamp)
+{
+    if constexpr (requires { preamp.handedOffBlocks; })
+        return (double)preamp.handedOffBlocks;
+    else
+        return 0.0;
+}
+
+/**
+    Warms the rig up and times one block per benchmark iteration (manual time: the wall time of
+    processBlock, the wait for a worker thread included). Counters: "mean_load" and "p99_load",
+    the mean and 99th-percentile block cost as a fraction of the block's duration, "late" the
+    blocks that cost more than their duration, "mean_us" the mean block cost in us; per circuit
+    channel-sample of the timed blocks "newton" the Newton iterations, "chord" the simplified steps
+    with the factors of the iteration before, "retried" the share of samples whose first Newton
+    attempt failed; "paired" the share of Newton iterations solved together with the other
+    channel's, "two_threads" the share of timed blocks whose second channel ran on the worker
+    thread, and "held" the samples held at the previous solution over the warm-up and the timed
+    blocks together (a count, not a share).
+*/
+void timeCircuitBlocks (benchmark::State& state, Rig& rig)
+{
+    using Counters = CircuitSolver::Counters;
+    const std::uint64_t heldBefore = circuitTotal (rig, &Counters::stepFailures);
+    rig.warmUp();
+    const std::uint64_t newtonBefore = circuitTotal (rig, &Counters::newtonIterations);
+    const std::uint64_t pairedBefore = circuitTotal (rig, &Counters::pairedIterations);
+    const std::uint64_t retriesBefore = circuitTotal (rig, &Counters::stepRetries);
+    const std::uint64_t chordBefore = circuitTotal (rig, &Counters::chordSteps);
+    const double handedOffBefore = handedOffBlocks (rig.proc->preamp);
+
+    const int block = rig.buffer.getNumSamples();
+    const double blockSeconds = block / rig.rate;
     std::vector<double> loads;
     loads.reserve ((size_t)state.max_iterations);
     for (auto _ : state)
     {
         const double seconds = rig.timed();
-        loads.push_back (seconds / (kBlock / kRate));
+        loads.push_back (seconds / blockSeconds);
         state.SetIterationTime (seconds);
     }
     const double blocks = (double)loads.size();
@@ -385,22 +422,52 @@ void BM_CircuitProgram (benchmark::State& state)
     const auto late = std::count_if (loads.begin(), loads.end(), [] (double load) { return load > 1.0; });
     std::sort (loads.begin(), loads.end());
 
-    const double circuitSamples = blocks * kBlock * rig.proc->effectiveFactor.load() * kChannels;
-    const auto newton = total (&Counters::newtonIterations) - newtonBefore;
-    state.SetItemsProcessed (state.iterations() * kBlock);
+    // Circuit channel-samples: the processing samples of both channels over the sub-rate.
+    const double processingRate = rig.rate * rig.proc->effectiveFactor.load();
+    const double subRate = std::max (1.0, std::round (processingRate / 96000.0));
+    const double circuitSamples = blocks * block * rig.proc->effectiveFactor.load() * kChannels / subRate;
+    const auto newton = circuitTotal (rig, &Counters::newtonIterations) - newtonBefore;
+    state.SetItemsProcessed (state.iterations() * block);
     state.counters["mean_load"] = sum / blocks;
     state.counters["p99_load"] = loads[(size_t)(0.99 * (blocks - 1.0))];
     state.counters["late"] = (double)late;
+    state.counters["mean_us"] = 1.0e6 * blockSeconds * sum / blocks;
     state.counters["factor"] = rig.proc->effectiveFactor.load();
     state.counters["newton"] = (double)newton / circuitSamples;
-    state.counters["chord"] = (double)(total (&Counters::chordSteps) - chordBefore) / circuitSamples;
-    state.counters["retried"] = (double)(total (&Counters::stepRetries) - retriesBefore) / circuitSamples;
+    state.counters["chord"] =
+        (double)(circuitTotal (rig, &Counters::chordSteps) - chordBefore) / circuitSamples;
+    state.counters["retried"] =
+        (double)(circuitTotal (rig, &Counters::stepRetries) - retriesBefore) / circuitSamples;
     state.counters["paired"] =
-        newton > 0 ? (double)(total (&Counters::pairedIterations) - pairedBefore) / (double)newton : 0.0;
-    state.counters["held"] = (double)(total (&Counters::stepFailures) - heldBefore);
-    state.SetLabel (std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4]
-                    + (maximum ? " maximum drive" : " +12 dB") + ", pink " + std::to_string (rmsDb)
-                    + " dBFS");
+        newton > 0 ? (double)(circuitTotal (rig, &Counters::pairedIterations) - pairedBefore) / (double)newton
+                   : 0.0;
+    state.counters["two_threads"] = (handedOffBlocks (rig.proc->preamp) - handedOffBefore) / blocks;
+    state.counters["held"] = (double)(circuitTotal (rig, &Counters::stepFailures) - heldBefore);
+}
+
+std::string circuitLabel (int preampKind, bool maximum, int rmsDb)
+{
+    return std::string ("circuit HQ ") + typeNames[(preampKind - 1) % 4]
+           + (maximum ? " maximum drive" : " +12 dB") + ", pink " + std::to_string (rmsDb) + " dBFS";
+}
+
+//==============================================================================================
+// The component-level circuits on program-like material: pink noise (independent per channel) at
+// 48 kHz, 1x chosen (run at 2x, the circuits at 96 kHz), IIR, in 512-sample blocks. Arguments:
+// preamp (9..12 as above), drive 34 (pad +10 dB, preampGain +24 dB: the maximum) or 12 (pad
+// unity, +12 dB), and the program's RMS in dBFS. 937 timed blocks, 10 s of audio. Counters as
+// timeCircuitBlocks().
+void BM_CircuitProgram (benchmark::State& state)
+{
+    const int preampKind = (int)state.range (0);
+    const int driveDb = (int)state.range (1);
+    const int rmsDb = (int)state.range (2);
+
+    Rig rig;
+    rig.configure (0, 0, preampKind);
+    rig.driveCircuits (driveDb > 24, driveDb, rmsDb);
+    timeCircuitBlocks (state, rig);
+    state.SetLabel (circuitLabel (preampKind, driveDb > 24, rmsDb));
 }
 BENCHMARK (BM_CircuitProgram)
     ->ArgNames ({"preamp", "drive", "rms"})
@@ -412,6 +479,79 @@ BENCHMARK (BM_CircuitProgram)
     ->ArgNames ({"preamp", "drive", "rms"})
     ->ArgsProduct ({{9, 10, 11, 12}, {12}, {-14}})
     ->Iterations (937)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// The circuit grade at the other processing rates, at maximum drive on pink noise at -14 dBFS RMS
+// (the same samples at every rate: pink from 10 Hz up at 48 kHz, from 20 or 40 Hz up at 96 or
+// 192 kHz), in 512-sample blocks, IIR: at 48 kHz with 4x (circuits at 96 kHz behind the
+// sub-rate filters, sub-rate 2) and 8x (sub-rate 4) chosen, and at 96 and 192 kHz with 1x chosen
+// (run at 2x: sub-rates 2 and 4). Arguments: preamp (9..12), device rate in Hz, oversampleMode.
+// 938 timed blocks per case (10, 5 and 2.5 s of audio). Counters as timeCircuitBlocks().
+void BM_CircuitRates (benchmark::State& state)
+{
+    const int preampKind = (int)state.range (0);
+    const double rate = (double)state.range (1);
+    const int mode = (int)state.range (2);
+
+    Rig rig;
+    rig.configure (rate, kBlock, mode, 0, preampKind);
+    rig.driveCircuits (true, 34, -14);
+    timeCircuitBlocks (state, rig);
+    state.SetLabel (circuitLabel (preampKind, true, -14) + " at " + std::to_string ((int)rate / 1000)
+                    + " kHz " + std::to_string (CorvaneProcessor::userFactors[(size_t)mode]) + "x");
+}
+BENCHMARK (BM_CircuitRates)
+    ->ArgNames ({"preamp", "rate", "os"})
+    ->Apply (
+        [] (benchmark::internal::Benchmark* b)
+        {
+            for (int preampKind = 9; preampKind <= 12; ++preampKind)
+                for (auto [rate, mode] : {std::pair{48000, 2}, {48000, 3}, {96000, 0}, {192000, 0}})
+                    b->Args ({preampKind, rate, mode});
+        })
+    ->Iterations (938)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+//==============================================================================================
+// The circuit grade in small host blocks at 48 kHz, 1x chosen (run at 2x, the circuits at 96 kHz),
+// IIR, on pink noise at -14 dBFS RMS. Arguments: preamp (9..12), block size, drive (34 maximum,
+// 12 +12 dB) and threads (chooseCircuitThreads: 0 as the processor chooses, 1 the audio thread
+// alone, 2 the worker in every block). 2000 timed blocks per case. Counters as
+// timeCircuitBlocks(); "mean_us" compares block sizes and thread choices directly.
+void BM_CircuitBlockSize (benchmark::State& state)
+{
+    const int preampKind = (int)state.range (0);
+    const int block = (int)state.range (1);
+    const int driveDb = (int)state.range (2);
+    const int threads = (int)state.range (3);
+
+    Rig rig;
+    rig.configure (kRate, block, 0, 0, preampKind);
+    rig.driveCircuits (driveDb > 24, driveDb, -14);
+    chooseCircuitThreads (rig.proc->preamp, threads);
+    timeCircuitBlocks (state, rig);
+    state.SetLabel (circuitLabel (preampKind, driveDb > 24, -14) + ", " + std::to_string (block)
+                    + "-sample blocks, threads "
+                    + (threads == 0   ? "as chosen"
+                       : threads == 1 ? "one"
+                                      : "two"));
+}
+// The small-block case as the processor runs it.
+BENCHMARK (BM_CircuitBlockSize)
+    ->ArgNames ({"preamp", "block", "drive", "threads"})
+    ->ArgsProduct ({{9, 10, 11, 12}, {16}, {34, 12}, {0}})
+    ->Iterations (2000)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+// Where the hand-off starts to pay: one thread against two across block sizes (the threshold of
+// the per-block choice, dsp::PreampEngine::handOffSteps).
+BENCHMARK (BM_CircuitBlockSize)
+    ->ArgNames ({"preamp", "block", "drive", "threads"})
+    ->ArgsProduct ({{9, 12}, {8, 16, 24, 32, 48, 64}, {34, 12}, {1, 2}})
+    ->Iterations (2000)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
