@@ -1,10 +1,16 @@
 // Test helper: a JACK client that plays a sine into the application's two inputs, records the
 // application's two outputs and prints the gain from its sine to what came back, in dB, per
-// channel. Usage: jack_probe FREQ_HZ AMPLITUDE SECONDS
+// channel. Usage: jack_probe FREQ_HZ AMPLITUDE SECONDS [xruns]
 // With "noise" in place of the frequency it plays white Gaussian noise instead, independent on the
 // two channels, with AMPLITUDE as its RMS level (0.1 is -20 dBFS), and the gain is taken against
-// that RMS level.
+// that RMS level; with "pink" pink noise (-3 dB per octave from 10 Hz at 48 kHz, the same design as
+// the processor benchmark's, bench/PinkNoise.h), independent on the two channels, at AMPLITUDE
+// RMS exactly.
 // The first half of the recording is skipped (latency, filter settling).
+// With "xruns" it prints a second line: the JACK cycles the server reported missed (its xrun
+// notifications) after the first second of playing, up to the end of the recording.
+#include "bench/PinkNoise.h"
+
 #include <jack/jack.h>
 
 #include <atomic>
@@ -28,6 +34,10 @@ struct Probe
     float amplitude = 0.0f;
     bool noise = false;
     std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    std::vector<float> pink[2]; ///< a loop of pink noise per channel, when playing pink noise
+    size_t pinkAt = 0;
+    std::atomic<int> xruns{0};
+    size_t xrunsFrom = 0; ///< frames played before xruns count
     std::vector<float> recorded[2];
     std::atomic<size_t> frames{0};
     size_t capacity = 0;
@@ -58,7 +68,13 @@ int process (jack_nframes_t n, void* arg)
     const size_t at = p.frames.load (std::memory_order_relaxed);
     for (jack_nframes_t k = 0; k < n; ++k)
     {
-        if (p.noise)
+        if (!p.pink[0].empty())
+        {
+            o[0][k] = p.pink[0][p.pinkAt];
+            o[1][k] = p.pink[1][p.pinkAt];
+            p.pinkAt = (p.pinkAt + 1) % p.pink[0].size();
+        }
+        else if (p.noise)
         {
             o[0][k] = p.amplitude * gaussian (p.seed);
             o[1][k] = p.amplitude * gaussian (p.seed);
@@ -78,16 +94,44 @@ int process (jack_nframes_t n, void* arg)
     p.frames.store (at + n, std::memory_order_relaxed);
     return 0;
 }
+int xrun (void* arg)
+{
+    auto& p = *static_cast<Probe*> (arg);
+    const size_t at = p.frames.load (std::memory_order_relaxed);
+    if (at >= p.xrunsFrom && at < p.capacity)
+        p.xruns.fetch_add (1, std::memory_order_relaxed);
+    return 0;
+}
+
+// A loop of 4 s of pink noise (PinkFilter) at the given RMS over the loop.
+std::vector<float> pinkNoise (std::uint64_t& seed, float rms, double rate)
+{
+    std::vector<float> loop ((size_t)(4.0 * rate));
+    PinkFilter filter;
+    double sumSquares = 0.0;
+    for (auto& x : loop)
+    {
+        const double v = filter.process (gaussian (seed));
+        x = (float)v;
+        sumSquares += v * v;
+    }
+    const double scale = rms / std::sqrt (sumSquares / (double)loop.size());
+    for (auto& x : loop)
+        x = (float)(scale * x);
+    return loop;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf (stderr, "usage: jack_probe FREQ_HZ|noise AMPLITUDE SECONDS\n");
+        std::fprintf (stderr, "usage: jack_probe FREQ_HZ|noise|pink AMPLITUDE SECONDS [xruns]\n");
         return 2;
     }
-    const bool noise = std::strcmp (argv[1], "noise") == 0;
+    const bool pink = std::strcmp (argv[1], "pink") == 0;
+    const bool noise = pink || std::strcmp (argv[1], "noise") == 0;
+    const bool countXruns = argc > 4 && std::strcmp (argv[4], "xruns") == 0;
     const double freq = noise ? 0.0 : std::atof (argv[1]);
     const float amplitude = (float)std::atof (argv[2]);
     const double seconds = std::atof (argv[3]);
@@ -107,6 +151,10 @@ int main (int argc, char** argv)
     p.capacity = (size_t)(seconds * rate);
     for (auto& r : p.recorded)
         r.assign (p.capacity, 0.0f);
+    if (pink)
+        for (auto& loop : p.pink)
+            loop = pinkNoise (p.seed, amplitude, rate);
+    p.xrunsFrom = (size_t)rate;
     const char* outNames[] = {"out_1", "out_2"};
     const char* inNames[] = {"in_1", "in_2"};
     for (int c = 0; c < 2; ++c)
@@ -115,6 +163,7 @@ int main (int argc, char** argv)
         p.in[c] = jack_port_register (client, inNames[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     }
     jack_set_process_callback (client, process, &p);
+    jack_set_xrun_callback (client, xrun, &p);
     if (jack_activate (client) != 0)
     {
         std::fprintf (stderr, "jack_probe: cannot activate\n");
@@ -153,5 +202,7 @@ int main (int argc, char** argv)
         const double rms = std::sqrt (sum / (double)(p.capacity - from));
         std::printf ("%.4f%s", 20.0 * std::log10 (std::max (rms, 1e-12) / reference), c == 0 ? " " : "\n");
     }
+    if (countXruns)
+        std::printf ("xruns %d\n", p.xruns.load());
     return 0;
 }

@@ -55,7 +55,8 @@ e2e_start_xvfb() {
     export DISPLAY=":$(head -n1 "$fifo")"
 }
 
-# Starts a JACK dummy server under a private name (exported as JACK_DEFAULT_SERVER).
+# Starts a JACK dummy server under a private name (exported as JACK_DEFAULT_SERVER), without
+# real-time scheduling unless E2E_JACK_REALTIME is 1.
 e2e_start_jack() {
     e2e_require jackd jack_lsp
     export JACK_DEFAULT_SERVER="corvane-e2e-$$"
@@ -66,7 +67,9 @@ e2e_start_jack() {
     if ! pgrep -x 'jackd|jackdbus' >/dev/null; then
         rm -f /dev/shm/jack-shm-registry 2>/dev/null || true
     fi
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -C 2 -P 2 >"$E2E_TMP/jackd.log" 2>&1 &
+    local scheduling=--no-realtime
+    [ "${E2E_JACK_REALTIME:-0}" != 1 ] || scheduling=--realtime
+    jackd "$scheduling" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -C 2 -P 2 >"$E2E_TMP/jackd.log" 2>&1 &
     E2E_PIDS+=($!)
     for _ in $(seq 100); do timeout -k 2 5 jack_lsp >/dev/null 2>&1 && return 0; sleep 0.1; done
     e2e_fail "jackd did not start: $(cat "$E2E_TMP/jackd.log")"
