@@ -1,11 +1,23 @@
 #include "engine/dsp/WorkerHandOff.h"
 
+#include <algorithm>
 #include <chrono>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace dsp
 {
 namespace
 {
+std::int64_t steadyNanoseconds() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 /** Tells the processor that this is a spin-wait loop (lets the other hyper-thread run). */
 inline void spinPause() noexcept
 {
@@ -22,6 +34,7 @@ void WorkerHandOff::post (Task newTask, void* newContext) noexcept
     task = newTask;
     context = newContext;
     mode = FloatingPointMode::current();
+    postedAtNs = steadyNanoseconds();
     expected = posted.fetch_add (1, std::memory_order_release) + 1;
     posted.notify_one();
 }
@@ -32,14 +45,14 @@ void WorkerHandOff::wait() noexcept
         return;
 
     // The clock is read every 64 pauses: a pause takes 10 to 150 cycles, depending on the processor.
-    using Clock = std::chrono::steady_clock;
-    const auto spinEnd = Clock::now() + std::chrono::nanoseconds (spinNanoseconds);
+    const std::int64_t now = steadyNanoseconds();
+    const std::int64_t spinEnd = now + std::max (minimumSpinNanoseconds, (now - postedAtNs) / spinShare);
     for (int spins = 1;; ++spins)
     {
         spinPause();
         if (finished.load (std::memory_order_acquire) == expected)
             return;
-        if (spins % 64 == 0 && Clock::now() >= spinEnd)
+        if (spins % 64 == 0 && steadyNanoseconds() >= spinEnd)
             break;
     }
 

@@ -29,9 +29,13 @@ public:
     /** A task: a function of one context pointer that throws nothing. */
     using Task = void (*) (void* context) noexcept;
 
-    /** How long wait() spins before it sleeps: about one sleep-and-wake round trip of a
-        thread, so that a worker that finishes within it costs the poster no wake-up. */
-    static constexpr std::int64_t spinNanoseconds = 50'000;
+    /** How long wait() spins before it sleeps: a quarter of the time from post() to wait() (the
+        poster's own share of the work, the best guess of the worker's), and at least about one
+        sleep-and-wake round trip of a thread. A worker that finishes within it costs the poster no
+        wake-up, whose latency can reach milliseconds on a loaded machine without real-time
+        scheduling; one further behind (preempted, or with much more work) lets the poster sleep. */
+    static constexpr std::int64_t minimumSpinNanoseconds = 50'000;
+    static constexpr int spinShare = 4;
 
     WorkerHandOff() = default;
     WorkerHandOff (const WorkerHandOff&) = delete;
@@ -42,8 +46,8 @@ public:
     void post (Task task, void* context) noexcept;
 
     /** Audio thread: returns once the posted task has run, its writes visible to the caller.
-        Spins for up to spinNanoseconds, then sleeps until the worker wakes it: the only place
-        where the audio thread waits. */
+        Spins for a while (minimumSpinNanoseconds, spinShare), then sleeps until the worker wakes
+        it: the only place where the audio thread waits. */
     void wait() noexcept;
 
     /** The worker thread's loop: runs each posted task, sleeping in between, until stop();
@@ -62,7 +66,8 @@ private:
     Task task = nullptr;
     void* context = nullptr;
     FloatingPointMode mode{};
-    std::uint32_t expected = 0; ///< the value of `finished` that ends the current wait (poster only)
+    std::uint32_t expected = 0;  ///< the value of `finished` that ends the current wait (poster only)
+    std::int64_t postedAtNs = 0; ///< steady clock at post() (poster only)
 
     // Apart, so that the poster's spinning on `finished` does not pull the worker's line away.
     alignas (64) std::atomic<std::uint32_t> posted{0};

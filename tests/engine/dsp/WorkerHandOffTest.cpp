@@ -56,7 +56,8 @@ TEST (WorkerHandOff, EveryTaskRunsOnceAndItsWritesAreSeenAfterTheWait)
     for (int round = 2; round <= rounds; ++round)
     {
         r.round = round;
-        r.hold = std::chrono::microseconds (round % 4 == 0 ? 4 * WorkerHandOff::spinNanoseconds / 1000 : 0);
+        r.hold =
+            std::chrono::microseconds (round % 4 == 0 ? 4 * WorkerHandOff::minimumSpinNanoseconds / 1000 : 0);
         handOff.post (&Rounds::run, &r);
         handOff.wait();
         sum += round;
