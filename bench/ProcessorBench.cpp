@@ -547,10 +547,10 @@ BENCHMARK (BM_CircuitBlockSize)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 // Where the hand-off starts to pay: one thread against two across block sizes (the threshold of
-// the per-block choice, dsp::PreampEngine::handOffSteps).
+// the per-block choice, dsp::PreampEngine::handOffSteps), and what it gains in full blocks.
 BENCHMARK (BM_CircuitBlockSize)
     ->ArgNames ({"preamp", "block", "drive", "threads"})
-    ->ArgsProduct ({{9, 12}, {8, 16, 24, 32, 48, 64}, {34, 12}, {1, 2}})
+    ->ArgsProduct ({{9, 12}, {8, 16, 24, 32, 48, 64, 512}, {34, 12}, {1, 2}})
     ->Iterations (2000)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
