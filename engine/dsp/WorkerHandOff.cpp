@@ -43,6 +43,14 @@ void WorkerHandOff::wait() noexcept
 {
     if (finished.load (std::memory_order_acquire) == expected)
         return;
+    // Not begun: the task is the poster's again.
+    auto before = expected - 1;
+    if (claimed.compare_exchange_strong (before, expected, std::memory_order_acquire))
+    {
+        task (context);
+        ++takenBack;
+        return;
+    }
 
     // The clock is read every 64 pauses: a pause takes 10 to 150 cycles, depending on the processor.
     const std::int64_t now = steadyNanoseconds();
@@ -74,10 +82,15 @@ void WorkerHandOff::serve() noexcept
         }
         if (stopping.load (std::memory_order_acquire))
             return;
+        done = now;
+        // Begun here unless the poster took it back: then it waits for no one.
+        auto before = now - 1;
+        if (!claimed.compare_exchange_strong (before, now, std::memory_order_acquire))
+            continue;
 
         mode.apply();
         task (context);
-        done = now;
+        workerRuns.fetch_add (1, std::memory_order_relaxed);
         finished.store (now, std::memory_order_release);
         finished.notify_one();
     }

@@ -12,10 +12,14 @@ namespace dsp
     or allocation: the audio thread posts a task, does its own share of the work, then waits for
     the task to finish. The worker runs serve(), which sleeps until a task is posted, runs it in
     the poster's floating-point mode (rounding, flush-to-zero, denormals-are-zero) and wakes the
-    poster.
+    poster. A task the worker has not begun when the poster comes to wait is taken back and run
+    by the poster: a worker slow to wake (a busy or descheduled processor) then costs the poster
+    the task's time, never more.
 
-    Two counters carry the protocol: `posted` (written by post() and stop()) and `finished`
-    (written by the worker). Everything the poster wrote before post() is visible to the task
+    Three counters carry the protocol: `posted` (written by post() and stop()), `claimed` (the
+    last task begun, moved by whichever side begins it: the worker in serve() or the poster in
+    wait(), by compare-and-swap, so that a task runs exactly once) and `finished` (written by
+    the worker). Everything the poster wrote before post() is visible to the task
     (release / acquire on `posted`), and everything the task wrote is visible to the poster when
     wait() returns (release / acquire on `finished`). Sleeping and waking use C++20 atomic wait
     and notify (a futex on Linux), so neither side takes a lock.
@@ -46,8 +50,9 @@ public:
     void post (Task task, void* context) noexcept;
 
     /** Audio thread: returns once the posted task has run, its writes visible to the caller.
-        Spins for a while (minimumSpinNanoseconds, spinShare), then sleeps until the worker wakes
-        it: the only place where the audio thread waits. */
+        Runs the task itself when the worker has not begun it; else spins for a while
+        (minimumSpinNanoseconds, spinShare), then sleeps until the worker wakes it: the only place
+        where the audio thread waits. */
     void wait() noexcept;
 
     /** The worker thread's loop: runs each posted task, sleeping in between, until stop();
@@ -59,7 +64,10 @@ public:
     void stop() noexcept;
 
     /** Tasks run by the worker so far (read after wait() or after the worker ended). */
-    std::uint32_t tasksRun() const noexcept { return finished.load (std::memory_order_acquire); }
+    std::uint32_t tasksRun() const noexcept { return workerRuns.load (std::memory_order_acquire); }
+
+    /** Tasks the poster took back and ran itself so far (poster only). */
+    std::uint32_t tasksTakenBack() const noexcept { return takenBack; }
 
 private:
     // Written by the poster before `posted` moves; read by the worker after it saw the move.
@@ -68,10 +76,13 @@ private:
     FloatingPointMode mode{};
     std::uint32_t expected = 0;  ///< the value of `finished` that ends the current wait (poster only)
     std::int64_t postedAtNs = 0; ///< steady clock at post() (poster only)
+    std::uint32_t takenBack = 0; ///< poster only
 
     // Apart, so that the poster's spinning on `finished` does not pull the worker's line away.
     alignas (64) std::atomic<std::uint32_t> posted{0};
     alignas (64) std::atomic<std::uint32_t> finished{0};
+    std::atomic<std::uint32_t> claimed{0};
+    std::atomic<std::uint32_t> workerRuns{0};
     std::atomic<bool> stopping{false};
 };
 } // namespace dsp

@@ -430,5 +430,5 @@ TEST_F (CircuitStageTest, WorkerHandOffMatchesOneThreadBitForBit)
     EXPECT_EQ (oneThread->handedOffBlocks, 0u);
     EXPECT_GT (twoThreads->handedOffBlocks, 0u);
     EXPECT_LT (twoThreads->handedOffBlocks, stereoCircuitBlocks);
-    EXPECT_EQ (worker.handOff.tasksRun(), twoThreads->handedOffBlocks);
+    EXPECT_EQ (worker.handOff.tasksRun() + worker.handOff.tasksTakenBack(), twoThreads->handedOffBlocks);
 }

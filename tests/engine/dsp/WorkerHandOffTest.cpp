@@ -19,10 +19,12 @@ struct Rounds
     std::array<long, 64> values{};
     long round = 0;
     std::chrono::microseconds hold{0};
+    std::atomic<bool> begun{false};
 
     static void run (void* context) noexcept
     {
         auto& r = *static_cast<Rounds*> (context);
+        r.begun.store (true);
         const auto until = std::chrono::steady_clock::now() + r.hold;
         while (std::chrono::steady_clock::now() < until)
         {
@@ -31,16 +33,30 @@ struct Rounds
             v += r.round;
     }
 };
+
+/** The poster's own work between post() and wait(): here, until the worker has begun the task
+    (or 5 s have passed), so that the task runs on the worker rather than being taken back. */
+void untilBegun (const std::atomic<bool>& begun)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (!begun.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
 } // namespace
 
 TEST (WorkerHandOff, EveryTaskRunsOnceAndItsWritesAreSeenAfterTheWait)
 {
-    // A task posted before the worker starts runs when it starts; then tasks that finish at
-    // once (the poster spins) and ones that hold the worker four times the spin (it sleeps).
+    // A task the worker has not begun when the poster waits (here: no worker yet) is taken back
+    // and run by the poster, and not again by the worker once it starts; then tasks that finish
+    // at once (the poster spins) and ones that hold the worker four times the spin (it sleeps).
     Rounds r;
     WorkerHandOff handOff;
     r.round = 1;
     handOff.post (&Rounds::run, &r);
+    handOff.wait();
+    long sum = 1;
+    EXPECT_EQ (r.values.front(), sum);
+    EXPECT_EQ (handOff.tasksTakenBack(), 1u);
     std::atomic<bool> ended{false};
     std::thread worker (
         [&]
@@ -48,9 +64,9 @@ TEST (WorkerHandOff, EveryTaskRunsOnceAndItsWritesAreSeenAfterTheWait)
             handOff.serve();
             ended.store (true);
         });
-    handOff.wait();
-    long sum = 1;
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_EQ (r.values.front(), sum);
+    EXPECT_EQ (handOff.tasksRun(), 0u);
 
     const int rounds = 300;
     for (int round = 2; round <= rounds; ++round)
@@ -58,13 +74,16 @@ TEST (WorkerHandOff, EveryTaskRunsOnceAndItsWritesAreSeenAfterTheWait)
         r.round = round;
         r.hold =
             std::chrono::microseconds (round % 4 == 0 ? 4 * WorkerHandOff::minimumSpinNanoseconds / 1000 : 0);
+        r.begun.store (false);
         handOff.post (&Rounds::run, &r);
+        untilBegun (r.begun);
         handOff.wait();
         sum += round;
         for (long v : r.values)
             ASSERT_EQ (v, sum) << "round " << round;
     }
-    EXPECT_EQ (handOff.tasksRun(), (std::uint32_t)rounds);
+    EXPECT_EQ (handOff.tasksRun(), (std::uint32_t)rounds - 1);
+    EXPECT_EQ (handOff.tasksTakenBack(), 1u);
     handOff.stop();
     ServedHandOff::joinOrFail (worker, ended);
 }
@@ -77,6 +96,7 @@ TEST (WorkerHandOff, TaskRunsInThePostersFloatingPointMode)
     {
         volatile double a = 1.0e-300, b = 1.0e-10;
         double result = -1.0;
+        std::atomic<bool> begun{false};
     } p;
     ServedHandOff served;
     const auto original = FloatingPointMode::current();
@@ -84,19 +104,23 @@ TEST (WorkerHandOff, TaskRunsInThePostersFloatingPointMode)
     {
         SCOPED_TRACE (flush ? "flushing denormals" : "keeping denormals");
         (flush ? original.flushingDenormals() : original).apply();
+        p.begun.store (false);
         served.handOff.post (
             [] (void* context) noexcept
             {
                 auto& q = *static_cast<Product*> (context);
+                q.begun.store (true);
                 q.result = q.a * q.b;
             },
             &p);
+        untilBegun (p.begun);
         served.handOff.wait();
         const double here = p.a * p.b;
         original.apply();
         EXPECT_EQ (here == 0.0, flush);
         EXPECT_EQ (p.result, here);
     }
+    EXPECT_EQ (served.handOff.tasksTakenBack(), 0u);
 }
 
 TEST (WorkerHandOff, StopEndsAWorkerThatSleepsOrHasNotStarted)
