@@ -28,9 +28,6 @@ public:
     /** Wakes the thread and waits for it to end. Never while a block is being processed. */
     void stop();
 
-    /** Whether the thread runs with real-time scheduling. */
-    bool runsRealtime() const { return isThreadRunning() && isRealtime(); }
-
     /** The hand-off the audio thread posts to. */
     dsp::WorkerHandOff& handOff() noexcept { return hand; }
 

@@ -54,7 +54,5 @@ struct FloatingPointMode
         return *this;
 #endif
     }
-
-    bool operator== (const FloatingPointMode&) const = default;
 };
 } // namespace dsp
