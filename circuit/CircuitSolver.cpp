@@ -1,6 +1,8 @@
 #include "circuit/CircuitSolver.h"
 #include "circuit/DeviceStamps.h"
+#include "circuit/NewtonSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Construction, the netlist, the numbering of the unknowns and the element models (limited
@@ -114,7 +116,18 @@ double CircuitSolver::limexpSlope (double u) noexcept
 
 double CircuitSolver::limitJunction (double vNew, double vOld, double vCrit) noexcept
 {
-    if (vNew <= vCrit || std::abs (vNew - vOld) <= 2.0 * vt)
+    if (vNew < vOld)
+    {
+        if (vOld <= vCrit - newton_settings::conductingBelowCritical * vt
+            || vOld - vNew <= newton_settings::fallingStep * vt)
+            return vNew;
+        const double floor = std::min (vOld, vCrit) - newton_settings::fallingFloor * vt;
+        if (vNew <= floor)
+            return vNew;
+        const double arg = 1.0 + (vNew - vOld) / vt;
+        return arg > 0.0 ? std::max (floor, vOld + vt * std::log (arg)) : floor;
+    }
+    if (vNew <= vCrit || vNew - vOld <= 2.0 * vt)
         return vNew;
     if (vOld > 0.0)
     {

@@ -404,10 +404,16 @@ public:
     /** limexpWithSlope of u0 into e0 and of u1 into e1, the two exponentials computed side by side
         (within 1 ulp of exp, so the results are those of limexpWithSlope up to rounding). */
     static void limexpPair (double u0, double u1, LimExp& e0, LimExp& e1) noexcept;
-    /** SPICE's junction limiting (pnjlim) of a Newton iterate: a forward voltage vNew above vCrit
-        that moved by more than 2 vt from vOld grows only logarithmically,
+    /** Junction limiting of a Newton iterate, both ways. Rising: SPICE's (pnjlim), a forward
+        voltage vNew above vCrit that rose by more than 2 vt from vOld grows only logarithmically,
         vOld + vt ln (1 + (vNew - vOld) / vt) (vCrit where that argument is not positive), or is
-        vt ln (vNew / vt) when vOld is not positive; any other vNew is returned as it is. */
+        vt ln (vNew / vt) when vOld is not positive. Falling: a conducting junction (vOld above
+        vCrit - newton_settings::conductingBelowCritical vt) that fell by more than
+        newton_settings::fallingStep vt is evaluated where its exponential carries the current of
+        its tangent at vNew, vOld + vt ln (1 + (vNew - vOld) / vt), not below
+        newton_settings::fallingFloor vt under the lower of vOld and vCrit, and never above vNew
+        (a Newton step taken in the junction's current: a forward junction that must turn down no
+        longer walks down by about vt per iteration). Any other vNew is returned as it is. */
     static double limitJunction (double vNew, double vOld, double vCrit) noexcept;
     /** Critical voltage vt ln (vt / (sqrt 2 is)) of a junction of saturation current is, where the
         exponential's radius of curvature is smallest; limiting starts above it. */

@@ -6,6 +6,7 @@
 // value with the same operations. Not part of the solver's interface.
 
 #include "circuit/CircuitSolver.h"
+#include "circuit/NewtonSettings.h"
 #include "numerics/Double2.h"
 
 #include <cmath>
@@ -58,7 +59,10 @@ inline void limexpPair (double u0, double u1, CircuitSolver::LimExp& e0, Circuit
     here; the logarithmic limiting in the solver. */
 inline double limitJunction (double vNew, double vOld, double vCrit) noexcept
 {
-    if (vNew <= vCrit || std::abs (vNew - vOld) <= 2.0 * CircuitSolver::vt)
+    constexpr double vt = CircuitSolver::vt;
+    if (vNew < vOld ? vOld - vNew <= newton_settings::fallingStep * vt
+                          || vOld <= vCrit - newton_settings::conductingBelowCritical * vt
+                    : vNew <= vCrit || vNew - vOld <= 2.0 * vt)
         return vNew;
     return CircuitSolver::limitJunction (vNew, vOld, vCrit);
 }

@@ -57,6 +57,13 @@ inline constexpr int modelSolves = 3;
     at most, and the step in volts below which it stops. */
 inline constexpr int settleIterations = 30;
 inline constexpr double settleTolerance = 1e-12;
+/** Junction limiting of a falling junction (CircuitSolver::limitJunction), in multiples of vt: it
+    applies to a junction above vCrit less conductingBelowCritical that fell by more than
+    fallingStep, and evaluates it no lower than fallingFloor under the lower of its previous
+    voltage and vCrit. */
+inline constexpr double conductingBelowCritical = 6.0;
+inline constexpr double fallingStep = 0.5;
+inline constexpr double fallingFloor = 2.0;
 /** Largest node step per iteration in dcMode, volts. */
 inline constexpr double dcStepLimit = 2.0;
 } // namespace newton_settings

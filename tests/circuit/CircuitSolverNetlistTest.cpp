@@ -1,4 +1,5 @@
 #include "circuit/CircuitSolver.h"
+#include "circuit/DeviceStamps.h"
 #include "tests/circuit/CircuitSolverProbe.h"
 
 #include <cmath>
@@ -153,6 +154,42 @@ TEST (CircuitSolverNetlist, LimitedExponential)
     CircuitSolver::limexpPair (std::nan (""), 0.0, first, second);
     EXPECT_TRUE (std::isnan (first.value));
     EXPECT_EQ (second.value, 1.0);
+}
+
+// Junction limiting of a Newton iterate: SPICE's rule for a rising junction; a conducting
+// junction that falls is evaluated where its exponential carries its tangent's current at the new
+// voltage, within a floor; the inline form used by the stamps decides the same.
+TEST (CircuitSolverNetlist, JunctionLimitingBothWays)
+{
+    const double vt = CircuitSolver::vt;
+    const double crit = CircuitSolver::junctionCritical (1e-14); // about 0.730 V
+    const double floorBelowCrit = crit - 2.0 * vt;
+    struct Case
+    {
+        const char* what;
+        double vOld, vNew, expected;
+    };
+    const Case cases[] = {
+        {"rising past vCrit: logarithmic", 0.6, 1.0, 0.6 + vt * std::log (1.0 + 0.4 / vt)},
+        {"rising by less than 2 vt", 0.75, 0.78, 0.78},
+        {"rising below vCrit", 0.2, 0.7, 0.7},
+        {"rising from a reverse voltage", -1.0, 1.0, vt * std::log (1.0 / vt)},
+        {"falling by less than vt / 2", 0.85, 0.84, 0.84},
+        {"falling: the current of the tangent", 0.85, 0.85 - 0.9 * vt, 0.85 + vt * std::log (0.1)},
+        {"falling past the tangent's zero: the floor", 0.85, 0.85 - 1.5 * vt, floorBelowCrit},
+        {"falling below the floor", 0.85, 0.5, 0.5},
+        {"falling from below vCrit: floor under vOld", 0.65, 0.65 - 0.95 * vt, 0.65 - 2.0 * vt},
+        {"falling from below vCrit: the current of the tangent", 0.65, 0.65 - 0.5 * vt - 1e-3,
+         0.65 + vt * std::log (0.5 - 1e-3 / vt)},
+        {"falling from a junction that carries no current", 0.5, 0.47, 0.47},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_NEAR (CircuitSolver::limitJunction (c.vNew, c.vOld, crit), c.expected, 1e-15);
+        EXPECT_EQ (device_stamps::limitJunction (c.vNew, c.vOld, crit),
+                   CircuitSolver::limitJunction (c.vNew, c.vOld, crit));
+    }
 }
 
 TEST (CircuitSolverNetlist, DegenerateSolversStepWithoutFaults)

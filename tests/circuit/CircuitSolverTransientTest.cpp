@@ -156,6 +156,37 @@ TEST (CircuitSolverTransient, SubStepsRescueASampleThatSourceSteppingCannot)
     EXPECT_EQ (d.s.counters().stepFailures, 1u);
 }
 
+TEST (CircuitSolverTransient, AForwardJunctionThatMustTurnDownTakesAFewIterations)
+{
+    // A diode fed through 10 Ohm from 5 V (0.42 A, 0.81 V) whose source drops to 0.62 V: the
+    // junction must fall about 0.2 V while its own conductance (16 S) rules its node, where plain
+    // Newton comes down by about vt per iteration (seven iterations, five for the drop to 0.3 V;
+    // three each with the falling junction evaluated at its tangent's current).
+    CircuitSolver s;
+    const int in = s.addFixedNode (5.0);
+    const int anode = s.addNode();
+    s.addR (in, anode, 10.0, false);
+    s.addDiode (anode, 0, 1e-14, 1.0);
+    ASSERT_TRUE (s.prepare (96000.0));
+    s.step();
+    ASSERT_GT (s.nodeValue (anode), 0.8);
+
+    for (const double volts : {0.62, 5.0, 0.3})
+    {
+        SCOPED_TRACE (volts);
+        s.setInputVoltage (in, volts);
+        const auto before = s.counters();
+        s.step();
+        const auto after = s.counters();
+        EXPECT_EQ (after.stepRetries, before.stepRetries);
+        EXPECT_LE (after.newtonIterations - before.newtonIterations, 4u);
+        // The sample's own equation: the resistor's current is the diode's.
+        const double v = s.nodeValue (anode);
+        const double diode = 1e-14 * std::expm1 (v / CircuitSolver::vt);
+        EXPECT_NEAR ((volts - v) / 10.0, diode, 1e-9 + 1e-7 * diode / CircuitSolver::vt);
+    }
+}
+
 TEST (CircuitSolverTransient, SubStepsIntegrateAtAnEighthOfTheTimeStep)
 {
     // RC with alpha = dt/(2RC) = 5.2 and a 400 V input jump: the output must move 362 V, beyond

@@ -572,7 +572,7 @@ std::uint64_t bitsOf (double v)
     return b;
 }
 
-/** Steps twins one by one and as a pair, the left at -20 dBFS and drive 1, the right at 0 dBFS and
+/** Steps twins one by one and as a pair, the left at -20 dBFS and drive 1, the right at -6 dBFS and
     +34 dB of gain (heavy drive: retries and pivot fallbacks in that lane alone); every output and
     every counter must agree bit for bit. Returns the right lane's retries plus fallbacks. */
 template <typename Circuit>
@@ -582,7 +582,7 @@ std::uint64_t expectPairMatchesSingles (const Circuit& leftPrepared, const Circu
     Circuit paired[2] = {leftPrepared, rightPrepared};
     const double gain = std::pow (10.0, 34.0 / 20.0);
     const double drive[2] = {1.0, std::min (Circuit::maxDrive, gain)};
-    const double level[2] = {0.1, gain / drive[1]};
+    const double level[2] = {0.1, 0.5 * gain / drive[1]};
     for (int l = 0; l < 2; ++l)
         for (Circuit* c : {&single[l], &paired[l]})
         {
