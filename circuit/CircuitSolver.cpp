@@ -121,11 +121,11 @@ double CircuitSolver::limitJunction (double vNew, double vOld, double vCrit) noe
         if (vOld <= vCrit - newton_settings::conductingBelowCritical * vt
             || vOld - vNew <= newton_settings::fallingStep * vt)
             return vNew;
-        const double floor = std::min (vOld, vCrit) - newton_settings::fallingFloor * vt;
-        if (vNew <= floor)
+        const double lowest = std::min (vOld, vCrit) - newton_settings::fallingFloor * vt;
+        if (vNew <= lowest)
             return vNew;
         const double arg = 1.0 + (vNew - vOld) / vt;
-        return arg > 0.0 ? std::max (floor, vOld + vt * std::log (arg)) : floor;
+        return arg > 0.0 ? std::max (lowest, vOld + vt * std::log (arg)) : lowest;
     }
     if (vNew <= vCrit || vNew - vOld <= 2.0 * vt)
         return vNew;
