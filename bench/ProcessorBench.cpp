@@ -293,6 +293,21 @@ std::uint64_t circuitTotal (const Rig& rig, std::uint64_t CircuitSolver::Counter
     return sum;
 }
 
+/** The solves one circuit channel made so far, over the four types: Newton iterations, chord
+    steps and op-amp model solves, each one factorisation or substitution of the full system. */
+std::uint64_t channelSolves (const Rig& rig, size_t ch)
+{
+    const auto& p = rig.proc->preamp;
+    std::uint64_t sum = 0;
+    for (const CircuitSolver* s : {&p.nTypeCircuits[ch].solver, &p.britCircuits[ch].solver,
+                                   &p.fsfCircuits[ch].solver, &p.aTypeCircuits[ch].solver})
+    {
+        const auto c = s->counters();
+        sum += c.newtonIterations + c.chordSteps + c.modelSolves;
+    }
+    return sum;
+}
+
 //==============================================================================================
 // The component-level circuits driven hard, at 48 kHz, 1x chosen (run at 2x, the circuits at
 // 96 kHz), IIR. Arguments: preamp (9..12 as above), preamp gain in dB and program: gain 12
@@ -386,13 +401,22 @@ double handedOffBlocks (const Engine& preamp)
     Warms the rig up and times one block per benchmark iteration (manual time: the wall time of
     processBlock, the wait for a worker thread included). Counters: "mean_load" and "p99_load",
     the mean and 99th-percentile block cost as a fraction of the block's duration, "late" the
-    blocks that cost more than their duration, "mean_us" the mean block cost in us; per circuit
-    channel-sample of the timed blocks "newton" the Newton iterations, "chord" the simplified steps
-    with the factors of the iteration before, "retried" the share of samples whose first Newton
-    attempt failed; "paired" the share of Newton iterations solved together with the other
-    channel's, "two_threads" the share of timed blocks whose second channel ran on the worker
-    thread, and "held" the samples held at the previous solution over the warm-up and the timed
-    blocks together (a count, not a share).
+    blocks that cost more than their duration, "mean_us" the mean block cost in us; "solves_p99"
+    the 99th percentile of a block's solves (Newton iterations, chord steps and op-amp model
+    solves of the busier circuit channel) as a multiple of their mean, the spread of the solver's
+    own work: where p99_load / mean_load is larger, the rest of the slow blocks is the machine's.
+    Per circuit channel-sample of the timed blocks "newton" the Newton iterations, "chord" the
+    simplified steps with the factors of the iteration before, "retried" the share of samples
+    whose first Newton attempt failed; "paired" the share of Newton iterations solved together
+    with the other channel's, "two_threads" the share of timed blocks whose second channel ran on
+    the worker thread, and "held" the samples held at the previous solution over the warm-up and
+    the timed blocks together (a count, not a share).
+
+    The blocks run back to back, so a real-time worker thread busy with every block's second
+    channel can work through more than 95 % of each second; where the system throttles real-time
+    threads (Linux: sched_rt_runtime_us, 95 % of each second by default) it then stops the
+    worker for the rest of the second (up to 50 ms): one slow block, often late, per second of
+    the run, which the same work paced in real time does not meet.
 */
 void timeCircuitBlocks (benchmark::State& state, Rig& rig)
 {
@@ -407,13 +431,19 @@ void timeCircuitBlocks (benchmark::State& state, Rig& rig)
 
     const int block = rig.buffer.getNumSamples();
     const double blockSeconds = block / rig.rate;
-    std::vector<double> loads;
+    std::vector<double> loads, solves;
     loads.reserve ((size_t)state.max_iterations);
+    solves.reserve ((size_t)state.max_iterations);
+    std::array<std::uint64_t, 2> solvesSoFar{channelSolves (rig, 0), channelSolves (rig, 1)};
     for (auto _ : state)
     {
         const double seconds = rig.timed();
         loads.push_back (seconds / blockSeconds);
         state.SetIterationTime (seconds);
+        // The busier channel's solves: with two threads the block waits for it.
+        const std::array<std::uint64_t, 2> now{channelSolves (rig, 0), channelSolves (rig, 1)};
+        solves.push_back ((double)std::max (now[0] - solvesSoFar[0], now[1] - solvesSoFar[1]));
+        solvesSoFar = now;
     }
     const double blocks = (double)loads.size();
     double sum = 0.0;
@@ -421,6 +451,10 @@ void timeCircuitBlocks (benchmark::State& state, Rig& rig)
         sum += load;
     const auto late = std::count_if (loads.begin(), loads.end(), [] (double load) { return load > 1.0; });
     std::sort (loads.begin(), loads.end());
+    double solveSum = 0.0;
+    for (double count : solves)
+        solveSum += count;
+    std::sort (solves.begin(), solves.end());
 
     // Circuit channel-samples: the processing samples of both channels over the sub-rate.
     const double processingRate = rig.rate * rig.proc->effectiveFactor.load();
@@ -431,6 +465,8 @@ void timeCircuitBlocks (benchmark::State& state, Rig& rig)
     state.counters["mean_load"] = sum / blocks;
     state.counters["p99_load"] = loads[(size_t)(0.99 * (blocks - 1.0))];
     state.counters["late"] = (double)late;
+    state.counters["solves_p99"] =
+        solveSum > 0.0 ? solves[(size_t)(0.99 * (blocks - 1.0))] / (solveSum / blocks) : 0.0;
     state.counters["mean_us"] = 1.0e6 * blockSeconds * sum / blocks;
     state.counters["factor"] = rig.proc->effectiveFactor.load();
     state.counters["newton"] = (double)newton / circuitSamples;
