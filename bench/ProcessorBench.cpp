@@ -279,33 +279,27 @@ BENCHMARK (BM_ProcessBlock)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
-/** The counters of every circuit added up (only the chosen type's move). */
-std::uint64_t circuitTotal (const Rig& rig, std::uint64_t CircuitSolver::Counters::* counter)
-{
-    std::uint64_t sum = 0;
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        sum += rig.proc->preamp.nTypeCircuits[ch].solver.counters().*counter;
-        sum += rig.proc->preamp.britCircuits[ch].solver.counters().*counter;
-        sum += rig.proc->preamp.fsfCircuits[ch].solver.counters().*counter;
-        sum += rig.proc->preamp.aTypeCircuits[ch].solver.counters().*counter;
-    }
-    return sum;
-}
-
-/** The solves one circuit channel made so far, over the four types: Newton iterations, chord
-    steps and op-amp model solves, each one factorisation or substitution of the full system. */
-std::uint64_t channelSolves (const Rig& rig, size_t ch)
+/** One channel's counter of every circuit added up (only the chosen type's moves). */
+std::uint64_t channelTotal (const Rig& rig, size_t ch, std::uint64_t CircuitSolver::Counters::* counter)
 {
     const auto& p = rig.proc->preamp;
-    std::uint64_t sum = 0;
-    for (const CircuitSolver* s : {&p.nTypeCircuits[ch].solver, &p.britCircuits[ch].solver,
-                                   &p.fsfCircuits[ch].solver, &p.aTypeCircuits[ch].solver})
-    {
-        const auto c = s->counters();
-        sum += c.newtonIterations + c.chordSteps + c.modelSolves;
-    }
-    return sum;
+    return p.nTypeCircuits[ch].solver.counters().*counter + p.britCircuits[ch].solver.counters().*counter
+           + p.fsfCircuits[ch].solver.counters().*counter + p.aTypeCircuits[ch].solver.counters().*counter;
+}
+
+/** The counters of every circuit added up, both channels. */
+std::uint64_t circuitTotal (const Rig& rig, std::uint64_t CircuitSolver::Counters::* counter)
+{
+    return channelTotal (rig, 0, counter) + channelTotal (rig, 1, counter);
+}
+
+/** The solves one circuit channel made so far: Newton iterations, chord steps and op-amp model
+    solves, each one factorisation or substitution of the full system. */
+std::uint64_t channelSolves (const Rig& rig, size_t ch)
+{
+    using Counters = CircuitSolver::Counters;
+    return channelTotal (rig, ch, &Counters::newtonIterations) + channelTotal (rig, ch, &Counters::chordSteps)
+           + channelTotal (rig, ch, &Counters::modelSolves);
 }
 
 //==============================================================================================
@@ -415,8 +409,8 @@ double handedOffBlocks (const Engine& preamp)
     The blocks run back to back, so a real-time worker thread busy with every block's second
     channel can work through more than 95 % of each second; where the system throttles real-time
     threads (Linux: sched_rt_runtime_us, 95 % of each second by default) it then stops the
-    worker for the rest of the second (up to 50 ms): one slow block, often late, per second of
-    the run, which the same work paced in real time does not meet.
+    worker for the rest of the second (up to 50 ms): at most one slow block, often late, per
+    second of the run, which the same work paced in real time does not meet.
 */
 void timeCircuitBlocks (benchmark::State& state, Rig& rig)
 {
