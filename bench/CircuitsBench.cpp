@@ -7,6 +7,7 @@
 // The pairs also run on white noise with the preamp driven (+12 dB, +34 dB), and one channel alone
 // on pink noise at maximum drive.
 
+#include "bench/BlockSpread.h"
 #include "bench/GaussianNoise.h"
 #include "bench/PinkNoise.h"
 #include "circuit/ATypeCircuit.h"
@@ -321,14 +322,11 @@ void circuitProgramSolo (benchmark::State& state)
     const auto after = s.counters();
 
     const double blocks = (double)loads.size(), samples = blocks * blockSamples;
-    double sum = 0.0;
-    for (const double load : loads)
-        sum += load;
     const auto late = std::count_if (loads.begin(), loads.end(), [] (double load) { return load > 1.0; });
-    std::sort (loads.begin(), loads.end());
+    const BlockSpread load = blockSpread (loads);
     state.SetItemsProcessed ((int64_t)samples);
-    state.counters["mean_load"] = sum / blocks;
-    state.counters["p99_load"] = loads[(std::size_t)(0.99 * (blocks - 1.0))];
+    state.counters["mean_load"] = load.mean;
+    state.counters["p99_load"] = load.p99;
     state.counters["late"] = (double)late;
     state.counters["newton"] = (double)(after.newtonIterations - before.newtonIterations) / samples;
     state.counters["chord"] = (double)(after.chordSteps - before.chordSteps) / samples;

@@ -6,6 +6,7 @@
 // into the buffer is not. One benchmark iteration is one block. processBlock sets flush-to-zero
 // itself (juce::ScopedNoDenormals).
 
+#include "bench/BlockSpread.h"
 #include "bench/GaussianNoise.h"
 #include "bench/PinkNoise.h"
 #include "circuit/CircuitSolver.h"
@@ -440,15 +441,8 @@ void timeCircuitBlocks (benchmark::State& state, Rig& rig)
         solvesSoFar = now;
     }
     const double blocks = (double)loads.size();
-    double sum = 0.0;
-    for (double load : loads)
-        sum += load;
     const auto late = std::count_if (loads.begin(), loads.end(), [] (double load) { return load > 1.0; });
-    std::sort (loads.begin(), loads.end());
-    double solveSum = 0.0;
-    for (double count : solves)
-        solveSum += count;
-    std::sort (solves.begin(), solves.end());
+    const BlockSpread load = blockSpread (loads), solve = blockSpread (solves);
 
     // Circuit channel-samples: the processing samples of both channels over the sub-rate.
     const double processingRate = rig.rate * rig.proc->effectiveFactor.load();
@@ -456,12 +450,11 @@ void timeCircuitBlocks (benchmark::State& state, Rig& rig)
     const double circuitSamples = blocks * block * rig.proc->effectiveFactor.load() * kChannels / subRate;
     const auto newton = circuitTotal (rig, &Counters::newtonIterations) - newtonBefore;
     state.SetItemsProcessed (state.iterations() * block);
-    state.counters["mean_load"] = sum / blocks;
-    state.counters["p99_load"] = loads[(size_t)(0.99 * (blocks - 1.0))];
+    state.counters["mean_load"] = load.mean;
+    state.counters["p99_load"] = load.p99;
     state.counters["late"] = (double)late;
-    state.counters["solves_p99"] =
-        solveSum > 0.0 ? solves[(size_t)(0.99 * (blocks - 1.0))] / (solveSum / blocks) : 0.0;
-    state.counters["mean_us"] = 1.0e6 * blockSeconds * sum / blocks;
+    state.counters["solves_p99"] = solve.mean > 0.0 ? solve.p99 / solve.mean : 0.0;
+    state.counters["mean_us"] = 1.0e6 * blockSeconds * load.mean;
     state.counters["factor"] = rig.proc->effectiveFactor.load();
     state.counters["newton"] = (double)newton / circuitSamples;
     state.counters["chord"] =
@@ -726,18 +719,14 @@ void runSweep (benchmark::State& state, const Sweep& sweep, const std::function<
         state.SetIterationTime (sweepTime);
     }
 
-    std::sort (times.begin(), times.end());
+    const BlockSpread time = blockSpread (times);
     const double worst = times.back();
-    const double p99 = times[(size_t)(0.99 * (double)(times.size() - 1))];
-    double total = 0.0;
-    for (double t : times)
-        total += t;
     const double blocks = (double)times.size();
 
     state.SetItemsProcessed ((int64_t)times.size() * kBlock);
     state.counters["max_us"] = 1.0e6 * worst;
-    state.counters["p99_us"] = 1.0e6 * p99;
-    state.counters["mean_us"] = 1.0e6 * total / blocks;
+    state.counters["p99_us"] = 1.0e6 * time.p99;
+    state.counters["mean_us"] = 1.0e6 * time.mean;
     state.counters["max_of_512"] = 1.0e6 * worst / kBlockPeriodUs;
     state.counters["max_of_128"] = 1.0e6 * worst / kSmallPeriodUs;
     state.counters["still_max_us"] = 1.0e6 * stillWorst;
